@@ -1,0 +1,67 @@
+# Warning set, sanitizers and the core/window layering rule shared by every target.
+
+add_library(ostrel_options INTERFACE)
+target_compile_options(ostrel_options INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor>
+  $<$<CXX_COMPILER_ID:MSVC>:/W4 /utf-8>)
+if(OSTREL_WERROR)
+  target_compile_options(ostrel_options INTERFACE
+    $<$<CXX_COMPILER_ID:GNU,Clang>:-Werror> $<$<CXX_COMPILER_ID:MSVC>:/WX>)
+endif()
+if(OSTREL_SANITIZE)
+  target_compile_options(ostrel_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(ostrel_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Core targets hold file formats and table operations; they must build without Qt so that
+# they stay testable headless and reusable by the command-line companion.
+set_property(GLOBAL PROPERTY OSTREL_CORE_TARGETS "")
+
+# ostrel_core_library(NAME SOURCES...) declares a Qt-free static library.
+function(ostrel_core_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC ostrel_options)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY OSTREL_CORE_TARGETS ${name})
+endfunction()
+
+# ostrel_ui_library(NAME SOURCES...) declares a Qt window library.
+function(ostrel_ui_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC ostrel_options Qt6::Widgets)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Fails the configure step when a core target reaches Qt, directly or through another target.
+function(_ostrel_collect_links target out_var)
+  set(seen ${${out_var}})
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(NOT links)
+    return()
+  endif()
+  foreach(lib IN LISTS links)
+    if(lib MATCHES "^Qt[0-9]*::" OR lib MATCHES "^Qt[0-9]")
+      list(APPEND seen "QT:${lib}")
+    elseif(TARGET ${lib} AND NOT lib IN_LIST seen)
+      list(APPEND seen ${lib})
+      set(${out_var} ${seen})
+      _ostrel_collect_links(${lib} ${out_var})
+      set(seen ${${out_var}})
+    endif()
+  endforeach()
+  set(${out_var} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(ostrel_check_core_targets)
+  get_property(cores GLOBAL PROPERTY OSTREL_CORE_TARGETS)
+  foreach(core IN LISTS cores)
+    set(found "")
+    _ostrel_collect_links(${core} found)
+    foreach(item IN LISTS found)
+      if(item MATCHES "^QT:")
+        message(FATAL_ERROR "Core target '${core}' links Qt (${item}); core code must stay Qt-free.")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -1,0 +1,38 @@
+#pragma once
+// Files: whole-file reads, dated backups and the one safe way to overwrite a module file.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/report.h"
+#include "foundation/seams.h"
+
+namespace foundation {
+
+bool FileExists(const std::filesystem::path& path);
+// The whole file as bytes; nullopt when it cannot be read.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
+
+// Path for a backup copy of fileName: moduleDir/backup/yyyy-mm-dd_hh.mm.ss_fileName, local
+// time, hours 00-23. Creates the backup folder. When that path is already taken (two saves in
+// one second), "_2", "_3", ... is put after the time so an earlier backup is never replaced.
+// Failures are ignored: the path is returned as far as it was built.
+std::filesystem::path BackupFile(std::string_view fileName, const std::filesystem::path& moduleDir,
+                                 const Clock& clock);
+
+// Writes bytes to path through a temporary file in the same folder renamed over the original.
+// On failure the original is untouched, the temporary removed, and *error (if given) says why.
+bool AtomicWriteFile(const std::filesystem::path& path, std::string_view bytes,
+                     std::string* error = nullptr);
+
+// The one helper every module-file writer uses: copy the current file (if it exists) to its
+// dated backup in moduleDir/backup, then AtomicWriteFile. If the backup copy or the write
+// fails, the original file is untouched, the failure is reported with module/procedure
+// (75 "Path/File access error" and the reason), and false is returned.
+bool BackupAndReplace(const std::filesystem::path& path, std::string_view bytes,
+                      const std::filesystem::path& moduleDir, const Clock& clock, Reporter& reporter,
+                      std::string_view module, std::string_view procedure);
+
+}  // namespace foundation

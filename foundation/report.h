@@ -1,0 +1,70 @@
+#pragma once
+// Error reports: every procedure that can fail hands its failure to one Reporter and
+// returns what it has. The control panel shows reports in its red label and debug window;
+// tests collect them.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace foundation {
+
+struct ErrorReport {
+    std::string module;       // "Functions", "public", "Win32API", a window name, ...
+    std::string procedure;    // the reporting procedure's own name
+    std::string number;       // error number as decimal text
+    std::string description;  // e.g. "File not found"
+
+    // module ":" procedure ", Err.Number=" number " : " "Error=" description
+    std::string text() const;
+};
+
+// Classic error numbers and their descriptions, as the reports show them.
+namespace err {
+inline constexpr int Overflow = 6;           // "Overflow"
+inline constexpr int SubscriptOutOfRange = 9;  // "Subscript out of range"
+inline constexpr int TypeMismatch = 13;      // "Type mismatch"
+inline constexpr int FileNotFound = 53;      // "File not found"
+inline constexpr int InputPastEnd = 62;      // "Input past end of file"
+inline constexpr int PathFileAccess = 75;    // "Path/File access error"
+}  // namespace err
+// Description text of a classic error number ("" for unknown numbers).
+std::string_view ErrorDescription(int number);
+
+class Reporter {
+public:
+    virtual ~Reporter() = default;
+    virtual void report(const ErrorReport& r) = 0;
+};
+
+// Drops every report.
+class NullReporter final : public Reporter {
+public:
+    void report(const ErrorReport&) override {}
+};
+
+// Keeps every report (tests, the command-line companion).
+class CollectingReporter final : public Reporter {
+public:
+    void report(const ErrorReport& r) override { reports.push_back(r); }
+    std::vector<std::string> texts() const;
+    std::vector<ErrorReport> reports;
+};
+
+// Hands one report to the reporter. Never throws; a reporter that throws or reports again
+// from inside its own report() is not re-entered, so reporting never loops.
+void logErr(Reporter& reporter, std::string_view module, std::string_view procedure,
+            std::string_view number, std::string_view description) noexcept;
+void logErr(Reporter& reporter, std::string_view module, std::string_view procedure, int number,
+            std::string_view description) noexcept;
+
+// The debug log (the debug window's text): the first entry is the text alone; each later one
+// is appended as a line break, "---------" followed by the date and time, a line break and
+// the text. An empty text leaves the log unchanged.
+std::string AppendDebugLog(const std::string& log, std::string_view text,
+                           std::chrono::system_clock::time_point when);
+// "yyyy-mm-dd hh:mm:ss" in local time.
+std::string FormatDateTime(std::chrono::system_clock::time_point when);
+
+}  // namespace foundation

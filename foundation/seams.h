@@ -1,0 +1,66 @@
+#pragma once
+// Seams between core and the windows: progress, clock, random source. Core never includes
+// Qt; the control panel wires these to its progress bar, label and event loop.
+
+#include <chrono>
+#include <string>
+
+namespace foundation {
+
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void setMaximum(int max) = 0;
+    virtual void setValue(int value) = 0;
+    virtual void setInformText(const std::string& text) = 0;
+    // Lets pending window events run, so labels repaint during a long loop.
+    virtual void pumpEvents() = 0;
+};
+
+class NullProgress final : public Progress {
+public:
+    void setMaximum(int) override {}
+    void setValue(int) override {}
+    void setInformText(const std::string&) override {}
+    void pumpEvents() override {}
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::chrono::system_clock::time_point now() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
+};
+
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(std::chrono::system_clock::time_point t) : t_(t) {}
+    std::chrono::system_clock::time_point now() const override { return t_; }
+    void set(std::chrono::system_clock::time_point t) { t_ = t; }
+
+private:
+    std::chrono::system_clock::time_point t_;
+};
+
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    // A single-precision number from 0 (inclusive) to 1 (exclusive).
+    virtual float next() = 0;
+};
+
+// Seeded from the system clock on construction.
+class SystemRandom final : public RandomSource {
+public:
+    SystemRandom();
+    float next() override;
+
+private:
+    unsigned long long state_;
+};
+
+}  // namespace foundation
