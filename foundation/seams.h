@@ -64,3 +64,23 @@ private:
 };
 
 }  // namespace foundation
+
+namespace foundation {
+
+// Questions and notices to the user, the open-file dialog and the end of the program. The
+// editor answers with Qt's dialogs; tests answer from a script and record what was asked.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void messageBox(const std::string& text, const std::string& title) = 0;
+    // true only when the user answers OK.
+    virtual bool askOkCancel(const std::string& text, const std::string& title) = 0;
+    // Absolute path chosen, or "" when cancelled. filter is e.g. "module.ini (module.ini)".
+    virtual std::string openFile(const std::string& title, const std::string& startFolder,
+                                 const std::string& filter) = 0;
+    // Ends the program at once. A test implementation records the call and returns; callers
+    // stop their remaining steps after calling it.
+    virtual void endProgram() = 0;
+};
+
+}  // namespace foundation
