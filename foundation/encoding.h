@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace foundation {
 
@@ -27,5 +28,10 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path, int& 
 // Decoding helpers, also used by other readers.
 std::string SanitizeUtf8(std::string_view bytes);        // invalid sequences -> U+FFFD
 std::string LocaleToUtf8(std::string_view bytes);       // system code page -> UTF-8
+// Bytes in the named charset (an iconv name such as "GBK", or "CP936" on Windows) -> UTF-8;
+// undecodable bytes become U+FFFD. An unknown charset is read as UTF-8.
+std::string CharsetToUtf8(std::string_view bytes, const std::string& charset);
+// The charset of the user's environment (Windows: the ANSI code page); "UTF-8" for plain C.
+std::string SystemCharset();
 
 }  // namespace foundation

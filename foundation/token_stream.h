@@ -39,7 +39,8 @@ public:
     std::string GetWord();
     // Next non-empty line (CR and LF both end lines; empty lines skipped). No report at end.
     std::string GetLine();
-    // Next line, empty lines included; a CR and the byte after it end the line. No report.
+    // Next line, empty lines included; a CR (with the LF right after it) ends the line, a
+    // lone LF belongs to the line. No report.
     std::string GetRealLine();
 
     // Positioned writers into the stream's byte buffer at gFilePos (the buffer grows as
@@ -60,6 +61,8 @@ private:
     std::string eofMessage_;
     std::string data_;
     bool open_ = false;
+
+    std::size_t readableEnd() const;
 };
 
 // Integer-token rule: the token's leading decimal number (optional sign, digits, optional
@@ -79,6 +82,8 @@ std::string NumberTextToken(std::string_view token);
 
 // Signed 32-bit stand-in for a large decimal flag text: the integer-token value of its last
 // nine characters minus 147483648. Agrees with the full value modulo 512.
+// A value out of range gives 0 (with 6 "Overflow" reported by the second form).
 std::int32_t MinusIT(std::string_view text);
+std::int32_t MinusIT(std::string_view text, Reporter& reporter);
 
 }  // namespace foundation

@@ -1,0 +1,98 @@
+#include "foundation/report.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace foundation {
+
+std::string ErrorReport::text() const {
+    std::string t;
+    t.reserve(module.size() + procedure.size() + number.size() + description.size() + 32);
+    t += module;
+    t += ':';
+    t += procedure;
+    t += ", Err.Number=";
+    t += number;
+    t += " : Error=";
+    t += description;
+    return t;
+}
+
+std::string_view ErrorDescription(int number) {
+    switch (number) {
+    case err::Overflow: return "Overflow";
+    case err::SubscriptOutOfRange: return "Subscript out of range";
+    case err::TypeMismatch: return "Type mismatch";
+    case err::FileNotFound: return "File not found";
+    case err::InputPastEnd: return "Input past end of file";
+    case err::PathFileAccess: return "Path/File access error";
+    default: return "";
+    }
+}
+
+std::vector<std::string> CollectingReporter::texts() const {
+    std::vector<std::string> out;
+    out.reserve(reports.size());
+    for (const auto& r : reports) out.push_back(r.text());
+    return out;
+}
+
+namespace {
+// Set while a report is being delivered: a reporter that fails and reports again from
+// inside its own report() is not re-entered, so reporting never loops.
+thread_local bool tReporting = false;
+}  // namespace
+
+void logErr(Reporter& reporter, std::string_view module, std::string_view procedure,
+            std::string_view number, std::string_view description) noexcept {
+    if (tReporting) return;
+    tReporting = true;
+    try {
+        ErrorReport r{std::string(module), std::string(procedure), std::string(number),
+                      std::string(description)};
+        reporter.report(r);
+    } catch (...) {
+        // A reporter that fails has nowhere left to report to; the failure is dropped.
+    }
+    tReporting = false;
+}
+
+void logErr(Reporter& reporter, std::string_view module, std::string_view procedure, int number,
+            std::string_view description) noexcept {
+    char buf[16];
+    int len = std::snprintf(buf, sizeof buf, "%d", number);
+    logErr(reporter, module, procedure, std::string_view(buf, len > 0 ? std::size_t(len) : 0),
+           description);
+}
+
+std::string FormatDateTime(std::chrono::system_clock::time_point when) {
+    std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+std::string AppendDebugLog(const std::string& log, std::string_view text,
+                           std::chrono::system_clock::time_point when) {
+    if (text.empty()) return log;
+    if (log.empty()) return std::string(text);
+    std::string out;
+    std::string stamp = FormatDateTime(when);
+    out.reserve(log.size() + text.size() + stamp.size() + 12);
+    out += log;
+    out += '\n';
+    out += "---------";
+    out += stamp;
+    out += '\n';
+    out += text;
+    return out;
+}
+
+}  // namespace foundation
