@@ -1,0 +1,147 @@
+#pragma once
+// The item record, the item table and item_kinds1.txt: reader, writer, entry texts, display
+// names from item_kinds.csv and the item type code.
+//
+// Two editions of item_kinds1.txt exist. The header "itemsfile version 3" marks the newer
+// one: after each item line comes its factions list (a line " n" and, when n > 0, a line of
+// " f" per faction). Any other header means the older layout without it.
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/report.h"
+#include "shell/workspace.h"
+
+namespace ostrel {
+
+enum class ItemEdition {
+    Classic,       // "itemsfile version 2" and anything that is not the newer header
+    WithFactions,  // "itemsfile version 3"
+};
+
+// N text slots that take memory only for the slots in use: reading a slot that was never
+// written gives "", writing slot i makes slots 0..i exist. Used for the 16 mesh slots and the
+// 32 trigger line slots of an item, most of which stay empty.
+template <std::size_t N>
+class TextSlots {
+public:
+    static constexpr std::size_t capacity = N;
+    constexpr std::size_t size() const { return N; }
+    // Number of slots that hold storage (the rest read as "").
+    std::size_t used() const { return slots_.size(); }
+
+    const std::string& operator[](std::size_t i) const {
+        assert(i < N);
+        return i < slots_.size() ? slots_[i] : empty();
+    }
+    std::string& operator[](std::size_t i) {
+        assert(i < N);
+        if (i >= slots_.size()) slots_.resize(i + 1);
+        return slots_[i];
+    }
+    void clear() { slots_.clear(); }
+    void reserve(std::size_t n) { slots_.reserve(n < N ? n : N); }
+    bool operator==(const TextSlots& other) const {
+        for (std::size_t i = 0; i < N; ++i)
+            if ((*this)[i] != other[i]) return false;
+        return true;
+    }
+
+private:
+    static const std::string& empty() {
+        static const std::string e;
+        return e;
+    }
+    std::vector<std::string> slots_;
+};
+
+struct ItemRecord {
+    std::int16_t index = 0;
+    std::string id;
+    std::string name;
+    std::string textureName;
+    std::int32_t meshCount = 0;
+    TextSlots<16> meshNames;
+    TextSlots<16> meshFlags;
+    std::string flags;          // unsigned 64-bit word as decimal text; low byte = type code
+    std::string attackActions;  // unsigned 64-bit word as decimal text
+    std::int32_t price = 0;
+    std::string prefixMask;  // unsigned 64-bit word as decimal text
+    std::string weight;      // kept as read; written with six decimals
+    std::int32_t abundance = 0;
+    std::int32_t headArmor = 0;
+    std::int32_t bodyArmor = 0;
+    std::int32_t legArmor = 0;
+    std::int32_t requirement = 0;
+    std::int32_t hitPoints = 0;
+    std::int32_t speedRating = 0;
+    std::int32_t missileSpeed = 0;
+    std::int32_t weaponRange = 0;
+    std::int32_t maxAmmo = 0;
+    std::int32_t thrustDamage = 0;
+    std::int32_t swingDamage = 0;
+    // Newer edition only: the faction numbers, kept as read (their count is the size).
+    std::vector<std::string> factions;
+    std::int32_t triggerCount = 0;
+    TextSlots<32> triggerLines;  // whole lines, kept verbatim
+    bool edited = false;
+    std::string dispName;  // from item_kinds.csv; empty otherwise
+};
+
+struct ItemTable {
+    std::vector<ItemRecord> gItems;  // gItemCount entries (new items are appended at once)
+    std::int32_t gItemCount = -1;    // -1: no module loaded
+    std::array<std::string, 3> gItemHeader;
+    std::int32_t gItemIndex = -1;  // item shown in the item editor
+    // Set when the last load stopped part-way; saveItemfile then refuses to write.
+    bool incomplete = false;
+
+    void reset();
+};
+
+inline constexpr int kMaxItemMeshes = 16;
+inline constexpr int kMaxItemTriggers = 32;
+
+ItemEdition ItemEditionOf(const std::array<std::string, 3>& header);
+
+// The item type code: the low 8 bits of the flag word (0..255).
+int ItemTypeCode(std::string_view flags);
+
+// Reads item_kinds1.txt into the table. Returns false when the table is not complete; the
+// failure is reported (procedure "LoadItemFile [n=i]" for a failure at item i) and the table
+// marked incomplete. An empty file shows message 8 + " Miss " + the name and ends the program.
+bool LoadItemFile(ItemTable& table, ModuleEnv& env, std::string_view fileName = "item_kinds1.txt");
+bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
+               foundation::Progress& progress, std::string_view sourceName);
+
+// Writes the table to ModPath + fileName (dated backup, atomic replace). Refuses, with a
+// report and without touching the file, when the table is not loaded or incomplete, or an item
+// cannot be written as the reader will read it back (a field that is empty or holds a blank,
+// CR or LF; a trigger line that is empty or holds CR or LF; more than 16 meshes or 32 trigger
+// lines). true when written.
+bool saveItemfile(ItemTable& table, ModuleEnv& env, std::string_view fileName = "item_kinds1.txt");
+std::optional<std::string> FormatItemFile(const ItemTable& table, foundation::Reporter& reporter,
+                                          std::string_view fileName = "item_kinds1.txt");
+
+// One item as saveItemfile writes it: the item line, (newer edition) the factions lines, the
+// trigger count line, the trigger lines and the empty closing line, each ending with CR LF.
+// This is also the clipboard text of an item.
+std::string ItemEntryText(const ItemRecord& item, ItemEdition edition);
+// The first field the writer could not emit faithfully, or nullopt.
+std::optional<std::string> BadItemField(const ItemRecord& item, ItemEdition edition);
+// The weight as written: a decimal number with six decimals; a text that is not a number is
+// written as it stands.
+std::string FormatWeight(std::string_view weight);
+
+// Display names from item_kinds.csv (hash lookup by lower-cased id; every matching item is
+// named, a later line wins). Lines end at CR LF or a lone LF. true when the file was read.
+bool LoadItemCSVFile(ItemTable& table, ModuleEnv& env, std::string_view fileName = "item_kinds.csv",
+                     int* namedCount = nullptr);
+
+}  // namespace ostrel

@@ -1,0 +1,89 @@
+#pragma once
+// The party template record, the party template table and party_templates.txt: reader,
+// writer with the optional scaling of member counts, display names from party_templates.csv.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/report.h"
+#include "shell/workspace.h"
+
+namespace ostrel {
+
+struct PartyTemplateMember {
+    std::int32_t troop = 0;  // troop number; negative = empty slot (the editor uses -1)
+    std::int32_t minCount = 0;
+    std::int32_t maxCount = 0;
+    std::string flags;  // "1" prisoner, "0" member; empty for an empty slot
+};
+
+struct PartyTemplateRecord {
+    std::int32_t index = 0;
+    std::string id;
+    std::string name;
+    std::string flags;  // unsigned 64-bit word as decimal text, carried unchanged
+    std::string menu;
+    std::string faction;
+    std::string personality;
+    std::array<PartyTemplateMember, 6> members{};
+    std::string dispName;  // name token after loading, party_templates.csv name where one exists
+};
+
+struct PartyTemplateTable {
+    // gPTCount + 1 entries: the last one is the scratch entry for a new template.
+    std::vector<PartyTemplateRecord> gPartyTemplates;
+    std::int32_t gPTCount = -1;  // -1: no module loaded
+    std::array<std::string, 3> gPTHeader;
+    std::int32_t gPTIndex = -1;  // template selected in the party template editor
+    // Set when the last load stopped part-way; savePartyTemplateFile then refuses to write.
+    bool incomplete = false;
+
+    void reset();
+};
+
+// Scaling of member counts on writing (set only by the module tester). The table itself is
+// never changed by it.
+struct PartySizeScaleSettings {
+    bool enabled = false;
+    double maxFactor = 1.0;
+    double minFactor = 1.0;
+};
+
+// Reads party_templates.txt into the table. false when the table is not complete (reported,
+// marked incomplete). An empty file shows message 8 + " Miss " + path and ends the program.
+bool LoadPTFile(PartyTemplateTable& table, ModuleEnv& env,
+                std::string_view fileName = "party_templates.txt");
+bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& tokens,
+                        foundation::Reporter& reporter, foundation::Progress& progress,
+                        std::string_view sourceName);
+
+// Writes the table to ModPath + fileName (dated backup, atomic replace), skipping templates
+// whose id has at most two characters and scaling member counts while scale.enabled (which is
+// switched off when both factors are 1). Refuses, with a report and without touching the
+// file, when the table is not loaded or incomplete, a field would break the token layout, or
+// a scaled count leaves the 32-bit range. true when written.
+bool savePartyTemplateFile(PartyTemplateTable& table, PartySizeScaleSettings& scale, ModuleEnv& env,
+                           std::string_view fileName = "party_templates.txt");
+std::optional<std::string> FormatPartyTemplateFile(const PartyTemplateTable& table,
+                                                   PartySizeScaleSettings& scale,
+                                                   foundation::Reporter& reporter,
+                                                   std::string_view fileName = "party_templates.txt");
+
+// One template line as the writer writes it (unscaled), ending with CR LF.
+std::string PartyTemplateLineText(const PartyTemplateRecord& pt);
+std::optional<std::string> BadPartyTemplateField(const PartyTemplateRecord& pt);
+
+// A count times a factor, rounded to nearest with ties to even; nullopt outside 32 bits.
+std::optional<std::int32_t> ScaleCount(std::int32_t count, double factor);
+
+// Display names from party_templates.csv (hash lookup, later line wins, CR LF or lone LF),
+// then the lords' reinforcements rule ("某领主的部队"). true when the file was read.
+bool LoadPartyTemplateCSVFile(PartyTemplateTable& table, ModuleEnv& env,
+                              std::string_view fileName = "party_templates.csv",
+                              int* namedCount = nullptr);
+
+}  // namespace ostrel
