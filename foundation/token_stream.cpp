@@ -89,19 +89,25 @@ std::size_t TokenStream::readableEnd() const {
 std::string TokenStream::GetWord() {
     const std::size_t len = readableEnd();
     // A position before the first byte (moved there by a caller) reads as the end.
-    std::size_t i = gFilePos < 1 ? len : static_cast<std::size_t>(gFilePos - 1);
-    const char* d = data_.data();
-    while (i < len && isSep(d[i])) ++i;
-    const std::size_t start = i;
-    while (i < len && !isSep(d[i])) ++i;
-    std::string token(d + start, i - start);
-    if (i < len) {
-        gFilePos = static_cast<std::int32_t>(i + 2);  // the separator is consumed
+    const std::size_t pos = gFilePos < 1 ? len : static_cast<std::size_t>(gFilePos - 1);
+    if (pos < len) {
+        const char* const base = data_.data();
+        const char* const end = base + len;
+        const char* p = base + pos;
+        while (p != end && isSep(*p)) ++p;
+        const char* const start = p;
+        while (p != end && !isSep(*p)) ++p;
+        if (p != end) {
+            gFilePos = static_cast<std::int32_t>(p - base) + 2;  // the separator is consumed
+            return std::string(start, p);
+        }
+        gFilePos = static_cast<std::int32_t>(len + 1);
+        std::string token(start, p);
+        logErr(reporter_, "GetWord", "", "0", eofMessage_);
         return token;
     }
-    if (gFilePos >= 1 && static_cast<std::size_t>(gFilePos) <= len) gFilePos = static_cast<std::int32_t>(len + 1);
     logErr(reporter_, "GetWord", "", "0", eofMessage_);
-    return token;
+    return {};
 }
 
 std::string TokenStream::GetLine() {
