@@ -1,0 +1,20 @@
+// Pyrnik: the operation-block converter window.
+
+#include <QApplication>
+
+#include <filesystem>
+
+#include "converter/ui/main_form.h"
+#include "converter/ui/qt_dialogs.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pyrnik"));
+    pyrnik::QtDialogs dialogs;
+    pyrnik::MainForm form(dialogs, std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
+    dialogs.setParent(&form);
+    // An empty catalogue ends the program during the window's load.
+    if (dialogs.endRequested()) return 0;
+    form.show();
+    return app.exec();
+}
