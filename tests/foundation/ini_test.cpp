@@ -142,6 +142,18 @@ TEST_F(IniTest, MissingFileIsCreatedWithCrLf) {
     EXPECT_EQ(ini.ReadInt(p, "DreamTeam", "count"), 3);
 }
 
+// A byte-order mark before the first section is skipped on reading and kept on writing.
+TEST_F(IniTest, MarkBeforeFirstSection) {
+    writeBytes(dir / "m.ini", "\xEF\xBB\xBF[A]\r\nk=1\r\n");
+    const std::string p = (dir / "m.ini").string();
+    EXPECT_EQ(ini.ReadString(p, "A", "k", 250), "1");
+    ASSERT_TRUE(ini.WriteString(p, "A", "k", "2"));
+    EXPECT_EQ(readBytes(dir / "m.ini"), "\xEF\xBB\xBF[A]\r\nk=2\r\n");
+    writeBytes(dir / "m.ini", "\xEF\xBB\xBF");
+    ASSERT_TRUE(ini.WriteString(p, "A", "k", "3"));
+    EXPECT_EQ(readBytes(dir / "m.ini"), "\xEF\xBB\xBF[A]\r\nk=3\r\n");
+}
+
 TEST_F(IniTest, LineBreaksAndStructureCharactersAreRefused) {
     struct Case {
         const char* section;
