@@ -67,6 +67,8 @@ struct ItemRecord {
     std::string name;
     std::string textureName;
     std::int32_t meshCount = 0;
+    // Mesh names keep blanks that stood after them beyond the separating blank: the game's
+    // compiler writes a name with a trailing blank as it is, and a save gives it back.
     TextSlots<16> meshNames;
     TextSlots<16> meshFlags;
     std::string flags;          // unsigned 64-bit word as decimal text; low byte = type code
@@ -133,7 +135,9 @@ std::optional<std::string> FormatItemFile(const ItemTable& table, foundation::Re
 // trigger count line, the trigger lines and the empty closing line, each ending with CR LF.
 // This is also the clipboard text of an item.
 std::string ItemEntryText(const ItemRecord& item, ItemEdition edition);
-// The first field the writer could not emit faithfully, or nullopt.
+// What keeps the writer from emitting the item as the reader reads it back (a field that is
+// empty or holds a blank or line break, a trigger line that is empty or holds a line break,
+// more than 16 meshes or 32 trigger lines), or nullopt.
 std::optional<std::string> BadItemField(const ItemRecord& item, ItemEdition edition);
 // The weight as written: a decimal number with six decimals; a text that is not a number is
 // written as it stands.

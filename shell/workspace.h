@@ -113,8 +113,9 @@ std::optional<std::string> ReadFirstField(std::string_view path);
 // be read or the matching field has no "=".
 std::string ReadModuleVersion(const WorkspaceSettings& settings);
 
-// Writes the module registry INI's first content, key by key, in its fixed order.
-void WriteRegistryIniFirstContent(foundation::IniLayer& ini, const std::string& registryIniPath,
+// Writes the module registry INI's first content, key by key, in its fixed order. false (with
+// ini.gIniError) when a key could not be written.
+bool WriteRegistryIniFirstContent(foundation::IniLayer& ini, const std::string& registryIniPath,
                                   const foundation::Clock& clock);
 
 // Fills WorkspaceSettings from the settings INI, creates the registry INI when it is missing

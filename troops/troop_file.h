@@ -97,7 +97,8 @@ std::string TroopEntryText(const TroopRecord& troop, TroopEdition edition);
 // The clipboard form: entry lines 1 to 6, two blanks between the face key groups, no empty
 // seventh line.
 std::string TroopClipboardText(const TroopRecord& troop, TroopEdition edition);
-// The name of the first text field that the writer could not emit as one token, or nullopt.
+// What keeps the writer from emitting the troop as the reader reads it back (a text field that
+// is empty or holds a blank or line break), or nullopt.
 std::optional<std::string> BadTroopField(const TroopRecord& troop, TroopEdition edition);
 
 // Skill k (1..42) of the troop gTroopIndex: 0..15; 0 when no troop is selected.

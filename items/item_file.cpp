@@ -1,0 +1,377 @@
+#include "items/item_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "foundation/files.h"
+#include "foundation/u64.h"
+#include "shell/module_text.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr const char* kModule = "Functions";
+// id, name, texture, mesh count, flags, attack actions, price, prefix mask, weight, twelve
+// numbers and the trigger count: the fewest tokens an item can have.
+constexpr int kClassicTokensPerItem = 22;
+
+struct StopRead {
+    int number;
+    std::string detail;
+};
+
+std::optional<std::int32_t> readInt(TableTokenReader& r) { return IntToken32(r.word()); }
+
+std::int32_t needInt(TableTokenReader& r, const char* field) {
+    auto v = readInt(r);
+    if (!v) throw StopRead{foundation::err::Overflow, field};
+    return *v;
+}
+
+void readItem(TableTokenReader& r, ItemRecord& it, bool withFactions) {
+    it.id = r.word();
+    it.name = r.word();
+    it.textureName = r.word();
+    it.meshCount = needInt(r, "meshCount");
+    if (it.meshCount > kMaxItemMeshes)
+        throw StopRead{foundation::err::SubscriptOutOfRange,
+                       "meshCount " + std::to_string(it.meshCount) + " is more than 16"};
+    if (it.meshCount > 0) {
+        it.meshNames.reserve(static_cast<std::size_t>(it.meshCount));
+        it.meshFlags.reserve(static_cast<std::size_t>(it.meshCount));
+    }
+    for (std::int32_t m = 0; m < it.meshCount; ++m) {
+        it.meshNames[static_cast<std::size_t>(m)] = r.wordWithTrailingBlanks();
+        it.meshFlags[static_cast<std::size_t>(m)] = r.word();
+    }
+    it.flags = r.word();
+    it.attackActions = r.word();
+    it.price = needInt(r, "price");
+    it.prefixMask = r.word();
+    it.weight = r.word();
+    it.abundance = needInt(r, "abundance");
+    it.headArmor = needInt(r, "headArmor");
+    it.bodyArmor = needInt(r, "bodyArmor");
+    it.legArmor = needInt(r, "legArmor");
+    it.requirement = needInt(r, "requirement");
+    it.hitPoints = needInt(r, "hitPoints");
+    it.speedRating = needInt(r, "speedRating");
+    it.missileSpeed = needInt(r, "missileSpeed");
+    it.weaponRange = needInt(r, "weaponRange");
+    it.maxAmmo = needInt(r, "maxAmmo");
+    it.thrustDamage = needInt(r, "thrustDamage");
+    it.swingDamage = needInt(r, "swingDamage");
+    if (withFactions) {
+        const std::string countText = r.word();
+        const auto n = IntToken32(countText);
+        if (!n) throw StopRead{foundation::err::Overflow, "factions count " + countText};
+        // Each faction needs a token of its own: a count beyond what is left is bad data,
+        // not a reason to allocate.
+        if (*n < 0 || *n > TokensLeft(r.stream()))
+            throw StopRead{foundation::err::SubscriptOutOfRange,
+                           "factions count " + countText + " is negative or more than the file can hold"};
+        it.factions.resize(static_cast<std::size_t>(*n));
+        for (std::string& f : it.factions) f = r.word();
+    }
+    it.triggerCount = needInt(r, "triggerCount");
+    if (it.triggerCount > kMaxItemTriggers)
+        throw StopRead{foundation::err::SubscriptOutOfRange,
+                       "triggerCount " + std::to_string(it.triggerCount) + " is more than 32"};
+    if (it.triggerCount > 0) it.triggerLines.reserve(static_cast<std::size_t>(it.triggerCount));
+    for (std::int32_t k = 0; k < it.triggerCount; ++k) it.triggerLines[static_cast<std::size_t>(k)] = r.line();
+    it.edited = false;
+}
+
+// A weight text in plain decimal notation (optional sign, digits with an optional point,
+// optional exponent), the only kind that the six-decimal form may replace.
+bool isDecimalNumber(std::string_view s) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t expDigits = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++expDigits;
+        if (expDigits == 0) return false;
+    }
+    return i == s.size();
+}
+
+void appendEntry(std::string& out, const ItemRecord& it, ItemEdition edition) {
+    out += ' ';
+    out += it.id;
+    out += ' ';
+    out += it.name;
+    out += ' ';
+    out += it.textureName;
+    out += ' ';
+    AppendInt(out, it.meshCount);
+    out += ' ';
+    for (std::int32_t m = 0; m < it.meshCount && m < kMaxItemMeshes; ++m) {
+        out += ' ';
+        out += it.meshNames[static_cast<std::size_t>(m)];
+        out += ' ';
+        out += it.meshFlags[static_cast<std::size_t>(m)];
+        out += ' ';
+    }
+    out += ' ';
+    out += it.flags;
+    out += ' ';
+    out += it.attackActions;
+    out += ' ';
+    AppendInt(out, it.price);
+    out += ' ';
+    out += it.prefixMask;
+    out += ' ';
+    out += FormatWeight(it.weight);
+    out += ' ';
+    for (std::int32_t v : {it.abundance, it.headArmor, it.bodyArmor, it.legArmor, it.requirement,
+                           it.hitPoints, it.speedRating, it.missileSpeed, it.weaponRange, it.maxAmmo,
+                           it.thrustDamage}) {
+        AppendInt(out, v);
+        out += ' ';
+    }
+    AppendInt(out, it.swingDamage);
+    out += "\r\n";
+    if (edition == ItemEdition::WithFactions) {
+        out += ' ';
+        AppendInt(out, static_cast<std::int64_t>(it.factions.size()));
+        out += "\r\n";
+        if (!it.factions.empty()) {
+            for (const std::string& f : it.factions) {
+                out += ' ';
+                out += f;
+            }
+            out += "\r\n";
+        }
+    }
+    AppendInt(out, it.triggerCount);
+    out += "\r\n";
+    for (std::int32_t k = 0; k < it.triggerCount && k < kMaxItemTriggers; ++k) {
+        out += it.triggerLines[static_cast<std::size_t>(k)];
+        out += "\r\n";
+    }
+    out += "\r\n";
+}
+
+bool checkWritable(const ItemTable& table, foundation::Reporter& reporter, std::string_view fileName) {
+    const std::string file(fileName);
+    if (table.gItemCount < 0) {
+        logErr(reporter, kModule, "saveItemfile", "0", file + " not saved: no items are loaded.");
+        return false;
+    }
+    if (table.incomplete) {
+        logErr(reporter, kModule, "saveItemfile", "0",
+               file + " not saved: the item table was not read completely, and writing it would "
+                      "shorten or break the file.");
+        return false;
+    }
+    if (table.gItems.size() < static_cast<std::size_t>(table.gItemCount)) {
+        logErr(reporter, kModule, "saveItemfile", foundation::err::SubscriptOutOfRange,
+               file + " not saved: the item table holds fewer items than its count.");
+        return false;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!IsTokenText(table.gItemHeader[static_cast<std::size_t>(k)])) {
+            logErr(reporter, kModule, "saveItemfile", "0",
+                   file + " not saved: header word " + std::to_string(k + 1) +
+                       " is empty or holds a blank or line break.");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void ItemTable::reset() {
+    gItems.clear();
+    gItemCount = -1;
+    gItemHeader = {};
+    gItemIndex = -1;
+    incomplete = false;
+}
+
+ItemEdition ItemEditionOf(const std::array<std::string, 3>& header) {
+    return header[0] == "itemsfile" && header[1] == "version" && header[2] == "3" ? ItemEdition::WithFactions
+                                                                                 : ItemEdition::Classic;
+}
+
+int ItemTypeCode(std::string_view flags) { return static_cast<int>(foundation::U64FromDecimal(flags) & 0xFF); }
+
+std::string FormatWeight(std::string_view weight) {
+    if (!isDecimalNumber(weight)) return std::string(weight);
+    double v = 0.0;
+    const char* first = weight.data();
+    if (!weight.empty() && weight[0] == '+') ++first;
+    const auto parsed = std::from_chars(first, weight.data() + weight.size(), v);
+    if (parsed.ec != std::errc() || !std::isfinite(v)) return std::string(weight);
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) return std::string(weight);
+    return std::string(buf, r.ptr);
+}
+
+bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
+               foundation::Progress& progress, std::string_view sourceName) {
+    const std::int32_t selected = table.gItemIndex;
+    table.reset();
+    table.gItemIndex = selected;
+    const std::string source(sourceName);
+    auto fail = [&](std::string_view procedure, int number, const std::string& description) {
+        logErr(reporter, kModule, procedure, number, description);
+        table.incomplete = true;
+        return false;
+    };
+    const std::string pastEndText(foundation::ErrorDescription(foundation::err::InputPastEnd));
+
+    TableTokenReader r(tokens);
+    for (std::string& w : table.gItemHeader) w = r.word();
+    const std::string countText = r.word();
+    if (r.pastEnd())
+        return fail("LoadItemFile", foundation::err::InputPastEnd,
+                    pastEndText + " (" + source + " ends before the item count)");
+    const auto count = IntToken32(countText);
+    if (!count)
+        return fail("LoadItemFile", foundation::err::Overflow, "Overflow (" + source + ": item count " + countText + ")");
+    const bool withFactions = ItemEditionOf(table.gItemHeader) == ItemEdition::WithFactions;
+    const std::int64_t perItem = kClassicTokensPerItem + (withFactions ? 1 : 0);
+    if (*count < 0 || *count * perItem > TokensLeft(tokens)) {
+        return fail("LoadItemFile", foundation::err::SubscriptOutOfRange,
+                    "Subscript out of range (" + source + ": item count " + countText +
+                        " is negative or more than the file can hold)");
+    }
+    table.gItemCount = *count;
+    table.gItems.resize(static_cast<std::size_t>(*count));
+    progress.setMaximum(*count);
+
+    std::int32_t i = 0;
+    auto procedureAt = [&] { return "LoadItemFile [n=" + std::to_string(i) + "]"; };
+    try {
+        std::string inform;
+        for (; i < *count; ++i) {
+            progress.setValue(i);
+            inform.assign("Load... ");
+            AppendInt(inform, i);
+            inform += ".\r\n";
+            progress.setInformText(inform);
+            ItemRecord& it = table.gItems[static_cast<std::size_t>(i)];
+            // The record's number is 16-bit: the table holds at most 32768 items.
+            if (i > 32767) throw StopRead{foundation::err::Overflow, "item number"};
+            it.index = static_cast<std::int16_t>(i);
+            readItem(r, it, withFactions);
+            if (r.pastEnd()) break;
+        }
+    } catch (const StopRead& stop) {
+        return fail(procedureAt(), stop.number,
+                    std::string(foundation::ErrorDescription(stop.number)) + " (" + source + ", " + stop.detail + ")");
+    }
+    if (r.pastEnd())
+        return fail(procedureAt(), foundation::err::InputPastEnd,
+                    pastEndText + " (" + source + " ends inside item " + std::to_string(i) + " of " +
+                        std::to_string(*count) + ")");
+    progress.setInformText("load ok.\r\n");
+    return true;
+}
+
+bool LoadItemFile(ItemTable& table, ModuleEnv& env, std::string_view fileName) {
+    const std::int32_t selected = table.gItemIndex;
+    table.reset();
+    table.gItemIndex = selected;
+    std::string path;
+    if (OpenModuleTxt(env, fileName, "LoadItemFile", false, path) != TxtOpen::Opened) return false;
+    const bool ok = ReadItems(table, env.tokens, env.reporter, env.progress, fileName);
+    env.tokens.close();
+    return ok;
+}
+
+std::string ItemEntryText(const ItemRecord& item, ItemEdition edition) {
+    std::string out;
+    appendEntry(out, item, edition);
+    return out;
+}
+
+std::optional<std::string> BadItemField(const ItemRecord& it, ItemEdition edition) {
+    auto field = [](std::string name) { return "field " + name + " is empty or holds a blank or line break"; };
+    auto indexed = [](const char* name, std::int64_t k) { return std::string(name) + "(" + std::to_string(k) + ")"; };
+    if (!IsTokenText(it.id)) return field("id");
+    if (!IsTokenText(it.name)) return field("name");
+    if (!IsTokenText(it.textureName)) return field("textureName");
+    if (it.meshCount > kMaxItemMeshes) return "meshCount " + std::to_string(it.meshCount) + " is more than 16";
+    for (std::int32_t m = 0; m < it.meshCount; ++m) {
+        if (!IsTokenTextWithTrailingBlanks(it.meshNames[static_cast<std::size_t>(m)]))
+            return field(indexed("meshNames", m));
+        if (!IsTokenText(it.meshFlags[static_cast<std::size_t>(m)])) return field(indexed("meshFlags", m));
+    }
+    if (!IsTokenText(it.flags)) return field("flags");
+    if (!IsTokenText(it.attackActions)) return field("attackActions");
+    if (!IsTokenText(it.prefixMask)) return field("prefixMask");
+    if (!IsTokenText(it.weight)) return field("weight");
+    if (edition == ItemEdition::WithFactions) {
+        for (std::size_t k = 0; k < it.factions.size(); ++k)
+            if (!IsTokenText(it.factions[k])) return field(indexed("factions", static_cast<std::int64_t>(k)));
+    }
+    if (it.triggerCount > kMaxItemTriggers)
+        return "triggerCount " + std::to_string(it.triggerCount) + " is more than 32";
+    for (std::int32_t k = 0; k < it.triggerCount; ++k)
+        if (!IsLineText(it.triggerLines[static_cast<std::size_t>(k)]))
+            return indexed("triggerLines", k) + " is empty or holds a line break";
+    return std::nullopt;
+}
+
+std::optional<std::string> FormatItemFile(const ItemTable& table, foundation::Reporter& reporter,
+                                          std::string_view fileName) {
+    if (!checkWritable(table, reporter, fileName)) return std::nullopt;
+    const ItemEdition edition = ItemEditionOf(table.gItemHeader);
+    std::string out;
+    out.reserve(static_cast<std::size_t>(table.gItemCount) * 200 + 64);
+    out += table.gItemHeader[0];
+    out += ' ';
+    out += table.gItemHeader[1];
+    out += ' ';
+    out += table.gItemHeader[2];
+    out += "\r\n";
+    AppendInt(out, table.gItemCount);
+    out += "\r\n";
+    for (std::int32_t i = 0; i < table.gItemCount; ++i) {
+        const ItemRecord& it = table.gItems[static_cast<std::size_t>(i)];
+        if (auto bad = BadItemField(it, edition)) {
+            logErr(reporter, kModule, "saveItemfile", "0",
+                   std::string(fileName) + " not saved: item " + std::to_string(i) + " (" + it.id + "): " + *bad + ".");
+            return std::nullopt;
+        }
+        appendEntry(out, it, edition);
+    }
+    return out;
+}
+
+bool saveItemfile(ItemTable& table, ModuleEnv& env, std::string_view fileName) {
+    if (table.gItemCount >= 0) env.progress.setMaximum(table.gItemCount);
+    auto text = FormatItemFile(table, env.reporter, fileName);
+    if (!text) return false;
+    env.progress.setValue(table.gItemCount > 0 ? table.gItemCount - 1 : 0);
+    const std::string path = env.settings.ModPath + std::string(fileName);
+    if (!foundation::BackupAndReplace(PathFromUtf8(path), *text, PathFromUtf8(env.settings.ModPath),
+                                      env.clock, env.reporter, kModule, "saveItemfile"))
+        return false;
+    env.progress.setInformText("save ok\r\n");
+    return true;
+}
+
+bool LoadItemCSVFile(ItemTable& table, ModuleEnv& env, std::string_view fileName, int* namedCount) {
+    if (namedCount) *namedCount = 0;
+    auto text = ReadDisplayNameCsv(env, fileName, "LoadItemCSVFile");
+    if (!text) return false;
+    return ApplyDisplayNames(table.gItems, table.gItemCount, *text, env.reporter, "LoadItemCSVFile", namedCount);
+}
+
+}  // namespace ostrel

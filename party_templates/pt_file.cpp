@@ -1,0 +1,298 @@
+#include "party_templates/pt_file.h"
+
+#include <cmath>
+#include <string>
+
+#include "foundation/files.h"
+#include "shell/module_text.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr const char* kModule = "Functions";
+// Six texts and six member slots of at least one token each.
+constexpr int kTokensPerTemplate = 12;
+
+struct StopRead {
+    std::string field;
+};
+
+std::int32_t needInt(TableTokenReader& r, const char* field) {
+    auto v = IntToken32(r.word());
+    if (!v) throw StopRead{field};
+    return *v;
+}
+
+void readTemplate(TableTokenReader& r, PartyTemplateRecord& pt) {
+    pt.id = r.word();
+    pt.name = r.word();
+    pt.flags = r.word();
+    pt.menu = r.word();
+    pt.faction = r.word();
+    pt.personality = r.word();
+    pt.dispName = pt.name;
+    for (PartyTemplateMember& m : pt.members) {
+        m.troop = needInt(r, "troop");
+        // An empty slot is the one token of its troop number.
+        if (m.troop >= 0) {
+            m.minCount = needInt(r, "minCount");
+            m.maxCount = needInt(r, "maxCount");
+            m.flags = r.word();
+        }
+    }
+}
+
+bool isWritten(const PartyTemplateRecord& pt) { return pt.id.size() > 2; }
+
+void appendText(std::string& out, const std::string& s) {
+    out += s;
+    out += ' ';
+}
+
+void appendLine(std::string& out, const PartyTemplateRecord& pt, const std::int32_t (*counts)[2]) {
+    appendText(out, pt.id);
+    appendText(out, pt.name);
+    appendText(out, pt.flags);
+    appendText(out, pt.menu);
+    appendText(out, pt.faction);
+    appendText(out, pt.personality);
+    for (std::size_t k = 0; k < pt.members.size(); ++k) {
+        const PartyTemplateMember& m = pt.members[k];
+        if (m.troop < 0) {
+            out += "-1 ";
+            continue;
+        }
+        AppendInt(out, m.troop);
+        out += ' ';
+        AppendInt(out, counts ? counts[k][0] : m.minCount);
+        out += ' ';
+        AppendInt(out, counts ? counts[k][1] : m.maxCount);
+        out += ' ';
+        appendText(out, m.flags);
+    }
+    out += "\r\n";
+}
+
+bool checkWritable(const PartyTemplateTable& table, foundation::Reporter& reporter, std::string_view fileName) {
+    const std::string file(fileName);
+    if (table.gPTCount < 0) {
+        logErr(reporter, kModule, "savePartyTemplateFile", "0", file + " not saved: no party templates are loaded.");
+        return false;
+    }
+    if (table.incomplete) {
+        logErr(reporter, kModule, "savePartyTemplateFile", "0",
+               file + " not saved: the party template table was not read completely, and writing it "
+                      "would shorten or break the file.");
+        return false;
+    }
+    if (table.gPartyTemplates.size() < static_cast<std::size_t>(table.gPTCount)) {
+        logErr(reporter, kModule, "savePartyTemplateFile", foundation::err::SubscriptOutOfRange,
+               file + " not saved: the party template table holds fewer templates than its count.");
+        return false;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!IsTokenText(table.gPTHeader[static_cast<std::size_t>(k)])) {
+            logErr(reporter, kModule, "savePartyTemplateFile", "0",
+                   file + " not saved: header word " + std::to_string(k + 1) +
+                       " is empty or holds a blank or line break.");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void PartyTemplateTable::reset() {
+    gPartyTemplates.clear();
+    gPTCount = -1;
+    gPTHeader = {};
+    gPTIndex = -1;
+    incomplete = false;
+}
+
+bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& tokens,
+                        foundation::Reporter& reporter, foundation::Progress& progress,
+                        std::string_view sourceName) {
+    const std::int32_t selected = table.gPTIndex;
+    table.reset();
+    table.gPTIndex = selected;
+    const std::string source(sourceName);
+    auto fail = [&](int number, const std::string& description) {
+        logErr(reporter, kModule, "LoadPTFile", number, description);
+        table.incomplete = true;
+        return false;
+    };
+    const std::string pastEndText(foundation::ErrorDescription(foundation::err::InputPastEnd));
+
+    TableTokenReader r(tokens);
+    for (std::string& w : table.gPTHeader) w = r.word();
+    const std::string countText = r.word();
+    if (r.pastEnd())
+        return fail(foundation::err::InputPastEnd, pastEndText + " (" + source + " ends before the template count)");
+    const auto count = IntToken32(countText);
+    if (!count)
+        return fail(foundation::err::Overflow, "Overflow (" + source + ": template count " + countText + ")");
+    if (*count < 0 || static_cast<std::int64_t>(*count) * kTokensPerTemplate > TokensLeft(tokens)) {
+        return fail(foundation::err::SubscriptOutOfRange,
+                    "Subscript out of range (" + source + ": template count " + countText +
+                        " is negative or more than the file can hold)");
+    }
+    table.gPTCount = *count;
+    table.gPartyTemplates.resize(static_cast<std::size_t>(*count) + 1);
+    progress.setMaximum(*count);
+    progress.pumpEvents();
+
+    std::int32_t i = 0;
+    try {
+        for (; i < *count; ++i) {
+            PartyTemplateRecord& pt = table.gPartyTemplates[static_cast<std::size_t>(i)];
+            pt.index = i;
+            readTemplate(r, pt);
+            if (r.pastEnd()) break;
+        }
+    } catch (const StopRead& stop) {
+        return fail(foundation::err::Overflow,
+                    "Overflow (" + source + ", template " + std::to_string(i) + ", " + stop.field + ")");
+    }
+    if (r.pastEnd())
+        return fail(foundation::err::InputPastEnd, pastEndText + " (" + source + " ends inside template " +
+                                                       std::to_string(i) + " of " + std::to_string(*count) + ")");
+    progress.setInformText("load ok.\r\n");
+    return true;
+}
+
+bool LoadPTFile(PartyTemplateTable& table, ModuleEnv& env, std::string_view fileName) {
+    const std::int32_t selected = table.gPTIndex;
+    table.reset();
+    table.gPTIndex = selected;
+    std::string path;
+    if (OpenModuleTxt(env, fileName, "LoadPTFile", true, path) != TxtOpen::Opened) return false;
+    const bool ok = ReadPartyTemplates(table, env.tokens, env.reporter, env.progress, fileName);
+    env.tokens.close();
+    return ok;
+}
+
+std::optional<std::int32_t> ScaleCount(std::int32_t count, double factor) {
+    const double x = static_cast<double>(count) * factor;
+    if (!std::isfinite(x)) return std::nullopt;
+    // Ties go to the even neighbour.
+    double r = std::floor(x);
+    const double diff = x - r;
+    if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
+    if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
+    return static_cast<std::int32_t>(r);
+}
+
+std::string PartyTemplateLineText(const PartyTemplateRecord& pt) {
+    std::string out;
+    appendLine(out, pt, nullptr);
+    return out;
+}
+
+std::optional<std::string> BadPartyTemplateField(const PartyTemplateRecord& pt) {
+    auto field = [](std::string name) { return "field " + name + " is empty or holds a blank or line break"; };
+    if (!IsTokenText(pt.id)) return field("id");
+    if (!IsTokenText(pt.name)) return field("name");
+    if (!IsTokenText(pt.flags)) return field("flags");
+    if (!IsTokenText(pt.menu)) return field("menu");
+    if (!IsTokenText(pt.faction)) return field("faction");
+    if (!IsTokenText(pt.personality)) return field("personality");
+    for (std::size_t k = 0; k < pt.members.size(); ++k)
+        if (pt.members[k].troop >= 0 && !IsTokenText(pt.members[k].flags))
+            return field("members(" + std::to_string(k) + ").flags");
+    return std::nullopt;
+}
+
+std::optional<std::string> FormatPartyTemplateFile(const PartyTemplateTable& table, PartySizeScaleSettings& scale,
+                                                   foundation::Reporter& reporter, std::string_view fileName) {
+    if (!checkWritable(table, reporter, fileName)) return std::nullopt;
+    double minFactor = 1.0, maxFactor = 1.0;
+    if (scale.enabled) {
+        minFactor = scale.minFactor < 0 ? 1.0 : scale.minFactor;
+        maxFactor = scale.maxFactor < 0 ? 1.0 : scale.maxFactor;
+        if (minFactor == 1.0 && maxFactor == 1.0) scale.enabled = false;
+    }
+    const bool scaling = scale.enabled;
+
+    std::int32_t written = 0;
+    for (std::int32_t i = 0; i < table.gPTCount; ++i)
+        if (isWritten(table.gPartyTemplates[static_cast<std::size_t>(i)])) ++written;
+
+    std::string out;
+    out.reserve(static_cast<std::size_t>(table.gPTCount) * 100 + 64);
+    out += table.gPTHeader[0];
+    out += ' ';
+    out += table.gPTHeader[1];
+    out += ' ';
+    out += table.gPTHeader[2];
+    out += "\r\n";
+    AppendInt(out, written);
+    out += "\r\n";
+    for (std::int32_t i = 0; i < table.gPTCount; ++i) {
+        const PartyTemplateRecord& pt = table.gPartyTemplates[static_cast<std::size_t>(i)];
+        if (!isWritten(pt)) continue;
+        auto refuse = [&](const std::string& why) {
+            logErr(reporter, kModule, "savePartyTemplateFile", "0",
+                   std::string(fileName) + " not saved: template " + std::to_string(i) + " (" + pt.id + "): " + why + ".");
+            return std::nullopt;
+        };
+        if (auto bad = BadPartyTemplateField(pt)) return refuse(*bad);
+        if (!scaling) {
+            appendLine(out, pt, nullptr);
+            continue;
+        }
+        std::int32_t counts[6][2] = {};
+        for (std::size_t k = 0; k < pt.members.size(); ++k) {
+            const PartyTemplateMember& m = pt.members[k];
+            if (m.troop < 0) continue;
+            auto lo = ScaleCount(m.minCount, minFactor);
+            auto hi = ScaleCount(m.maxCount, maxFactor);
+            if (!lo || !hi) {
+                logErr(reporter, kModule, "savePartyTemplateFile", foundation::err::Overflow,
+                       "Overflow (" + std::string(fileName) + " not saved: template " + std::to_string(i) + " (" +
+                           pt.id + "), member " + std::to_string(k + 1) + ": scaled count beyond 32 bits)");
+                return std::nullopt;
+            }
+            counts[k][0] = *lo;
+            counts[k][1] = *hi;
+        }
+        appendLine(out, pt, counts);
+    }
+    return out;
+}
+
+bool savePartyTemplateFile(PartyTemplateTable& table, PartySizeScaleSettings& scale, ModuleEnv& env,
+                           std::string_view fileName) {
+    if (table.gPTCount >= 0) env.progress.setMaximum(table.gPTCount);
+    auto text = FormatPartyTemplateFile(table, scale, env.reporter, fileName);
+    if (!text) return false;
+    env.progress.setValue(table.gPTCount > 0 ? table.gPTCount - 1 : 0);
+    const std::string path = env.settings.ModPath + std::string(fileName);
+    if (!foundation::BackupAndReplace(PathFromUtf8(path), *text, PathFromUtf8(env.settings.ModPath),
+                                      env.clock, env.reporter, kModule, "savePartyTemplateFile"))
+        return false;
+    env.progress.setInformText("save pt ok.\r\n");
+    return true;
+}
+
+bool LoadPartyTemplateCSVFile(PartyTemplateTable& table, ModuleEnv& env, std::string_view fileName,
+                              int* namedCount) {
+    if (namedCount) *namedCount = 0;
+    auto text = ReadDisplayNameCsv(env, fileName, "LoadPartyTemplateCSVFile");
+    if (!text) return false;
+    if (!ApplyDisplayNames(table.gPartyTemplates, table.gPTCount, *text, env.reporter,
+                           "LoadPartyTemplateCSVFile", namedCount))
+        return false;
+    // A lord's reinforcement templates all carry the kingdom's name; one plain name reads better.
+    for (std::int32_t i = 0; i < table.gPTCount; ++i) {
+        PartyTemplateRecord& pt = table.gPartyTemplates[static_cast<std::size_t>(i)];
+        if (pt.name.find("kingdom") != std::string::npos && pt.name.find("reinforcement") != std::string::npos &&
+            pt.dispName.find("kingdom") != std::string::npos)
+            pt.dispName = "某领主的部队";
+    }
+    return true;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,86 @@
+#include "shell/module_text.h"
+
+#include <system_error>
+
+#include "foundation/encoding.h"
+
+namespace ostrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Size of the file, or nullopt when it cannot be examined (a missing file).
+std::optional<std::uintmax_t> fileLength(const std::string& path) {
+    std::error_code ec;
+    const fs::path p = PathFromUtf8(path);
+    if (!fs::is_regular_file(p, ec)) return std::nullopt;
+    const auto size = fs::file_size(p, ec);
+    if (ec) return std::nullopt;
+    return size;
+}
+
+void reportMissing(ModuleEnv& env, std::string_view procedure, const std::string& path) {
+    logErr(env.reporter, "Functions", procedure, foundation::err::FileNotFound,
+           std::string(foundation::ErrorDescription(foundation::err::FileNotFound)) + " (" + path + ")");
+}
+
+}  // namespace
+
+TxtOpen OpenModuleTxt(ModuleEnv& env, std::string_view fileName, std::string_view procedure,
+                      bool showPathWhenEmpty, std::string& path) {
+    path = ModulesFile(env, fileName);
+    const auto length = fileLength(path);
+    if (!length) {
+        reportMissing(env, procedure, path);
+        return TxtOpen::Missing;
+    }
+    if (*length == 0) {
+        env.dialogs.messageBox(env.messages.showLanMsg(8, env.reporter) + " Miss " +
+                                   (showPathWhenEmpty ? path : std::string(fileName)),
+                               kMessageTitle);
+        env.dialogs.endProgram();
+        return TxtOpen::Empty;
+    }
+    if (!env.tokens.open(PathFromUtf8(path), "Functions", procedure)) return TxtOpen::Missing;
+    return TxtOpen::Opened;
+}
+
+std::optional<std::string> ReadDisplayNameCsv(ModuleEnv& env, std::string_view fileName,
+                                              std::string_view procedure) {
+    if (env.gCsvMissing) return std::nullopt;
+    const std::string path = ModulesFile(env, fileName);
+    const auto length = fileLength(path);
+    if (!length) {
+        reportMissing(env, procedure, path);
+        return std::nullopt;
+    }
+    if (*length == 0) {
+        env.labels.SetDebugMessage(env.messages.showLanMsg(8, env.reporter) + " ( " + path + " )");
+        return std::nullopt;
+    }
+    int kind = 1;  // UTF-8; its byte-order mark is skipped
+    auto text = foundation::ReadTextFile(PathFromUtf8(path), kind);
+    if (!text || text->empty()) {
+        env.dialogs.messageBox("vbNullString", kMessageTitle);
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::vector<std::string_view> SplitCsvLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t lf = text.find('\n', start);
+        std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+        std::string_view line = text.substr(start, end - start);
+        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (lf == std::string_view::npos) break;
+        start = lf + 1;
+    }
+    return lines;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,222 @@
+#pragma once
+// Helpers shared by the readers and writers of the module's TXT tables and their
+// display-name CSV files: opening a TXT file, bounding counts by the bytes left, the token
+// check of the writers, number output, and the display-name lookup.
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/report.h"
+#include "foundation/text.h"
+#include "foundation/token_stream.h"
+#include "shell/workspace.h"
+
+namespace ostrel {
+
+// Title of the loaders' message boxes.
+inline constexpr const char* kMessageTitle = "Ostrel";
+
+// A text that the writers can emit as one token and the reader gets back unchanged: not
+// empty, and no blank, CR or LF in it.
+inline bool IsTokenText(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c == ' ' || c == '\r' || c == '\n') return false;
+    return true;
+}
+
+// A token followed by nothing but blanks: what a mesh name may hold (the game's compiler
+// writes a name with a trailing blank as it stands, so such names occur in real files).
+inline bool IsTokenTextWithTrailingBlanks(std::string_view s) {
+    const std::size_t end = s.find_last_not_of(' ');
+    return end != std::string_view::npos && IsTokenText(s.substr(0, end + 1));
+}
+
+// A whole line that the line reader gets back unchanged: not empty, no CR or LF.
+inline bool IsLineText(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c == '\r' || c == '\n') return false;
+    return true;
+}
+
+inline void AppendInt(std::string& out, std::int64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+// The integer-token rule (32 or 16 bits); plain integer tokens, nearly every number of a
+// module file, take a short path with the same result.
+inline std::optional<std::int32_t> IntToken32(std::string_view t) {
+    std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+    const std::size_t digits = t.size() - i;
+    if (digits >= 1 && digits <= 9) {
+        std::int32_t v = 0;
+        for (std::size_t k = i; k < t.size(); ++k) {
+            const char c = t[k];
+            if (c < '0' || c > '9') return foundation::IntegerToken(t);
+            v = v * 10 + (c - '0');
+        }
+        return t[0] == '-' ? -v : v;
+    }
+    return foundation::IntegerToken(t);
+}
+inline std::optional<std::int16_t> IntToken16(std::string_view t) {
+    auto v = IntToken32(t);
+    if (v && *v >= -32768 && *v <= 32767) return static_cast<std::int16_t>(*v);
+    return foundation::IntegerToken16(t);
+}
+// The number-text token rule; a plain integer without leading zeros and below 10^15 is its
+// own number text.
+inline std::string NumberTextTok(std::string_view t) {
+    const std::size_t i = (!t.empty() && t[0] == '-') ? 1 : 0;
+    const std::size_t digits = t.size() - i;
+    bool plain = digits >= 1 && digits <= 15 && (t[i] != '0' || (digits == 1 && i == 0));
+    for (std::size_t k = i; plain && k < t.size(); ++k) plain = t[k] >= '0' && t[k] <= '9';
+    return plain ? std::string(t) : foundation::NumberTextToken(t);
+}
+
+// The most tokens (or lines) that the bytes from the stream's position to its end can hold:
+// each needs one byte and one separator.
+inline std::int64_t TokensLeft(const foundation::TokenStream& ts) {
+    const std::int64_t left = static_cast<std::int64_t>(ts.gFileLen) - ts.gFilePos + 1;
+    return left <= 0 ? 0 : (left + 1) / 2;
+}
+
+// Reads tokens for one table and notes when the file ended: after the first read past the
+// end every further read gives "" without reading (the fields stay empty or 0, as reading on
+// would make them), so a short file gives one end-of-file report, not one per field.
+class TableTokenReader {
+public:
+    explicit TableTokenReader(foundation::TokenStream& ts) : ts_(ts) {}
+    std::string word() {
+        if (pastEnd_) return {};
+        std::string w = ts_.GetWord();
+        if (w.empty()) pastEnd_ = true;
+        return w;
+    }
+    // The next token and the blanks that follow its separating blank on the same line, so that
+    // a text written with a trailing blank comes back as it stood.
+    std::string wordWithTrailingBlanks() {
+        std::string w = word();
+        if (pastEnd_) return w;
+        const std::string& d = ts_.bytes();
+        const std::size_t len = std::min<std::size_t>(d.size(), static_cast<std::size_t>(ts_.gFileLen));
+        std::size_t i = static_cast<std::size_t>(ts_.gFilePos - 1);
+        if (i < 1 || i > len || d[i - 1] != ' ') return w;
+        const std::size_t start = i;
+        while (i < len && d[i] == ' ') ++i;
+        w.append(i - start, ' ');
+        return w;
+    }
+    std::string line() {
+        if (pastEnd_) return {};
+        std::string l = ts_.GetLine();
+        if (l.empty()) pastEnd_ = true;
+        return l;
+    }
+    bool pastEnd() const { return pastEnd_; }
+    foundation::TokenStream& stream() { return ts_; }
+
+private:
+    foundation::TokenStream& ts_;
+    bool pastEnd_ = false;
+};
+
+enum class TxtOpen { Opened, Missing, Empty };
+
+// Resolves fileName with ModulesFile and opens a reading of it. A missing or unreadable file
+// is reported with procedure; an empty one shows message 8 + " Miss " + shownName and ends
+// the program (the caller stops). path receives the resolved path.
+TxtOpen OpenModuleTxt(ModuleEnv& env, std::string_view fileName, std::string_view procedure,
+                      bool showPathWhenEmpty, std::string& path);
+
+// The first three steps of the display-name loaders: nothing when gCsvMissing is set; the
+// file through ModulesFile; message 8 + " ( " + path + " )" in the red label when it is empty;
+// the whole text as UTF-8, or the message box "vbNullString" when nothing could be read.
+std::optional<std::string> ReadDisplayNameCsv(ModuleEnv& env, std::string_view fileName,
+                                              std::string_view procedure);
+
+// Splits CSV text into lines at CR LF or at a lone LF.
+std::vector<std::string_view> SplitCsvLines(std::string_view text);
+
+// Lower-cased ids of records 0..count-1 mapped to their record numbers (records sharing an id
+// are chained), so that each CSV line costs one lookup instead of a pass over the table.
+class IdIndex {
+public:
+    template <class Records>
+    IdIndex(const Records& records, std::int32_t count) {
+        const std::size_t n = count < 0 ? 0 : static_cast<std::size_t>(count);
+        next_.assign(n, -1);
+        first_.reserve(n);
+        // Inserting from the back keeps every chain in table order.
+        for (std::size_t i = n; i-- > 0;) {
+            auto [it, inserted] = first_.try_emplace(foundation::ToLowerAscii(records[i].id),
+                                                     static_cast<std::int32_t>(i));
+            if (!inserted) {
+                next_[i] = it->second;
+                it->second = static_cast<std::int32_t>(i);
+            }
+        }
+    }
+    // First record with this lower-cased id, or -1; then next(i) until -1.
+    std::int32_t find(const std::string& lowerId) const {
+        auto it = first_.find(lowerId);
+        return it == first_.end() ? -1 : it->second;
+    }
+    std::int32_t next(std::int32_t i) const { return next_[static_cast<std::size_t>(i)]; }
+
+private:
+    std::unordered_map<std::string, std::int32_t> first_;
+    std::vector<std::int32_t> next_;
+};
+
+// Gives every record whose id matches field 1 of a CSV line (without regard to case) field 2
+// as its dispName; a later line wins. A non-blank line without "|" that matches a record has
+// no name: reported (9 "Subscript out of range") and the reading stops with false, names set
+// before stay. Lines that match nothing are passed over. named receives how many records got
+// a name.
+template <class Records>
+bool ApplyDisplayNames(Records& records, std::int32_t count, std::string_view csvText,
+                       foundation::Reporter& reporter, std::string_view procedure, int* named) {
+    IdIndex index(records, count);
+    std::vector<char> got(count < 0 ? 0 : static_cast<std::size_t>(count), 0);
+    int gotCount = 0;
+    bool ok = true;
+    std::string key;
+    for (std::string_view line : SplitCsvLines(csvText)) {
+        std::size_t a = line.find_first_not_of(' ');
+        if (a == std::string_view::npos) continue;  // blank line
+        const std::size_t bar = line.find('|');
+        key = foundation::ToLowerAscii(line.substr(0, bar));
+        std::int32_t r = index.find(key);
+        if (r < 0) continue;
+        if (bar == std::string_view::npos) {
+            logErr(reporter, "Functions", procedure, foundation::err::SubscriptOutOfRange,
+                   std::string(foundation::ErrorDescription(foundation::err::SubscriptOutOfRange)) +
+                       " (line \"" + std::string(line) + "\" has no name after its id)");
+            ok = false;
+            break;
+        }
+        std::string_view rest = line.substr(bar + 1);
+        const std::string_view name = rest.substr(0, rest.find('|'));
+        for (; r >= 0; r = index.next(r)) {
+            records[static_cast<std::size_t>(r)].dispName.assign(name);
+            if (!got[static_cast<std::size_t>(r)]) {
+                got[static_cast<std::size_t>(r)] = 1;
+                ++gotCount;
+            }
+        }
+    }
+    if (named) *named = gotCount;
+    return ok;
+}
+
+}  // namespace ostrel

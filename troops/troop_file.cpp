@@ -1,0 +1,379 @@
+#include "troops/troop_file.h"
+
+#include <string>
+#include <utility>
+
+#include "foundation/files.h"
+#include "foundation/u64.h"
+#include "shell/module_text.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr const char* kModule = "Functions";
+constexpr int kClassicTokensPerTroop = 9 + 128 + 5 + 7 + 6 + 8;
+
+// A reading that cannot go on: reported by the reader with the troop and field it concerns.
+struct StopRead {
+    int number;
+    std::string field;
+};
+
+class TroopFieldReader {
+public:
+    explicit TroopFieldReader(TableTokenReader& r) : r_(r) {}
+    std::string text() { return r_.word(); }
+    std::int32_t int32(const char* field) {
+        auto v = IntToken32(r_.word());
+        if (!v) throw StopRead{foundation::err::Overflow, field};
+        return *v;
+    }
+    std::int16_t int16(const char* field) {
+        auto v = IntToken16(r_.word());
+        if (!v) throw StopRead{foundation::err::Overflow, field};
+        return *v;
+    }
+    std::string numberText() { return NumberTextTok(r_.word()); }
+
+private:
+    TableTokenReader& r_;
+};
+
+void readTroop(TroopFieldReader& f, TroopRecord& t, bool withImage) {
+    t.id = f.text();
+    t.name = f.text();
+    t.pluralName = f.text();
+    t.dispName = t.name;
+    if (withImage) t.image = f.text();
+    t.flags = f.text();
+    t.scene = f.int32("scene");
+    t.reserved = f.int32("reserved");
+    t.faction = f.int32("faction");
+    t.upgrade1 = f.text();
+    t.upgrade2 = f.text();
+    for (InventorySlot& slot : t.inventory) {
+        slot.itemId = f.int32("inventory");
+        slot.modifier = f.int32("inventory");
+    }
+    t.strength = f.int16("strength");
+    t.agility = f.int16("agility");
+    t.intelligence = f.int16("intelligence");
+    t.charisma = f.int16("charisma");
+    t.level = f.int16("level");
+    for (std::string& w : t.wp) w = f.text();
+    for (std::string& w : t.skillWords) w = f.numberText();
+    for (std::string& w : t.faceKey1) w = f.text();
+    for (std::string& w : t.faceKey2) w = f.text();
+    t.edited = false;
+}
+
+void appendEntry(std::string& out, const TroopRecord& t, TroopEdition edition, bool clipboard) {
+    out += t.id;
+    out += ' ';
+    out += t.name;
+    out += ' ';
+    out += t.pluralName;
+    out += ' ';
+    if (edition == TroopEdition::WithImage) {
+        out += t.image;
+        out += ' ';
+    }
+    out += t.flags;
+    out += ' ';
+    AppendInt(out, t.scene);
+    out += ' ';
+    AppendInt(out, t.reserved);
+    out += ' ';
+    AppendInt(out, t.faction);
+    out += ' ';
+    out += t.upgrade1;
+    out += ' ';
+    out += t.upgrade2;
+    out += "\r\n  ";
+    for (const InventorySlot& slot : t.inventory) {
+        AppendInt(out, slot.itemId);
+        out += ' ';
+        AppendInt(out, slot.modifier);
+        out += ' ';
+    }
+    out += "\r\n  ";
+    AppendInt(out, t.strength);
+    out += ' ';
+    AppendInt(out, t.agility);
+    out += ' ';
+    AppendInt(out, t.intelligence);
+    out += ' ';
+    AppendInt(out, t.charisma);
+    out += ' ';
+    AppendInt(out, t.level);
+    out += "\r\n";
+    for (std::size_t k = 0; k < t.wp.size(); ++k) {
+        out += ' ';
+        out += t.wp[k];
+    }
+    out += "\r\n";
+    for (const std::string& w : t.skillWords) {
+        out += w;
+        out += ' ';
+    }
+    out += "\r\n  ";
+    for (const std::string& w : t.faceKey1) {
+        out += w;
+        out += ' ';
+    }
+    if (clipboard) out += ' ';
+    for (const std::string& w : t.faceKey2) {
+        out += w;
+        out += ' ';
+    }
+    out += "\r\n";
+    if (!clipboard) out += "\r\n";
+}
+
+std::string recordName(std::int32_t i, const TroopRecord& t) {
+    return "troop " + std::to_string(i) + " (" + t.id + ")";
+}
+
+// Leaves the file as it is when the table cannot be written whole.
+bool checkWritable(const TroopTable& table, foundation::Reporter& reporter, std::string_view fileName) {
+    const std::string file(fileName);
+    if (table.gTroopCount < 0) {
+        logErr(reporter, kModule, "saveTroopFile", "0", file + " not saved: no troops are loaded.");
+        return false;
+    }
+    if (table.incomplete) {
+        logErr(reporter, kModule, "saveTroopFile", "0",
+               file + " not saved: the troop table was not read completely, and writing it would "
+                      "shorten or break the file.");
+        return false;
+    }
+    if (table.gTroops.size() < static_cast<std::size_t>(table.gTroopCount)) {
+        logErr(reporter, kModule, "saveTroopFile", foundation::err::SubscriptOutOfRange,
+               file + " not saved: the troop table holds fewer troops than its count.");
+        return false;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!IsTokenText(table.gTroopHeader[static_cast<std::size_t>(k)])) {
+            logErr(reporter, kModule, "saveTroopFile", "0",
+                   file + " not saved: header word " + std::to_string(k + 1) +
+                       " is empty or holds a blank or line break.");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void TroopTable::reset() {
+    gTroops.clear();
+    gTroopCount = -1;
+    gTroopHeader = {};
+    gTroopIndex = -1;
+    incomplete = false;
+}
+
+TroopEdition TroopEditionOf(const std::array<std::string, 3>& header) {
+    return header[0] == "troopsfile" && header[1] == "version" && header[2] == "2" ? TroopEdition::WithImage
+                                                                                  : TroopEdition::Classic;
+}
+
+bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
+                foundation::Progress& progress, std::string_view sourceName) {
+    const std::int32_t selected = table.gTroopIndex;
+    table.reset();
+    table.gTroopIndex = selected;
+    const std::string source(sourceName);
+    auto fail = [&](int number, const std::string& description) {
+        logErr(reporter, kModule, "LoadTroopFile", number, description);
+        table.incomplete = true;
+        return false;
+    };
+    auto pastEnd = [&](const std::string& where) {
+        return fail(foundation::err::InputPastEnd,
+                    std::string(foundation::ErrorDescription(foundation::err::InputPastEnd)) + " (" +
+                        source + " ends " + where + ")");
+    };
+
+    TableTokenReader r(tokens);
+    for (std::string& w : table.gTroopHeader) w = r.word();
+    const std::string countText = r.word();
+    if (r.pastEnd()) return pastEnd("before the troop count");
+    const auto count = IntToken32(countText);
+    if (!count)
+        return fail(foundation::err::Overflow, "Overflow (" + source + ": troop count " + countText + ")");
+    const bool withImage = TroopEditionOf(table.gTroopHeader) == TroopEdition::WithImage;
+    const std::int64_t perTroop = kClassicTokensPerTroop + (withImage ? 1 : 0);
+    if (*count < 0 || *count * perTroop > TokensLeft(tokens)) {
+        return fail(foundation::err::SubscriptOutOfRange,
+                    "Subscript out of range (" + source + ": troop count " + countText +
+                        " is negative or more than the file can hold)");
+    }
+    table.gTroopCount = *count;
+    table.gTroops.resize(static_cast<std::size_t>(*count) + 1);
+    progress.setMaximum(*count);
+    progress.pumpEvents();
+
+    TroopFieldReader f(r);
+    std::int32_t i = 0;
+    try {
+        std::string inform;
+        for (; i < *count; ++i) {
+            progress.setValue(i);
+            inform.assign("Load... ");
+            AppendInt(inform, i);
+            inform += " .\r\n";
+            progress.setInformText(inform);
+            TroopRecord& t = table.gTroops[static_cast<std::size_t>(i)];
+            t.index = i;
+            readTroop(f, t, withImage);
+            if (r.pastEnd()) break;
+        }
+    } catch (const StopRead& stop) {
+        return fail(stop.number, std::string(foundation::ErrorDescription(stop.number)) + " (" + source +
+                                     ", troop " + std::to_string(i) + ", " + stop.field + ")");
+    }
+    if (r.pastEnd()) return pastEnd("inside troop " + std::to_string(i) + " of " + std::to_string(*count));
+    progress.setInformText("Load OK.\r\n");
+    return true;
+}
+
+bool LoadTroopFile(TroopTable& table, ModuleEnv& env, std::string_view fileName) {
+    const std::int32_t selected = table.gTroopIndex;
+    table.reset();
+    table.gTroopIndex = selected;
+    std::string path;
+    if (OpenModuleTxt(env, fileName, "LoadTroopFile", true, path) != TxtOpen::Opened) return false;
+    const bool ok = ReadTroops(table, env.tokens, env.reporter, env.progress, fileName);
+    env.tokens.close();
+    return ok;
+}
+
+std::string TroopEntryText(const TroopRecord& troop, TroopEdition edition) {
+    std::string out;
+    appendEntry(out, troop, edition, false);
+    return out;
+}
+
+std::string TroopClipboardText(const TroopRecord& troop, TroopEdition edition) {
+    std::string out;
+    appendEntry(out, troop, edition, true);
+    return out;
+}
+
+std::optional<std::string> BadTroopField(const TroopRecord& t, TroopEdition edition) {
+    auto field = [](std::string name) { return "field " + name + " is empty or holds a blank or line break"; };
+    auto indexed = [](const char* name, std::size_t k) { return std::string(name) + "(" + std::to_string(k) + ")"; };
+    if (!IsTokenText(t.id)) return field("id");
+    if (!IsTokenText(t.name)) return field("name");
+    if (!IsTokenText(t.pluralName)) return field("pluralName");
+    if (edition == TroopEdition::WithImage && !IsTokenText(t.image)) return field("image");
+    if (!IsTokenText(t.flags)) return field("flags");
+    if (!IsTokenText(t.upgrade1)) return field("upgrade1");
+    if (!IsTokenText(t.upgrade2)) return field("upgrade2");
+    for (std::size_t k = 0; k < t.wp.size(); ++k)
+        if (!IsTokenText(t.wp[k])) return field(indexed("wp", k));
+    for (std::size_t k = 0; k < t.skillWords.size(); ++k)
+        if (!IsTokenText(t.skillWords[k])) return field(indexed("skillWords", k));
+    for (std::size_t k = 0; k < 4; ++k)
+        if (!IsTokenText(t.faceKey1[k])) return field(indexed("faceKey1", k));
+    for (std::size_t k = 0; k < 4; ++k)
+        if (!IsTokenText(t.faceKey2[k])) return field(indexed("faceKey2", k));
+    return std::nullopt;
+}
+
+std::optional<std::string> FormatTroopFile(TroopTable& table, foundation::Reporter& reporter,
+                                           std::string_view fileName) {
+    if (!checkWritable(table, reporter, fileName)) return std::nullopt;
+    const TroopEdition edition = TroopEditionOf(table.gTroopHeader);
+    std::string out;
+    out.reserve(static_cast<std::size_t>(table.gTroopCount) * 640 + 64);
+    out += table.gTroopHeader[0];
+    out += ' ';
+    out += table.gTroopHeader[1];
+    out += ' ';
+    out += table.gTroopHeader[2];
+    out += "\r\n";
+    AppendInt(out, table.gTroopCount);
+    out += " \r\n";
+    for (std::int32_t i = 0; i < table.gTroopCount; ++i) {
+        TroopRecord& t = table.gTroops[static_cast<std::size_t>(i)];
+        if (t.id.compare(0, 4, "trp_") != 0) t.id.insert(0, "trp_");
+        if (auto bad = BadTroopField(t, edition)) {
+            logErr(reporter, kModule, "saveTroopFile", "0",
+                   std::string(fileName) + " not saved: " + recordName(i, t) + ": " + *bad + ".");
+            return std::nullopt;
+        }
+        appendEntry(out, t, edition, false);
+    }
+    return out;
+}
+
+bool saveTroopFile(TroopTable& table, ModuleEnv& env, std::string_view fileName) {
+    if (table.gTroopCount >= 0) env.progress.setMaximum(table.gTroopCount);
+    auto text = FormatTroopFile(table, env.reporter, fileName);
+    if (!text) return false;
+    env.progress.setValue(table.gTroopCount > 0 ? table.gTroopCount - 1 : 0);
+    const std::string path = env.settings.ModPath + std::string(fileName);
+    if (!foundation::BackupAndReplace(PathFromUtf8(path), *text, PathFromUtf8(env.settings.ModPath),
+                                      env.clock, env.reporter, kModule, "saveTroopFile"))
+        return false;
+    env.progress.setInformText("save ok.\r\n");
+    return true;
+}
+
+std::int32_t GetSkill(const TroopTable& table, int skillNo, foundation::Reporter& reporter) {
+    const std::int32_t t = table.gTroopIndex;
+    if (t == -1) return 0;
+    if (t < 0 || static_cast<std::size_t>(t) >= table.gTroops.size() || skillNo < 1 || skillNo > 42) {
+        logErr(reporter, kModule, "GetSkill", foundation::err::SubscriptOutOfRange,
+               foundation::ErrorDescription(foundation::err::SubscriptOutOfRange));
+        return 0;
+    }
+    const int w = (skillNo - 1) / 8;
+    const int n = (skillNo - 1) % 8;
+    const foundation::U64 word =
+        foundation::U64FromDecimal(table.gTroops[static_cast<std::size_t>(t)].skillWords[static_cast<std::size_t>(w)]);
+    return static_cast<std::int32_t>((word >> (4 * n)) & 0xF);
+}
+
+void PutSkill(TroopTable& table, std::int16_t value, int skillNo, foundation::Reporter& reporter) {
+    const std::int32_t t = table.gTroopIndex;
+    if (t == -1) return;
+    if (t < 0 || static_cast<std::size_t>(t) >= table.gTroops.size() || skillNo < 1 || skillNo > 42) {
+        logErr(reporter, kModule, "PutSkill", foundation::err::SubscriptOutOfRange,
+               foundation::ErrorDescription(foundation::err::SubscriptOutOfRange));
+        return;
+    }
+    if (value < 0 || value > 15) {
+        logErr(reporter, kModule, "PutSkill", 5,
+               "Invalid procedure call or argument (skill value " + std::to_string(value) + ")");
+        return;
+    }
+    const int w = (skillNo - 1) / 8;
+    const int n = (skillNo - 1) % 8;
+    std::string& text = table.gTroops[static_cast<std::size_t>(t)].skillWords[static_cast<std::size_t>(w)];
+    foundation::U64 word = foundation::U64FromDecimal(text) & 0xFFFFFFFFull;
+    word &= ~(foundation::U64{0xF} << (4 * n));
+    word |= static_cast<foundation::U64>(value) << (4 * n);
+    text = foundation::U64ToDecimal(word);
+}
+
+std::string getTXTID(std::int16_t tag, std::int32_t number) {
+    // The tag's low byte becomes the top byte; the number is added through its decimal text,
+    // where a minus sign counts as a zero digit.
+    const foundation::U64 top = static_cast<foundation::U64>(static_cast<std::uint16_t>(tag) & 0xFF) << 56;
+    return foundation::U64ToDecimal(
+        foundation::U64Add(top, foundation::U64FromDecimal(std::to_string(number))));
+}
+
+bool LoadTroopCSVFile(TroopTable& table, ModuleEnv& env, std::string_view fileName, int* namedCount) {
+    if (namedCount) *namedCount = 0;
+    auto text = ReadDisplayNameCsv(env, fileName, "LoadTroopCSVFile");
+    if (!text) return false;
+    return ApplyDisplayNames(table.gTroops, table.gTroopCount, *text, env.reporter, "LoadTroopCSVFile",
+                             namedCount);
+}
+
+}  // namespace ostrel
