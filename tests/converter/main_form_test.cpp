@@ -20,6 +20,12 @@
 #include "converter/ui/main_form.h"
 #include "test_support.h"
 
+// fontconfig keeps its caches for the life of the process; under LeakSanitizer that is not
+// a leak of ours.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+#endif
+
 namespace pyrnik {
 namespace {
 
