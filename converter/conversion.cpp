@@ -198,11 +198,11 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
         std::int64_t depth = 0;
         for (std::int32_t i = 0; i < *n; ++i) {
             const std::optional<ScannedWord> codeWord = reader.next();
-            const std::optional<ScannedWord> argcWord = codeWord ? reader.next() : std::nullopt;
-            if (!argcWord) {
+            if (!codeWord) {
                 pastEnd();
                 return r;
             }
+            const std::optional<ScannedWord> argcWord = reader.next();
             const OperationCode oc = SplitOperationCode(codeWord->word);
             const std::string* py = state.catalogue.lookupName(oc.lookup);
             if (!py) {
@@ -210,6 +210,10 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
                 r.lookupCode = oc.lookup;
                 r.status = "找不到[" + oc.lookup + "]对应的code！";
                 r.failedAt = codeWord->start;
+                return r;
+            }
+            if (!argcWord) {
+                pastEnd();
                 return r;
             }
             const std::optional<std::int32_t> argc = foundation::IntegerToken(argcWord->word);

@@ -88,6 +88,9 @@ TEST_F(Conversion, UnknownCodeStopsAndPointsAtIt) {
     EXPECT_EQ(InputAfterUnknownCode(input, r), input + "\r\n\r\n99 0 1 0");
     EXPECT_TRUE(rep.reports.empty());
 
+    // An unknown code is named even when the input ends right after it.
+    EXPECT_EQ(convert("2 1 0 99").status, "找不到[99]对应的code！");
+
     r = convert("1 99 0");
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(InputAfterUnknownCode("1 99 0", r), "1 99 0\r\n\r\n99 0");
