@@ -26,7 +26,7 @@ constexpr std::uintmax_t kMaxReadSize = 0x7FFFFFFF;
 std::string errnoText(int e) { return std::generic_category().message(e); }
 
 // Writes all bytes to a new file and forces them to the disk before it is closed.
-bool writeWholeFile(const fs::path& path, std::string_view bytes, std::string& why) {
+bool writeWholeFile(const fs::path& path, std::string_view bytes, bool sync, std::string& why) {
 #ifdef _WIN32
     std::FILE* f = _wfopen(path.c_str(), L"wb");
 #else
@@ -43,9 +43,9 @@ bool writeWholeFile(const fs::path& path, std::string_view bytes, std::string& w
         why = "cannot flush " + path.string() + ": " + errnoText(errno);
     }
 #ifdef _WIN32
-    if (ok && _commit(_fileno(f)) != 0) {
+    if (ok && sync && _commit(_fileno(f)) != 0) {
 #else
-    if (ok && ::fsync(fileno(f)) != 0) {
+    if (ok && sync && ::fsync(fileno(f)) != 0) {
 #endif
         ok = false;
         why = "cannot sync " + path.string() + ": " + errnoText(errno);
@@ -114,7 +114,7 @@ fs::path BackupFile(std::string_view fileName, const fs::path& moduleDir, const 
     }
 }
 
-bool AtomicWriteFile(const fs::path& path, std::string_view bytes, std::string* error) {
+bool AtomicWriteFile(const fs::path& path, std::string_view bytes, std::string* error, bool flushToDisk) {
     std::string why;
     fs::path tmp;
     try {
@@ -143,7 +143,7 @@ bool AtomicWriteFile(const fs::path& path, std::string_view bytes, std::string* 
             }
             if (tmp.empty()) {
                 why = "no free temporary name beside " + target.string();
-            } else if (writeWholeFile(tmp, bytes, why)) {
+            } else if (writeWholeFile(tmp, bytes, flushToDisk, why)) {
                 const auto st = fs::status(target, ec);
                 if (!ec && fs::exists(st)) fs::permissions(tmp, st.permissions(), ec);
                 fs::rename(tmp, target, ec);

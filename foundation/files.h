@@ -24,8 +24,11 @@ std::filesystem::path BackupFile(std::string_view fileName, const std::filesyste
 
 // Writes bytes to path through a temporary file in the same folder renamed over the original.
 // On failure the original is untouched, the temporary removed, and *error (if given) says why.
+// flushToDisk forces the bytes to the disk before the rename (module files); the INI layer,
+// which writes one key at a time, leaves it to the system: the rename alone already keeps
+// readers from ever seeing a half-written file.
 bool AtomicWriteFile(const std::filesystem::path& path, std::string_view bytes,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, bool flushToDisk = true);
 
 // The one helper every module-file writer uses: copy the current file (if it exists) to its
 // dated backup in moduleDir/backup, then AtomicWriteFile. If the backup copy or the write

@@ -295,7 +295,7 @@ bool IniLayer::WriteString(const std::string& path, std::string_view section, st
                 }
             }
         }
-        if (!AtomicWriteFile(pathFromUtf8(path), out)) {
+        if (!AtomicWriteFile(pathFromUtf8(path), out, nullptr, /*flushToDisk=*/false)) {
             gIniError = kCannotWrite;
             return false;
         }

@@ -9,7 +9,9 @@
 // section, a new section is appended at the end of the file, a missing file is created; all
 // other lines stay as they are. A file is parsed once and kept until it changes on disk (or
 // this layer writes it), so reading many keys does not reparse it. Writing replaces the file
-// atomically. A key, section or value holding CR or LF is refused (it would inject lines).
+// atomically. Refused (false, gIniError set, file untouched): a section, key or value holding
+// CR or LF (it would inject lines), an empty section or key, a section holding "]", a key
+// holding "=" or starting with "[" (the line would read back as something else).
 
 #include <cstdint>
 #include <filesystem>
