@@ -11,7 +11,11 @@ namespace foundation {
 
 namespace {
 
-constexpr std::uintmax_t kMaxFileSize = 0x7FFFFFFF;  // gFileLen is a signed 32-bit number
+// gFilePos (signed 32-bit) must be able to stand one past the last byte.
+constexpr std::uintmax_t kMaxFileSize = 0x7FFFFFFE;
+constexpr std::size_t kMaxLen = static_cast<std::size_t>(kMaxFileSize);
+
+std::int32_t clampedLen(std::size_t n) { return static_cast<std::int32_t>(n < kMaxLen ? n : kMaxLen); }
 
 // Space, CR and LF separate tokens; every other byte belongs to one.
 struct SeparatorTable {
@@ -67,8 +71,8 @@ bool TokenStream::open(const std::filesystem::path& path, std::string_view modul
 
 void TokenStream::openBytes(std::string bytes) {
     data_ = std::move(bytes);
-    if (data_.size() > kMaxFileSize) data_.resize(kMaxFileSize);
-    gFileLen = static_cast<std::int32_t>(data_.size());
+    // Bytes beyond what the position can address stay in the buffer but are not read.
+    gFileLen = clampedLen(data_.size());
     gFilePos = 1;
     open_ = true;
 }
@@ -154,7 +158,7 @@ void TokenStream::PutWord(std::string_view text) {
         data_[at] = c;
         ++gFilePos;
     }
-    if (data_.size() > static_cast<std::size_t>(gFileLen)) gFileLen = static_cast<std::int32_t>(data_.size());
+    if (data_.size() > static_cast<std::size_t>(gFileLen)) gFileLen = clampedLen(data_.size());
 }
 
 void TokenStream::PutSpc() {
@@ -166,7 +170,7 @@ void TokenStream::PutSpc() {
     if (at >= data_.size()) data_.resize(at + 1, '\0');
     data_[at] = ' ';
     ++gFilePos;
-    if (data_.size() > static_cast<std::size_t>(gFileLen)) gFileLen = static_cast<std::int32_t>(data_.size());
+    if (data_.size() > static_cast<std::size_t>(gFileLen)) gFileLen = clampedLen(data_.size());
 }
 
 void TokenStream::PutReturn() {
@@ -179,7 +183,7 @@ void TokenStream::PutReturn() {
     data_[at] = '\r';
     data_[at + 1] = '\n';
     gFilePos += 2;
-    if (data_.size() > static_cast<std::size_t>(gFileLen)) gFileLen = static_cast<std::int32_t>(data_.size());
+    if (data_.size() > static_cast<std::size_t>(gFileLen)) gFileLen = clampedLen(data_.size());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -23,9 +23,9 @@ public:
     explicit TokenStream(Reporter& reporter, std::string eofMessage = "Input past end of file");
 
     // Opens a reading: reads the whole file, sets gFileLen to its size and gFilePos to 1.
-    // A missing or unreadable file, or one of 2^31 bytes or more, gives false and no open
-    // reading; the failure is reported with the given module/procedure (53 "File not found",
-    // 75 "Path/File access error").
+    // A missing or unreadable file, or one of 2^31 - 1 bytes or more (gFilePos could not stand
+    // after its last byte), gives false and no open reading; the failure is reported with the
+    // given module/procedure (53 "File not found", 75 "Path/File access error").
     bool open(const std::filesystem::path& path, std::string_view module = "Functions",
               std::string_view procedure = "open");
     // Opens a reading over bytes already in memory.
