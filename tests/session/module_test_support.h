@@ -1,0 +1,154 @@
+#pragma once
+// Shared by the module data tests: temporary folders, the fixture modules, recording seams and
+// a ModuleEnv over them.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/files.h"
+#include "foundation/ini.h"
+#include "foundation/report.h"
+#include "foundation/seams.h"
+#include "foundation/token_stream.h"
+#include "shell/messages.h"
+#include "shell/workspace.h"
+
+namespace ostrel_test {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<int> counter{0};
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = "ostrel_module_";
+        if (info) name += std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        path_ = fs::temp_directory_path() / (name + "_" + std::to_string(counter++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+    // The folder as the workspace holds it: UTF-8 text with a final separator.
+    std::string dirText() const { return ostrel::PathToUtf8(path_) + ostrel::kPathSeparator; }
+
+private:
+    fs::path path_;
+};
+
+inline void writeBytes(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string readBytes(const fs::path& p) {
+    auto b = foundation::ReadFileBytes(p);
+    return b ? *b : std::string("<missing>");
+}
+
+// The fixture game folder: Modules/classic and Modules/newer, language.txt ("en") and
+// languages/en with the three CSV files.
+inline fs::path fixtureGame() { return fs::path(OSTREL_FIXTURES_DIR) / "modules" / "game"; }
+inline fs::path fixtureModule(const std::string& edition) { return fixtureGame() / "Modules" / edition; }
+
+// A writable copy of the fixture game folder.
+inline fs::path copyFixtureGame(const TempDir& dir) {
+    const fs::path to = dir / "game";
+    fs::copy(fixtureGame(), to, fs::copy_options::recursive);
+    return to;
+}
+
+inline bool containsText(const std::vector<std::string>& texts, const std::string& part) {
+    for (const auto& t : texts)
+        if (t.find(part) != std::string::npos) return true;
+    return false;
+}
+
+class RecordingDialogs final : public foundation::Dialogs {
+public:
+    void messageBox(const std::string& text, const std::string&) override { messages.push_back(text); }
+    bool askOkCancel(const std::string& text, const std::string&) override {
+        questions.push_back(text);
+        return answerOk;
+    }
+    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
+    void endProgram() override { ++endCalls; }
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    bool answerOk = false;
+    int endCalls = 0;
+};
+
+class RecordingProgress final : public foundation::Progress {
+public:
+    void setMaximum(int max) override { maximum = max; }
+    void setValue(int value) override { values.push_back(value); }
+    void setInformText(const std::string& text) override { informs.push_back(text); }
+    void pumpEvents() override { ++pumps; }
+    int maximum = -99;
+    std::vector<int> values;
+    std::vector<std::string> informs;
+    int pumps = 0;
+};
+
+// 2024-01-31 13:05:09 local time.
+inline std::chrono::system_clock::time_point fixedTime() {
+    std::tm tm{};
+    tm.tm_year = 124;
+    tm.tm_mon = 0;
+    tm.tm_mday = 31;
+    tm.tm_hour = 13;
+    tm.tm_min = 5;
+    tm.tm_sec = 9;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+inline void fillTestMessages(ostrel::MessageCatalogue& m) {
+    m.gMessages.assign(40, std::string());
+    m.gMessages[4] = "MSG4 names missing";
+    m.gMessages[8] = "MSG8 file missing";
+    m.gMessages[37] = "MSG37 past end";
+}
+
+// The pieces a reader or writer needs, with the module folder set to modPath.
+struct TestEnv {
+    explicit TestEnv(const std::string& modPath = {}) {
+        settings.ModPath = modPath;
+        fillTestMessages(messages);
+    }
+    ostrel::WorkspaceSettings settings;
+    bool csvMissing = false;
+    foundation::CollectingReporter reporter;
+    foundation::IniLayer ini{reporter};
+    foundation::TokenStream tokens{reporter, "MSG37 past end"};
+    RecordingProgress progress;
+    foundation::FixedClock clock{fixedTime()};
+    RecordingDialogs dialogs;
+    ostrel::RecordingPanelLabels labels;
+    ostrel::MessageCatalogue messages;
+    ostrel::ModuleEnv env{settings, csvMissing, ini,    tokens,   reporter, progress,
+                          clock,    dialogs,    labels, messages, {},       {}};
+
+    std::vector<std::string> reports() const { return reporter.texts(); }
+};
+
+}  // namespace ostrel_test
