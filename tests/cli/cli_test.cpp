@@ -1,0 +1,104 @@
+// ostrel-cli: roundtrip and info over the fixture modules, exit status, reports.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "tests/session/module_test_support.h"
+
+namespace {
+
+using namespace ostrel;
+using namespace ostrel_test;
+
+const char* kFiles[] = {"troops.txt", "item_kinds1.txt", "party_templates.txt"};
+
+struct CliRun {
+    explicit CliRun(const std::vector<std::string>& args) { status = RunCli(args, out, err); }
+    int status;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+class CliEditions : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CliEditions, RoundtripWritesEveryFileBackByteForByte) {
+    TempDir dir;
+    const fs::path module = fixtureModule(GetParam());
+    CliRun r({"roundtrip", PathToUtf8(module), PathToUtf8(dir / "out")});
+    EXPECT_EQ(r.status, 0) << r.err.str();
+    EXPECT_EQ(r.err.str(), "");
+    for (const char* f : kFiles) EXPECT_EQ(readBytes(dir / "out" / f), readBytes(module / f)) << f;
+    EXPECT_FALSE(fs::exists(module / "Ostrel_Mod.ini"));  // nothing is written beside the module
+}
+
+TEST_P(CliEditions, InfoNamesTheEditionAndCounts) {
+    const bool newer = std::string(GetParam()) == "newer";
+    CliRun r({"info", PathToUtf8(fixtureModule(GetParam()))});
+    EXPECT_EQ(r.status, 0) << r.err.str();
+    const std::string out = r.out.str();
+    EXPECT_NE(out.find("language: en\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(newer ? "troops.txt: troopsfile version 2, newer edition (troop images), 4 troops, 3 with display names"
+                             : "troops.txt: troopsfile version 1, classic edition, 4 troops, 3 with display names"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(newer ? "itemsfile version 3, newer edition (item factions), 5 items, 2 with display names"
+                             : "itemsfile version 2, classic edition, 5 items, 2 with display names"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("4 party templates, 3 with display names"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEditions, CliEditions, ::testing::Values("classic", "newer"));
+
+TEST(Cli, BadCommandLinesShowTheUsage) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"roundtrip", "a"}, {"info"}, {"frob", "x"}, {"info", "x", "y"},
+          {"info", "x", "--language"}, {"info", "x", "--colour", "red"}, {"info", "/no/such/folder"}}) {
+        CliRun r(args);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(r.err.str().find("ostrel-cli"), std::string::npos);
+    }
+}
+
+TEST(Cli, ATableThatCannotBeReadFailsTheRunAndIsNotWritten) {
+    TempDir dir;
+    const fs::path game = copyFixtureGame(dir);
+    const fs::path module = game / "Modules" / "newer";
+    std::string items = readBytes(module / "item_kinds1.txt");
+    items.replace(items.find("Arrows Arrows 3 "), 16, "Arrows Arrows 20 ");
+    writeBytes(module / "item_kinds1.txt", items);
+    CliRun r({"roundtrip", PathToUtf8(module), PathToUtf8(dir / "out")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.str().find("Functions:LoadItemFile [n=1], Err.Number=9 : Error=Subscript out of range"),
+              std::string::npos)
+        << r.err.str();
+    EXPECT_NE(r.err.str().find("item_kinds1.txt not saved"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "out" / "item_kinds1.txt"));
+    EXPECT_EQ(readBytes(dir / "out" / "troops.txt"), readBytes(module / "troops.txt"));
+}
+
+TEST(Cli, MissingDisplayNamesAreReportedWithTheirOwnStatus) {
+    TempDir dir;
+    const fs::path module = fixtureModule("classic");
+    CliRun r({"roundtrip", PathToUtf8(module), PathToUtf8(dir / "out"), "--language", "zz"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.str().find("Functions:ModulesFile, Err.Number=0"), std::string::npos) << r.err.str();
+    for (const char* f : kFiles) EXPECT_EQ(readBytes(dir / "out" / f), readBytes(module / f)) << f;
+}
+
+TEST(Cli, TheGameFolderCanBeGiven) {
+    TempDir dir;
+    const fs::path game = copyFixtureGame(dir);
+    fs::rename(game / "languages" / "en", game / "languages" / "de");
+    const std::string module = PathToUtf8(fixtureModule("classic"));
+    CliRun r({"info", module, "--game-dir", PathToUtf8(game), "--language", "de"});
+    EXPECT_EQ(r.status, 0) << r.err.str();
+    EXPECT_NE(r.out.str().find("language: de\n"), std::string::npos);
+    EXPECT_NE(r.out.str().find("4 troops, 3 with display names"), std::string::npos) << r.out.str();
+}
+
+}  // namespace
