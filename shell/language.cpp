@@ -257,6 +257,11 @@ void LanguagePack::OverlayMessages(MessageCatalogue& catalogue) {
     readCatalogue(gLanguageFile, catalogue, true);
 }
 
+void LanguagePack::ReloadMessages(MessageCatalogue& catalogue) {
+    readCatalogue(appFolder_ + fileFor(""), catalogue, false);
+    OverlayMessages(catalogue);
+}
+
 bool LanguagePack::CreateNewLanguageTemplate(const std::vector<CaptionWindow*>& windows) {
     const std::string path = appFolder_ + "lang_new.ini";
     try {

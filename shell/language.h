@@ -90,6 +90,8 @@ public:
     // file gives a non-empty text for takes that text; the others keep theirs. Run after a
     // language is chosen, so that the numbered messages follow the chosen language too.
     void OverlayMessages(MessageCatalogue& catalogue);
+    // The default file's catalogue with the current language file's texts laid over it.
+    void ReloadMessages(MessageCatalogue& catalogue);
 
     // The control panel's "cn-s" button creates "lang_new.ini" once, as a template for a new
     // language: the captions of the given windows, preceded by the lines of baseMsgConf.ini.

@@ -249,9 +249,10 @@ bool hasCjk(const std::string& s) {
     return false;
 }
 
-// Section/key pairs of an INI text (comments and blank lines skipped).
+// Section/key pairs of an INI text (comments and blank lines skipped). A section that comes
+// twice is listed as "<twice>": its second part could never be read.
 std::set<std::string> keysOf(const std::string& text) {
-    std::set<std::string> keys;
+    std::set<std::string> keys, sections;
     std::string section;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -263,6 +264,7 @@ std::set<std::string> keysOf(const std::string& text) {
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             section = line.substr(1, line.find(']') - 1);
+            if (!sections.insert(section).second) keys.insert("<twice>" + section);
             continue;
         }
         keys.insert(section + "/" + line.substr(0, line.find('=')));
@@ -296,6 +298,7 @@ TEST(ShippedLanguageFiles, TheThreeFilesNameTheSameCaptionsAndEnglishHasNoChines
     const auto cnt = *foundation::ReadFileBytes(langFile("lang_cnt.ini"));
     EXPECT_EQ(keysOf(cns), keysOf(eng));
     EXPECT_EQ(keysOf(cns), keysOf(cnt));
+    for (const auto& k : keysOf(cns)) EXPECT_EQ(k.rfind("<twice>", 0), std::string::npos) << k;
     EXPECT_FALSE(hasCjk(eng));
     // Captions are read into a buffer of 127: none may be cut.
     foundation::CollectingReporter reporter;

@@ -1,0 +1,89 @@
+#pragma once
+// Form3, the item editor: the type filter and the item list, and five tabs of the selected
+// item's fields (base values, type flags, other properties with the meshes, attack actions,
+// prefix limits).
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "shell/ui/ostrel_window.h"
+
+namespace ostrel {
+
+// Default names of the 21 entries of the item type catalogue (the list position is the code).
+extern const std::array<const char*, 21> kItemTypeNames;
+
+class Form3 final : public OstrelWindow {
+    Q_OBJECT
+public:
+    explicit Form3(QWidget* parent = nullptr);
+
+    // Looks a caption up in the current language file: section, key, default.
+    using CaptionLookup = std::function<std::string(const std::string&, const std::string&, const std::string&)>;
+    // The window's load: the type flag, attack action and prefix boxes get their captions
+    // (prefix boxes from section "Form3_chkPrefix", by default their numbers).
+    void Form_Load(const CaptionLookup& lookup);
+    // Shows tab n (1..5) and its frame, without running the tab's click.
+    void showEditFrame(int n);
+
+    QTabBar* TabStrip1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QListWidget* itmTypeList = nullptr;
+    QListWidget* itmlist = nullptr;
+    QTabBar* TabStrip2 = nullptr;
+    std::array<QGroupBox*, 5> edittabs{};
+    std::array<QPushButton*, 5> cmdHelp{};
+    // Base tab.
+    QLineEdit* Tdbnm = nullptr;
+    QLineEdit* Tdisnm = nullptr;
+    QLineEdit* Ttexnm = nullptr;
+    QLineEdit* Tprice = nullptr;
+    QLineEdit* Tweight = nullptr;
+    QLineEdit* Tabundance = nullptr;
+    QLineEdit* THead = nullptr;
+    QLineEdit* TBody = nullptr;
+    QLineEdit* TLeg = nullptr;
+    QLineEdit* Treq = nullptr;
+    QLineEdit* Thp = nullptr;
+    QLineEdit* TSPD = nullptr;
+    QLineEdit* TMissle = nullptr;
+    QLineEdit* TRange = nullptr;
+    QLineEdit* Tammo = nullptr;
+    QLineEdit* Tthrust = nullptr;
+    QLineEdit* Tswing = nullptr;
+    QLabel* LabThrustDamage = nullptr;
+    QLabel* LabSwingDamage = nullptr;
+    QLabel* Id_hex = nullptr;
+    QLabel* labItemCsvName = nullptr;
+    QLabel* labEdit = nullptr;
+    QLineEdit* txtItemTxtID = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    std::array<QPushButton*, 3> cmdCopyItem{};
+    // Type tab.
+    QLineEdit* Titmtype = nullptr;
+    std::array<QCheckBox*, 64> TypChk{};
+    std::array<QRadioButton*, 25> typeopt{};
+    // Other tab.
+    QLineEdit* T_mdl = nullptr;
+    std::array<QLineEdit*, 16> Tmdlnm{};
+    std::array<QLineEdit*, 16> Tmdlb{};
+    // Action tab.
+    QLineEdit* TAtt_act = nullptr;
+    std::array<QCheckBox*, 64> AttChk{};
+    // Prefix tab.
+    QLineEdit* txtPrefix = nullptr;
+    std::array<QCheckBox*, 65> chkPrefix{};
+    QLabel* labPrefixNote = nullptr;
+
+    // Window state.
+    int gItemTypeShowMode = 0;
+    int edittabsFrame = 0;
+    int gItemEditCount = 0;
+    bool typChkInRef = false;
+    bool attChkInRef = false;
+    bool prefixChkInRef = false;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,577 @@
+#include "shell/ui/editor_shell.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QScreen>
+
+#include <charconv>
+#include <cstdint>
+#include <exception>
+
+#include "foundation/text.h"
+#include "foundation/u64.h"
+#include "items/ui/form3.h"
+#include "items/ui/item_list.h"
+#include "module_tester/ui/mod_tester_form.h"
+#include "party_templates/ui/pt_form.h"
+#include "shell/module_select.h"
+#include "shell/ui/debug_form.h"
+#include "shell/ui/form2.h"
+#include "shell/ui/pointer.h"
+#include "shell/ui/qt_dialogs.h"
+#include "troops/ui/form1.h"
+#include "troops/ui/troop_list.h"
+
+namespace ostrel {
+
+namespace {
+
+// Keeps a flag set for the lifetime of a command.
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyScope() { flag_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+std::size_t codePoints(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+QStringList toQStringList(const std::vector<std::string>& lines) {
+    QStringList out;
+    out.reserve(static_cast<int>(lines.size()));
+    for (const auto& l : lines) out << Qs(l);
+    return out;
+}
+
+}  // namespace
+
+// Every report goes to the red label and the debug window, and leaves the normal pointer.
+class EditorShell::PanelReporter final : public foundation::Reporter {
+public:
+    explicit PanelReporter(EditorShell& shell) : shell_(shell) {}
+    void report(const foundation::ErrorReport& r) override {
+        try {
+            const std::string text = r.text();
+            shell_.form2_->labDebugMsg->setText(Qs(text));
+            shell_.OutAsDebugTex(text);
+        } catch (...) {
+        }
+        SetNormalPointer();
+    }
+
+private:
+    EditorShell& shell_;
+};
+
+// The loaders' progress: the bar and the information label follow at once; pending window
+// events run at most every 40 ms, so a long loop stays responsive without repainting per record.
+class EditorShell::PanelProgress final : public foundation::Progress {
+public:
+    explicit PanelProgress(Form2& panel) : panel_(panel) { clock_.start(); }
+    void setMaximum(int max) override {
+        panel_.MainProgBar->setRange(0, max > 0 ? max : 1);
+        panel_.MainProgBar->setValue(0);
+    }
+    void setValue(int value) override {
+        if (value <= panel_.MainProgBar->maximum()) panel_.MainProgBar->setValue(value);
+    }
+    void setInformText(const std::string& text) override { panel_.Inform_lab->setText(Qs(text)); }
+    void pumpEvents() override {
+        if (clock_.elapsed() < 40) return;
+        clock_.restart();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    Form2& panel_;
+    QElapsedTimer clock_;
+};
+
+class EditorShell::PanelLabelsImpl final : public PanelLabels {
+public:
+    explicit PanelLabelsImpl(EditorShell& shell) : shell_(shell) {}
+    void SetStatusText(const std::string& text) override { shell_.SetStatusText(text); }
+    void SetDebugMessage(const std::string& text) override { shell_.SetDebugMessage(text); }
+    void SetModLabel(const std::string& text) override { shell_.form2_->labelModPath->setText(Qs(text)); }
+
+private:
+    EditorShell& shell_;
+};
+
+class EditorShell::DebugHelpView final : public HelpView {
+public:
+    explicit DebugHelpView(DebugForm& form) : form_(form) {}
+    std::string debugText() const override { return form_.text(); }
+    void appendDebugText(const std::string& text) override { form_.append(text); }
+    void showDebugWindow(const std::string& caption) override { form_.showWith(caption); }
+    void SetBusyPointer() override { ostrel::SetBusyPointer(); }
+    void SetNormalPointer() override { ostrel::SetNormalPointer(); }
+
+private:
+    DebugForm& form_;
+};
+
+class EditorShell::SelectHost final : public ModuleSelectHost {
+public:
+    explicit SelectHost(EditorShell& shell) : shell_(shell) {}
+    bool moduleLoaded() const override { return shell_.session_->troops.gTroopCount >= 0; }
+    void discardModule() override {
+        shell_.form2_->cmdSave->setEnabled(false);
+        for (auto* b : shell_.form2_->cmdChangeForm) b->setEnabled(false);
+        shell_.publicInit();
+    }
+    void initModulesInfo() override {
+        shell_.session_->initModulesInfo();
+        shell_.ptForm_->showDreamTeam(shell_.session_->dreamTeam);
+    }
+    void updateCmdSelectModCaption() override { shell_.updateCmdSelectModCaption(); }
+
+private:
+    EditorShell& shell_;
+};
+
+EditorShell::EditorShell(ShellOptions options)
+    : options_(std::move(options)),
+      qtDialogs_(options_.dialogs ? nullptr : std::make_unique<QtDialogs>()),
+      dialogs_(options_.dialogs ? *options_.dialogs : *qtDialogs_),
+      clock_(options_.clock ? *options_.clock : systemClock_) {
+    form2_ = std::make_unique<Form2>();
+    form1_ = std::make_unique<Form1>();
+    form3_ = std::make_unique<Form3>();
+    ptForm_ = std::make_unique<PTForm>();
+    modTester_ = std::make_unique<ModTesterForm>();
+    debugForm_ = std::make_unique<DebugForm>();
+    if (qtDialogs_) qtDialogs_->setOwner(form1_.get());
+
+    reporter_ = std::make_unique<PanelReporter>(*this);
+    progress_ = std::make_unique<PanelProgress>(*form2_);
+    labels_ = std::make_unique<PanelLabelsImpl>(*this);
+    session_ = std::make_unique<EditorSession>(*reporter_, *progress_, clock_, dialogs_, *labels_,
+                                               options_.programFile);
+    language_ = std::make_unique<LanguagePack>(session_->ini, *reporter_,
+                                               PathToUtf8(options_.programFile.parent_path()));
+    help_ = std::make_unique<HelpBook>(*language_, session_->ini, dialogs_, *reporter_);
+    helpView_ = std::make_unique<DebugHelpView>(*debugForm_);
+
+    PTForm::Services services;
+    services.ini = &session_->ini;
+    services.settingsIniPath = [this] { return session_->workspace.SettingsIniPath; };
+    services.dialogs = &dialogs_;
+    services.message = [this](int n) { return message(n); };
+    services.msgTitle = [this] { return form1_->gMsgTitle; };
+    ptForm_->attach(std::move(services));
+
+    connectEvents();
+}
+
+EditorShell::~EditorShell() { SetNormalPointer(); }
+
+foundation::Reporter& EditorShell::reporter() { return *reporter_; }
+
+std::string EditorShell::message(int n) { return session_->messages.showLanMsg(n, *reporter_); }
+
+std::vector<OstrelWindow*> EditorShell::captionWindows() {
+    return {form1_.get(), form2_.get(), form3_.get(), modTester_.get(), ptForm_.get()};
+}
+
+void EditorShell::connectEvents() {
+    Form2& f = *form2_;
+    connect(f.Cmd_Open, &QPushButton::clicked, this, [this] { Cmd_Open_Click(); });
+    connect(f.cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(f.cmdQuit, &QPushButton::clicked, this, [this] { cmdQuit_Click(); });
+    connect(f.cmdHELP, &QPushButton::clicked, this, [this] { showHelp("Form2_Help", 0); });
+    connect(f.cmdDebug, &QPushButton::clicked, this, [this] { cmdDebug_Click(); });
+    connect(f.cmdClearMsg, &QPushButton::clicked, this, [this] { cmdClearMsg_Click(); });
+    // A check box's value set by the program runs its handler as a click would.
+    connect(f.CheckBackup, &QCheckBox::toggled, this, [this](bool on) { CheckBackup_Click(on); });
+    connect(f.CheckShowAuthorPic, &QCheckBox::toggled, this, [this](bool on) { CheckShowAuthorPic_Click(on); });
+    for (int i = 0; i < 2; ++i)
+        connect(f.cmdSelectMod[i], &QPushButton::clicked, this, [this, i] { cmdSelectMod_Click(i); });
+    for (int i = 0; i < 3; ++i)
+        connect(f.cmdLanguage[i], &QPushButton::clicked, this, [this, i] { cmdLanguage_Click(i); });
+    for (int i = 0; i < 4; ++i)
+        connect(f.cmdChangeForm[i], &QPushButton::clicked, this, [this, i] { cmdChangeForm_Click(i); });
+    connect(&f, &Form2::closeRequested, this, [this] { cmdQuit_Click(); });
+
+    // The HELP buttons of every window.
+    for (int i = 0; i < static_cast<int>(form1_->cmdHelp.size()); ++i)
+        if (form1_->cmdHelp[i])
+            connect(form1_->cmdHelp[i], &QPushButton::clicked, this, [this, i] { showHelp("Form1_Help", i); });
+    for (int i = 0; i < static_cast<int>(form3_->cmdHelp.size()); ++i)
+        connect(form3_->cmdHelp[i], &QPushButton::clicked, this, [this, i] { showHelp("Form3_Help", i); });
+    for (int i = 0; i < static_cast<int>(ptForm_->cmdHELP.size()); ++i)
+        connect(ptForm_->cmdHELP[i], &QPushButton::clicked, this, [this, i] { showHelp("PTForm_Help", i); });
+    for (int i = 0; i < static_cast<int>(modTester_->cmdModTesterHelp.size()); ++i)
+        connect(modTester_->cmdModTesterHelp[i], &QPushButton::clicked, this,
+                [this, i] { showHelp("ModTesterForm_help", i); });
+}
+
+// ---- start-up ------------------------------------------------------------------------------
+
+void EditorShell::start() {
+    loadForm1();
+    form2_->setWindowTitle(QStringLiteral("Tarvo EDITOR v%1.%2.0.%3")
+                               .arg(options_.versionMajor)
+                               .arg(options_.versionMinor)
+                               .arg(options_.versionRevision));
+    form2_->labDebugMsg->show();
+    form2_->show();
+    placeEditor(form1_.get());
+}
+
+void EditorShell::loadForm1() {
+    // 1. The message catalogue, from the default language file.
+    language_->LoadMessages(session_->messages);
+    // 2. The troop editor's own controls.
+    form1_->prepareOnLoad(message(9));
+    form3_->gItemEditCount = 0;
+    // 3. The reset.
+    publicInit();
+    // 4. The program-wide initialisation.
+    initOnLoad();
+    // 5. The module button.
+    updateCmdSelectModCaption();
+}
+
+void EditorShell::initOnLoad() {
+    EditorSession& s = *session_;
+    s.ini.ClearIniError();
+    s.initModulesInfo();
+    ptForm_->showDreamTeam(s.dreamTeam);
+    form1_->buildSkillRows();
+    form1_->buildFlagBoxes();
+    const std::string& settings = s.workspace.SettingsIniPath;
+    // A stored value of exactly two characters ("no") means off.
+    form2_->CheckShowAuthorPic->setChecked(codePoints(s.ini.ReadString(settings, "Main", "ShowPic", 250)) != 2);
+    form2_->CheckBackup->setChecked(codePoints(s.ini.ReadString(settings, "Main", "Backup", 250)) != 2);
+    ptForm_->trpsMin->setText(Qs(s.ini.ReadString(settings, "EditorConfig", "MinMenberCount", 250)));
+    ptForm_->trpsMax->setText(Qs(s.ini.ReadString(settings, "EditorConfig", "MaxMenberCount", 250)));
+    const std::string lang = s.ini.ReadString(settings, "Main", "Language", 250);
+    if (!lang.empty()) {
+        language_->SetLanguage(lang);
+        reloadMessages();
+        applyCaptionsToAll();
+    }
+    foundation::InitDigitTables();
+    fillItemTypeLists();
+    SetStatusText("");
+    labels_->SetModLabel(s.workspace.ModName);
+    SetDebugMessage("");
+}
+
+void EditorShell::loadFormsOnce() {
+    if (formsLoaded_) return;
+    formsLoaded_ = true;
+    form3_->Form_Load([this](const std::string& section, const std::string& key, const std::string& dflt) {
+        return language_->ReadLanguageText(section, key, dflt);
+    });
+    ptForm_->Form_Load();
+    modTester_->Form_Load();
+}
+
+void EditorShell::publicInit() {
+    try {
+        session_->publicInit();
+        loadFormsOnce();
+        ptForm_->showDreamTeam(session_->dreamTeam);
+        form1_->show();
+        form1_->setEnabled(false);
+        form3_->hide();
+        ptForm_->hide();
+        debugForm_->hide();
+        modTester_->hide();
+        form2_->Inform_lab->clear();
+        form2_->labDebugMsg->hide();
+        SetStatusText("");
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Functions", "publicInit", 51, e.what());
+    }
+}
+
+void EditorShell::reloadMessages() {
+    // The numbered messages follow the chosen language: the default file's catalogue with
+    // the chosen file's texts laid over it.
+    language_->ReloadMessages(session_->messages);
+    form1_->gMsgTitle = message(9);
+}
+
+void EditorShell::applyCaptionsToAll() {
+    for (OstrelWindow* w : captionWindows()) {
+        WidgetCaptionWindow cw(*w);
+        language_->ApplyCaptions(cw);
+    }
+}
+
+void EditorShell::fillItemTypeLists() {
+    const QStringList entries = toQStringList(ItemTypeEntries(
+        [this](const std::string& section, const std::string& key, const std::string& dflt) {
+            return language_->ReadLanguageText(section, key, dflt);
+        }));
+    FillList(form1_->itmTypeList, entries);
+    FillList(form3_->itmTypeList, entries);
+}
+
+// ---- labels -------------------------------------------------------------------------------
+
+void EditorShell::SetInformText(const std::string& text) { form2_->Inform_lab->setText(Qs(text)); }
+
+void EditorShell::SetStatusText(const std::string& text) { form2_->labStatusBar->setText(Qs(text)); }
+
+void EditorShell::SetDebugMessage(const std::string& text) {
+    form2_->labDebugMsg->setVisible(true);
+    form2_->labDebugMsg->setText(Qs(text));
+}
+
+void EditorShell::ShowHexId(const std::string& decimalText) {
+    try {
+        const std::string_view t = foundation::TrimBlanks(decimalText);
+        std::int64_t n = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), n);
+        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return;
+        const auto u = static_cast<std::uint32_t>(n);
+        form2_->LabCurrent->setText(QStringLiteral("Hex ID:") + QString::number(u, 16).toUpper());
+    } catch (...) {
+        // ShowHexId ignores every failure.
+    }
+}
+
+void EditorShell::OutAsDebugTex(const std::string& text) {
+    if (text.empty()) return;
+    try {
+        debugForm_->showWith("DEBUG MSG");
+        // The log grows by what AppendDebugLog adds after the current text.
+        debugForm_->append(debugForm_->isEmpty() ? text
+                                                 : foundation::AppendDebugLog("x", text, clock_.now()).substr(1));
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "public", "OutAsDebugTex", 51, e.what());
+    }
+}
+
+void EditorShell::showHelp(const std::string& section, int page) {
+    help_->showHelp(*helpView_, clock_, section, static_cast<std::int16_t>(page));
+}
+
+void EditorShell::updateCmdSelectModCaption() {
+    try {
+        QPushButton* b = form2_->cmdSelectMod[0];
+        const auto c = ModuleButtonCaption(Ss(b->text()), Ss(b->toolTip()), session_->workspace);
+        b->setText(Qs(c.caption));
+        b->setToolTip(Qs(c.toolTip));
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Functions", "updateCmdSelectModCaption", 51, e.what());
+    }
+}
+
+// ---- open and save ------------------------------------------------------------------------
+
+bool EditorShell::openEnded() {
+    // A loader found an empty TXT file and ended the program (a test's dialogs return).
+    return session_->programEnded();
+}
+
+void EditorShell::Cmd_Open_Click() {
+    if (busy_) return;
+    BusyScope busy(busy_);
+    try {
+        EditorSession& s = *session_;
+        SetBusyPointer();
+        publicInit();
+        s.checkCsvFiles();
+        QCoreApplication::processEvents();
+        form2_->labDebugMsg->clear();
+
+        s.loadItems();
+        if (openEnded()) return;
+        {
+            QStringList picker;
+            picker.reserve(std::max(0, s.items.gItemCount));
+            for (int i = 0; i < s.items.gItemCount && i < static_cast<int>(s.items.gItems.size()); ++i)
+                picker << Qs(ItemEntryText(s.items.gItems[static_cast<std::size_t>(i)], i));
+            FillList(form1_->itmpicker, picker);  // InitItmPicker: position = item number
+        }
+
+        s.loadTroops();
+        if (openEnded()) return;
+        FillList(form3_->itmlist, {});
+        FillList(ptForm_->ptlist, {});
+        {
+            QStringList lines;
+            lines.reserve(std::max(0, s.items.gItemCount));
+            for (int i = 0; i < s.items.gItemCount && i < static_cast<int>(s.items.gItems.size()); ++i)
+                lines << Qs(ItemListLine(s.items.gItems[static_cast<std::size_t>(i)], i));
+            FillList(form3_->itmlist, lines);
+            form3_->gItemTypeShowMode = 0;  // line i is item i
+        }
+        form3_->showEditFrame(1);
+        FillList(form1_->tpslist, toQStringList(TroopListLines(s.troops, 0, form1_->CheckShowMode->isChecked())));
+        form1_->showEditFrame(1);
+
+        s.loadPartyTemplates();
+        if (openEnded()) return;
+        {
+            QStringList lines;
+            lines.reserve(std::max(0, s.partyTemplates.gPTCount));
+            for (int i = 0; i < s.partyTemplates.gPTCount &&
+                            i < static_cast<int>(s.partyTemplates.gPartyTemplates.size());
+                 ++i)
+                lines << Qs(SignedNumberText(i) + " " + s.partyTemplates.gPartyTemplates[static_cast<std::size_t>(i)].dispName);
+            FillList(ptForm_->ptlist, lines);
+        }
+
+        QCoreApplication::processEvents();
+        SetDebugMessage(Ss(form2_->labMsg->text()));
+        form1_->setWindowTitle(Qs(message(9)));
+        form1_->frmTrps->setEnabled(true);
+        for (auto* b : form2_->cmdChangeForm) b->setEnabled(true);
+        form2_->cmdSave->setEnabled(true);
+        form3_->Frame1->setEnabled(true);
+
+        // initTroopsPicker: the party template editor's picker in number order.
+        FillList(ptForm_->troopsPicker,
+                 toQStringList(TroopListLines(s.troops, 0, form1_->CheckShowMode->isChecked())));
+        form1_->gTroopEditCount = 0;
+        form3_->gItemEditCount = 0;
+
+        if (form2_->cmdOpenTag.isEmpty()) form2_->cmdOpenTag = form2_->Cmd_Open->text();
+        form2_->Cmd_Open->setText(QStringLiteral("Re") + form2_->cmdOpenTag);
+        form1_->setEnabled(true);
+
+        if (s.gCsvMissing)
+            foundation::logErr(*reporter_, "Form2", "Cmd_Open_Click", "0", "");
+        else
+            SetNormalPointer();
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "Cmd_Open_Click", 51, e.what());
+    }
+}
+
+void EditorShell::cmdSave_Click() {
+    if (busy_) return;
+    BusyScope busy(busy_);
+    try {
+        SetBusyPointer();
+        session_->save();
+        SetNormalPointer();
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "cmdSave_Click", 51, e.what());
+    }
+}
+
+// ---- windows, language, module, check boxes -------------------------------------------------
+
+void EditorShell::placeEditor(QWidget* window) {
+    // Editors open beside the control panel the first time they are shown.
+    if (!window || window->property("placed").toBool() || !form2_->isVisible()) return;
+    window->setProperty("placed", true);
+    QRect area;
+    if (QScreen* screen = form2_->screen()) area = screen->availableGeometry();
+    const QRect panel = form2_->frameGeometry();
+    int x = panel.right() + 8;
+    if (area.isValid() && x + window->width() > area.right()) x = std::max(area.left(), area.right() - window->width());
+    window->move(x, panel.top());
+}
+
+void EditorShell::cmdChangeForm_Click(int index) {
+    if (busy_ || index < 0 || index > 3) return;
+    try {
+        SetBusyPointer();
+        if (session_->dreamTeam.gDreamTeamCount == 0) {
+            session_->LoadDreamTeam();
+            ptForm_->showDreamTeam(session_->dreamTeam);
+        }
+        QWidget* windows[4] = {ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()};
+        for (QWidget* w : windows) w->hide();
+        for (auto* b : form2_->cmdChangeForm) b->setEnabled(true);
+        placeEditor(windows[index]);
+        windows[index]->show();
+        form2_->cmdChangeForm[index]->setEnabled(false);
+        SetNormalPointer();
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "cmdChangeForm_Click", 51, e.what());
+    }
+}
+
+void EditorShell::cmdLanguage_Click(int index) {
+    if (busy_ || index < 0 || index > 2) return;
+    try {
+        SetBusyPointer();
+        const std::string code(LanguageButtonCode(index));
+        if (index == 1) session_->ClearDisplayNames();
+        const std::string path = language_->SwitchLanguage(code);
+        if (!path.empty()) {
+            session_->ini.WriteString(session_->workspace.SettingsIniPath, "Main", "Language", code);
+            reloadMessages();
+            applyCaptionsToAll();
+            updateCmdSelectModCaption();  // the applied caption has no version mark
+            SetDebugMessage("Current Language FileName:\n" + language_->AppFolder() + "\n" + foundation::TrimPath(path));
+            fillItemTypeLists();
+        }
+        if (index == 0) {
+            std::vector<WidgetCaptionWindow> adapters;
+            const auto windows = captionWindows();
+            adapters.reserve(windows.size());
+            std::vector<CaptionWindow*> targets;
+            for (OstrelWindow* w : windows) {
+                adapters.emplace_back(*w);
+                targets.push_back(&adapters.back());
+            }
+            language_->CreateNewLanguageTemplate(targets);
+        }
+        SetNormalPointer();
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "cmdLanguage_Click", 51, e.what());
+    }
+}
+
+void EditorShell::cmdSelectMod_Click(int index) {
+    if (busy_) return;
+    BusyScope busy(busy_);
+    ModuleSelectEnv env{session_->workspace, session_->ini, dialogs_, session_->messages,
+                        *labels_,            *reporter_,    language_->AppFolder()};
+    SelectHost host(*this);
+    ostrel::cmdSelectMod_Click(env, host, index);
+}
+
+void EditorShell::CheckBackup_Click(bool checked) {
+    try {
+        const std::string& settings = session_->workspace.SettingsIniPath;
+        if (checked) {
+            session_->ini.WriteString(settings, "Main", "Backup", "yes");
+            return;
+        }
+        // Backups are made by every save whatever the box says; the question only stores it.
+        if (dialogs_.askOkCancel(message(5) + "\r\n" + message(6) + "\r\n" + message(7), form1_->gMsgTitle))
+            session_->ini.WriteString(settings, "Main", "Backup", "no");
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "CheckBackup_Click", 51, e.what());
+    }
+}
+
+void EditorShell::CheckShowAuthorPic_Click(bool checked) {
+    try {
+        form1_->Image1->setVisible(checked);
+        form1_->Image2->setVisible(checked);
+        session_->ini.WriteString(session_->workspace.SettingsIniPath, "Main", "ShowPic", checked ? "yes" : "no");
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "CheckShowAuthorPic_Click", 51, e.what());
+    }
+}
+
+void EditorShell::cmdDebug_Click() { debugForm_->setVisible(!debugForm_->isVisible()); }
+
+void EditorShell::cmdClearMsg_Click() { SetDebugMessage(""); }
+
+void EditorShell::cmdQuit_Click() { dialogs_.endProgram(); }
+
+}  // namespace ostrel

@@ -1,0 +1,141 @@
+#pragma once
+// The editor as a whole: the five windows and the debug window, the editor session that owns
+// the program-wide state, and the seams that connect them (reports to the red label and the
+// debug window, progress to the progress bar, message boxes and the file dialog). It runs the
+// start-up, the control panel's events (open, save, window buttons, language, help, module
+// choice) and the HELP buttons of every window.
+
+#include <QObject>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/report.h"
+#include "foundation/seams.h"
+#include "session/session.h"
+#include "shell/help.h"
+#include "shell/language.h"
+
+namespace ostrel {
+
+class DebugForm;
+class Form1;
+class Form2;
+class Form3;
+class ModTesterForm;
+class OstrelWindow;
+class PTForm;
+class QtDialogs;
+
+struct ShellOptions {
+    // The program file: its folder holds the language and help files and the settings INI
+    // (named after the program). Tests point it into a folder of their own.
+    std::filesystem::path programFile;
+    // Message boxes, questions, the file dialog and the end of the program; Qt's when null.
+    foundation::Dialogs* dialogs = nullptr;
+    // Backup names and debug log stamps; the system clock when null.
+    const foundation::Clock* clock = nullptr;
+    // The program's version, as the control panel's caption shows it.
+    int versionMajor = 1;
+    int versionMinor = 11;
+    int versionRevision = 16;
+};
+
+class EditorShell final : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorShell(ShellOptions options);
+    ~EditorShell() override;
+    EditorShell(const EditorShell&) = delete;
+    EditorShell& operator=(const EditorShell&) = delete;
+
+    // The control panel's load: the troop editor's load (catalogue, controls, reset,
+    // workspace, settings, language, type lists, module button), the panel's caption, and
+    // the panel shown.
+    void start();
+
+    Form2& form2() { return *form2_; }
+    Form1& form1() { return *form1_; }
+    Form3& form3() { return *form3_; }
+    PTForm& ptForm() { return *ptForm_; }
+    ModTesterForm& modTesterForm() { return *modTester_; }
+    DebugForm& debugForm() { return *debugForm_; }
+    EditorSession& session() { return *session_; }
+    LanguagePack& language() { return *language_; }
+    foundation::Reporter& reporter();
+    foundation::Dialogs& dialogs() { return dialogs_; }
+
+    // --- the control panel's events -------------------------------------------------------
+    void Cmd_Open_Click();
+    void cmdSave_Click();
+    void cmdChangeForm_Click(int index);
+    void cmdLanguage_Click(int index);
+    void cmdSelectMod_Click(int index);
+    void CheckBackup_Click(bool checked);
+    void CheckShowAuthorPic_Click(bool checked);
+    void cmdDebug_Click();
+    void cmdClearMsg_Click();
+    void cmdQuit_Click();
+
+    // --- operations the other windows use ---------------------------------------------------
+    void publicInit();
+    void SetInformText(const std::string& text);
+    void SetStatusText(const std::string& text);
+    void SetDebugMessage(const std::string& text);
+    // "Hex ID:" and the decimal text's number in upper-case hexadecimal; a text that is not
+    // a number leaves the label as it was.
+    void ShowHexId(const std::string& decimalText);
+    void OutAsDebugTex(const std::string& text);
+    void showHelp(const std::string& section, int page);
+    void updateCmdSelectModCaption();
+    std::string message(int n);
+
+    // The five windows that carry captions, in the order captions are applied.
+    std::vector<OstrelWindow*> captionWindows();
+
+private:
+    class PanelReporter;
+    class PanelProgress;
+    class PanelLabelsImpl;
+    class DebugHelpView;
+    class SelectHost;
+
+    void loadForm1();
+    void initOnLoad();
+    void loadFormsOnce();
+    void applyCaptionsToAll();
+    void reloadMessages();
+    void fillItemTypeLists();
+    void fillListsAfterItems();
+    void connectEvents();
+    void placeEditor(QWidget* window);
+    bool openEnded();
+
+    ShellOptions options_;
+    std::unique_ptr<QtDialogs> qtDialogs_;
+    foundation::Dialogs& dialogs_;
+    foundation::SystemClock systemClock_;
+    const foundation::Clock& clock_;
+
+    std::unique_ptr<Form2> form2_;
+    std::unique_ptr<Form1> form1_;
+    std::unique_ptr<Form3> form3_;
+    std::unique_ptr<PTForm> ptForm_;
+    std::unique_ptr<ModTesterForm> modTester_;
+    std::unique_ptr<DebugForm> debugForm_;
+
+    std::unique_ptr<PanelReporter> reporter_;
+    std::unique_ptr<PanelProgress> progress_;
+    std::unique_ptr<PanelLabelsImpl> labels_;
+    std::unique_ptr<EditorSession> session_;
+    std::unique_ptr<LanguagePack> language_;
+    std::unique_ptr<HelpBook> help_;
+    std::unique_ptr<DebugHelpView> helpView_;
+
+    bool busy_ = false;         // an open, save or module change is running
+    bool formsLoaded_ = false;  // the load of the item, party template and tester windows ran
+};
+
+}  // namespace ostrel
