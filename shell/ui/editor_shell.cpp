@@ -514,6 +514,11 @@ void EditorShell::cmdLanguage_Click(int index) {
             reloadMessages();
             applyCaptionsToAll();
             updateCmdSelectModCaption();  // the applied caption has no version mark
+            // After an open the button keeps its re-open mark, now on the new caption.
+            if (!form2_->cmdOpenTag.isEmpty()) {
+                form2_->cmdOpenTag = form2_->Cmd_Open->text();
+                form2_->Cmd_Open->setText(QStringLiteral("Re") + form2_->cmdOpenTag);
+            }
             SetDebugMessage("Current Language FileName:\n" + language_->AppFolder() + "\n" + foundation::TrimPath(path));
             fillItemTypeLists();
         }

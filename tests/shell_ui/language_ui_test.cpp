@@ -51,7 +51,7 @@ TEST_F(LanguageUiTest, EnglishButtonTranslatesEveryCaptionAndMessageAndEmptiesDi
     EXPECT_EQ(chineseCaptions(), std::vector<std::string>{});
     EXPECT_EQ(setting("Main", "Language"), "en");
     EXPECT_EQ(shell->language().gLanguageFile, dir.path().string() + "/lang_eng.ini");
-    EXPECT_EQ(caption(shell->form2().Cmd_Open), "Read TXT");
+    EXPECT_EQ(caption(shell->form2().Cmd_Open), "ReLoad TXT");
     EXPECT_EQ(caption(shell->form2().cmdSelectMod[0]), "Select module[v1153]");
     EXPECT_EQ(caption(shell->form1().Nm_skl[36]), "Ironflesh");
     EXPECT_EQ(text(shell->form1().windowTitle()), "Tarvo Troop Editor");
@@ -69,6 +69,7 @@ TEST_F(LanguageUiTest, EnglishButtonTranslatesEveryCaptionAndMessageAndEmptiesDi
     // The next open fills the lists again from the CSV names; the captions stay English.
     shell->form2().Cmd_Open->click();
     EXPECT_EQ(caption(shell->form1().frmTrps), "Troop list");
+    EXPECT_EQ(caption(shell->form2().Cmd_Open), "ReLoad TXT");
     EXPECT_FALSE(fs::exists(dir.path() / "lang_new.ini"));
 }
 
