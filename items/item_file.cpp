@@ -1,5 +1,6 @@
 #include "items/item_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -31,9 +32,9 @@ std::int32_t needInt(TableTokenReader& r, const char* field) {
 }
 
 void readItem(TableTokenReader& r, ItemRecord& it, bool withFactions) {
-    it.id = r.word();
-    it.name = r.word();
-    it.textureName = r.word();
+    it.id.assign(r.word());
+    it.name.assign(r.word());
+    it.textureName.assign(r.word());
     it.meshCount = needInt(r, "meshCount");
     if (it.meshCount > kMaxItemMeshes)
         throw StopRead{foundation::err::SubscriptOutOfRange,
@@ -44,13 +45,13 @@ void readItem(TableTokenReader& r, ItemRecord& it, bool withFactions) {
     }
     for (std::int32_t m = 0; m < it.meshCount; ++m) {
         it.meshNames[static_cast<std::size_t>(m)] = r.wordWithTrailingBlanks();
-        it.meshFlags[static_cast<std::size_t>(m)] = r.word();
+        it.meshFlags[static_cast<std::size_t>(m)].assign(r.word());
     }
-    it.flags = r.word();
-    it.attackActions = r.word();
+    it.flags.assign(r.word());
+    it.attackActions.assign(r.word());
     it.price = needInt(r, "price");
-    it.prefixMask = r.word();
-    it.weight = r.word();
+    it.prefixMask.assign(r.word());
+    it.weight.assign(r.word());
     it.abundance = needInt(r, "abundance");
     it.headArmor = needInt(r, "headArmor");
     it.bodyArmor = needInt(r, "bodyArmor");
@@ -64,7 +65,7 @@ void readItem(TableTokenReader& r, ItemRecord& it, bool withFactions) {
     it.thrustDamage = needInt(r, "thrustDamage");
     it.swingDamage = needInt(r, "swingDamage");
     if (withFactions) {
-        const std::string countText = r.word();
+        const std::string countText(r.word());
         const auto n = IntToken32(countText);
         if (!n) throw StopRead{foundation::err::Overflow, "factions count " + countText};
         // Each faction needs a token of its own: a count beyond what is left is bad data,
@@ -73,7 +74,7 @@ void readItem(TableTokenReader& r, ItemRecord& it, bool withFactions) {
             throw StopRead{foundation::err::SubscriptOutOfRange,
                            "factions count " + countText + " is negative or more than the file can hold"};
         it.factions.resize(static_cast<std::size_t>(*n));
-        for (std::string& f : it.factions) f = r.word();
+        for (std::string& f : it.factions) f.assign(r.word());
     }
     it.triggerCount = needInt(r, "triggerCount");
     if (it.triggerCount > kMaxItemTriggers)
@@ -107,60 +108,72 @@ bool isDecimalNumber(std::string_view s) {
 }
 
 void appendEntry(std::string& out, const ItemRecord& it, ItemEdition edition) {
-    out += ' ';
-    out += it.id;
-    out += ' ';
-    out += it.name;
-    out += ' ';
-    out += it.textureName;
-    out += ' ';
-    AppendInt(out, it.meshCount);
-    out += ' ';
-    for (std::int32_t m = 0; m < it.meshCount && m < kMaxItemMeshes; ++m) {
-        out += ' ';
-        out += it.meshNames[static_cast<std::size_t>(m)];
-        out += ' ';
-        out += it.meshFlags[static_cast<std::size_t>(m)];
-        out += ' ';
+    const std::string weight = FormatWeight(it.weight);
+    const std::int32_t meshes = std::min(it.meshCount, kMaxItemMeshes);
+    const std::int32_t triggers = std::min(it.triggerCount, kMaxItemTriggers);
+    // Upper bound of the length: texts, numbers at their longest, separators and line ends.
+    std::size_t bound = it.id.size() + it.name.size() + it.textureName.size() + it.flags.size() +
+                        it.attackActions.size() + it.prefixMask.size() + weight.size() + 20 * kIntTextMax + 64;
+    for (std::int32_t m = 0; m < meshes; ++m)
+        bound += it.meshNames[static_cast<std::size_t>(m)].size() + it.meshFlags[static_cast<std::size_t>(m)].size() + 4;
+    for (const std::string& f : it.factions) bound += f.size() + 1;
+    for (std::int32_t k = 0; k < triggers; ++k) bound += it.triggerLines[static_cast<std::size_t>(k)].size() + 2;
+
+    RecordWriter w(out, bound);
+    w.put(' ');
+    w.put(it.id);
+    w.put(' ');
+    w.put(it.name);
+    w.put(' ');
+    w.put(it.textureName);
+    w.put(' ');
+    w.putInt(it.meshCount);
+    w.put(' ');
+    for (std::int32_t m = 0; m < meshes; ++m) {
+        w.put(' ');
+        w.put(it.meshNames[static_cast<std::size_t>(m)]);
+        w.put(' ');
+        w.put(it.meshFlags[static_cast<std::size_t>(m)]);
+        w.put(' ');
     }
-    out += ' ';
-    out += it.flags;
-    out += ' ';
-    out += it.attackActions;
-    out += ' ';
-    AppendInt(out, it.price);
-    out += ' ';
-    out += it.prefixMask;
-    out += ' ';
-    out += FormatWeight(it.weight);
-    out += ' ';
+    w.put(' ');
+    w.put(it.flags);
+    w.put(' ');
+    w.put(it.attackActions);
+    w.put(' ');
+    w.putInt(it.price);
+    w.put(' ');
+    w.put(it.prefixMask);
+    w.put(' ');
+    w.put(weight);
+    w.put(' ');
     for (std::int32_t v : {it.abundance, it.headArmor, it.bodyArmor, it.legArmor, it.requirement,
                            it.hitPoints, it.speedRating, it.missileSpeed, it.weaponRange, it.maxAmmo,
                            it.thrustDamage}) {
-        AppendInt(out, v);
-        out += ' ';
+        w.putInt(v);
+        w.put(' ');
     }
-    AppendInt(out, it.swingDamage);
-    out += "\r\n";
+    w.putInt(it.swingDamage);
+    w.put("\r\n");
     if (edition == ItemEdition::WithFactions) {
-        out += ' ';
-        AppendInt(out, static_cast<std::int64_t>(it.factions.size()));
-        out += "\r\n";
+        w.put(' ');
+        w.putInt(static_cast<std::int64_t>(it.factions.size()));
+        w.put("\r\n");
         if (!it.factions.empty()) {
             for (const std::string& f : it.factions) {
-                out += ' ';
-                out += f;
+                w.put(' ');
+                w.put(f);
             }
-            out += "\r\n";
+            w.put("\r\n");
         }
     }
-    AppendInt(out, it.triggerCount);
-    out += "\r\n";
-    for (std::int32_t k = 0; k < it.triggerCount && k < kMaxItemTriggers; ++k) {
-        out += it.triggerLines[static_cast<std::size_t>(k)];
-        out += "\r\n";
+    w.putInt(it.triggerCount);
+    w.put("\r\n");
+    for (std::int32_t k = 0; k < triggers; ++k) {
+        w.put(it.triggerLines[static_cast<std::size_t>(k)]);
+        w.put("\r\n");
     }
-    out += "\r\n";
+    w.put("\r\n");
 }
 
 bool checkWritable(const ItemTable& table, foundation::Reporter& reporter, std::string_view fileName) {
@@ -235,8 +248,8 @@ bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Re
     const std::string pastEndText(foundation::ErrorDescription(foundation::err::InputPastEnd));
 
     TableTokenReader r(tokens);
-    for (std::string& w : table.gItemHeader) w = r.word();
-    const std::string countText = r.word();
+    for (std::string& w : table.gItemHeader) w.assign(r.word());
+    const std::string countText(r.word());
     if (r.pastEnd())
         return fail("LoadItemFile", foundation::err::InputPastEnd,
                     pastEndText + " (" + source + " ends before the item count)");
@@ -333,7 +346,7 @@ std::optional<std::string> FormatItemFile(const ItemTable& table, foundation::Re
     if (!checkWritable(table, reporter, fileName)) return std::nullopt;
     const ItemEdition edition = ItemEditionOf(table.gItemHeader);
     std::string out;
-    out.reserve(static_cast<std::size_t>(table.gItemCount) * 200 + 64);
+    out.reserve(static_cast<std::size_t>(table.gItemCount) * 320 + 64);
     out += table.gItemHeader[0];
     out += ' ';
     out += table.gItemHeader[1];

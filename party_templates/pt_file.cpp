@@ -25,12 +25,12 @@ std::int32_t needInt(TableTokenReader& r, const char* field) {
 }
 
 void readTemplate(TableTokenReader& r, PartyTemplateRecord& pt) {
-    pt.id = r.word();
-    pt.name = r.word();
-    pt.flags = r.word();
-    pt.menu = r.word();
-    pt.faction = r.word();
-    pt.personality = r.word();
+    pt.id.assign(r.word());
+    pt.name.assign(r.word());
+    pt.flags.assign(r.word());
+    pt.menu.assign(r.word());
+    pt.faction.assign(r.word());
+    pt.personality.assign(r.word());
     pt.dispName = pt.name;
     for (PartyTemplateMember& m : pt.members) {
         m.troop = needInt(r, "troop");
@@ -38,7 +38,7 @@ void readTemplate(TableTokenReader& r, PartyTemplateRecord& pt) {
         if (m.troop >= 0) {
             m.minCount = needInt(r, "minCount");
             m.maxCount = needInt(r, "maxCount");
-            m.flags = r.word();
+            m.flags.assign(r.word());
         }
     }
 }
@@ -127,8 +127,8 @@ bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& toke
     const std::string pastEndText(foundation::ErrorDescription(foundation::err::InputPastEnd));
 
     TableTokenReader r(tokens);
-    for (std::string& w : table.gPTHeader) w = r.word();
-    const std::string countText = r.word();
+    for (std::string& w : table.gPTHeader) w.assign(r.word());
+    const std::string countText(r.word());
     if (r.pastEnd())
         return fail(foundation::err::InputPastEnd, pastEndText + " (" + source + " ends before the template count)");
     const auto count = IntToken32(countText);

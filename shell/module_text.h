@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,36 @@ inline bool IsLineText(std::string_view s) {
     return true;
 }
 
+// Writes one record's text at the end of a string: the caller states an upper bound of its
+// length, the text is written in place and the string cut to what was written.
+class RecordWriter {
+public:
+    RecordWriter(std::string& out, std::size_t bound) : out_(out) {
+        const std::size_t start = out.size();
+        out.resize(start + bound);
+        p_ = out.data() + start;
+        end_ = out.data() + out.size();
+    }
+    ~RecordWriter() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+
+    void put(char c) { *p_++ = c; }
+    void put(std::string_view s) {
+        if (!s.empty()) std::memcpy(p_, s.data(), s.size());
+        p_ += s.size();
+    }
+    void putInt(std::int64_t v) { p_ = std::to_chars(p_, end_, v).ptr; }
+
+private:
+    std::string& out_;
+    char* p_;
+    char* end_;
+};
+
+// Longest decimal text of a 32-bit number ("-2147483648").
+inline constexpr std::size_t kIntTextMax = 11;
+
 inline void AppendInt(std::string& out, std::int64_t v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -55,16 +86,18 @@ inline void AppendInt(std::string& out, std::int64_t v) {
 // The integer-token rule (32 or 16 bits); plain integer tokens, nearly every number of a
 // module file, take a short path with the same result.
 inline std::optional<std::int32_t> IntToken32(std::string_view t) {
-    std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+    const std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
     const std::size_t digits = t.size() - i;
-    if (digits >= 1 && digits <= 9) {
-        std::int32_t v = 0;
+    if (digits >= 1 && digits <= 10) {
+        std::int64_t v = 0;
         for (std::size_t k = i; k < t.size(); ++k) {
             const char c = t[k];
             if (c < '0' || c > '9') return foundation::IntegerToken(t);
             v = v * 10 + (c - '0');
         }
-        return t[0] == '-' ? -v : v;
+        if (t[0] == '-') v = -v;
+        if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+        return static_cast<std::int32_t>(v);
     }
     return foundation::IntegerToken(t);
 }
@@ -75,12 +108,15 @@ inline std::optional<std::int16_t> IntToken16(std::string_view t) {
 }
 // The number-text token rule; a plain integer without leading zeros and below 10^15 is its
 // own number text.
-inline std::string NumberTextTok(std::string_view t) {
+inline void AssignNumberText(std::string& into, std::string_view t) {
     const std::size_t i = (!t.empty() && t[0] == '-') ? 1 : 0;
     const std::size_t digits = t.size() - i;
     bool plain = digits >= 1 && digits <= 15 && (t[i] != '0' || (digits == 1 && i == 0));
     for (std::size_t k = i; plain && k < t.size(); ++k) plain = t[k] >= '0' && t[k] <= '9';
-    return plain ? std::string(t) : foundation::NumberTextToken(t);
+    if (plain)
+        into.assign(t);
+    else
+        into = foundation::NumberTextToken(t);
 }
 
 // The most tokens (or lines) that the bytes from the stream's position to its end can hold:
@@ -93,22 +129,38 @@ inline std::int64_t TokensLeft(const foundation::TokenStream& ts) {
 // Reads tokens for one table and notes when the file ended: after the first read past the
 // end every further read gives "" without reading (the fields stay empty or 0, as reading on
 // would make them), so a short file gives one end-of-file report, not one per field.
+//
+// Tokens are views into the stream's bytes, valid until the next read; they follow GetWord's
+// rules and keep gFilePos where GetWord would leave it. The end of the file is left to
+// GetWord itself, so its report is the stream's own.
 class TableTokenReader {
 public:
     explicit TableTokenReader(foundation::TokenStream& ts) : ts_(ts) {}
-    std::string word() {
+
+    std::string_view word() {
         if (pastEnd_) return {};
-        std::string w = ts_.GetWord();
-        if (w.empty()) pastEnd_ = true;
-        return w;
+        const std::string& d = ts_.bytes();
+        const std::size_t len = readableEnd();
+        std::size_t i = ts_.gFilePos < 1 ? len : static_cast<std::size_t>(ts_.gFilePos - 1);
+        while (i < len && isSeparator(d[i])) ++i;
+        const std::size_t start = i;
+        while (i < len && !isSeparator(d[i])) ++i;
+        if (i < len) {
+            ts_.gFilePos = static_cast<std::int32_t>(i + 2);  // the separator is consumed
+            return std::string_view(d.data() + start, i - start);
+        }
+        if (start < len) ts_.gFilePos = static_cast<std::int32_t>(start + 1);
+        tail_ = ts_.GetWord();
+        if (tail_.empty()) pastEnd_ = true;
+        return tail_;
     }
     // The next token and the blanks that follow its separating blank on the same line, so that
     // a text written with a trailing blank comes back as it stood.
     std::string wordWithTrailingBlanks() {
-        std::string w = word();
+        std::string w(word());
         if (pastEnd_) return w;
         const std::string& d = ts_.bytes();
-        const std::size_t len = std::min<std::size_t>(d.size(), static_cast<std::size_t>(ts_.gFileLen));
+        const std::size_t len = readableEnd();
         std::size_t i = static_cast<std::size_t>(ts_.gFilePos - 1);
         if (i < 1 || i > len || d[i - 1] != ' ') return w;
         const std::size_t start = i;
@@ -126,7 +178,13 @@ public:
     foundation::TokenStream& stream() { return ts_; }
 
 private:
+    static bool isSeparator(char c) { return c == ' ' || c == '\n' || c == '\r'; }
+    std::size_t readableEnd() const {
+        const std::size_t len = ts_.gFileLen < 0 ? 0 : static_cast<std::size_t>(ts_.gFileLen);
+        return std::min(len, ts_.bytes().size());
+    }
     foundation::TokenStream& ts_;
+    std::string tail_;
     bool pastEnd_ = false;
 };
 

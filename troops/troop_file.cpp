@@ -23,7 +23,7 @@ struct StopRead {
 class TroopFieldReader {
 public:
     explicit TroopFieldReader(TableTokenReader& r) : r_(r) {}
-    std::string text() { return r_.word(); }
+    void text(std::string& into) { into.assign(r_.word()); }
     std::int32_t int32(const char* field) {
         auto v = IntToken32(r_.word());
         if (!v) throw StopRead{foundation::err::Overflow, field};
@@ -34,24 +34,24 @@ public:
         if (!v) throw StopRead{foundation::err::Overflow, field};
         return *v;
     }
-    std::string numberText() { return NumberTextTok(r_.word()); }
+    void numberText(std::string& into) { AssignNumberText(into, r_.word()); }
 
 private:
     TableTokenReader& r_;
 };
 
 void readTroop(TroopFieldReader& f, TroopRecord& t, bool withImage) {
-    t.id = f.text();
-    t.name = f.text();
-    t.pluralName = f.text();
+    f.text(t.id);
+    f.text(t.name);
+    f.text(t.pluralName);
     t.dispName = t.name;
-    if (withImage) t.image = f.text();
-    t.flags = f.text();
+    if (withImage) f.text(t.image);
+    f.text(t.flags);
     t.scene = f.int32("scene");
     t.reserved = f.int32("reserved");
     t.faction = f.int32("faction");
-    t.upgrade1 = f.text();
-    t.upgrade2 = f.text();
+    f.text(t.upgrade1);
+    f.text(t.upgrade2);
     for (InventorySlot& slot : t.inventory) {
         slot.itemId = f.int32("inventory");
         slot.modifier = f.int32("inventory");
@@ -61,74 +61,86 @@ void readTroop(TroopFieldReader& f, TroopRecord& t, bool withImage) {
     t.intelligence = f.int16("intelligence");
     t.charisma = f.int16("charisma");
     t.level = f.int16("level");
-    for (std::string& w : t.wp) w = f.text();
-    for (std::string& w : t.skillWords) w = f.numberText();
-    for (std::string& w : t.faceKey1) w = f.text();
-    for (std::string& w : t.faceKey2) w = f.text();
+    for (std::string& w : t.wp) f.text(w);
+    for (std::string& w : t.skillWords) f.numberText(w);
+    for (std::string& w : t.faceKey1) f.text(w);
+    for (std::string& w : t.faceKey2) f.text(w);
     t.edited = false;
 }
 
+// Upper bound of an entry's length: its texts, its numbers at their longest, the separators.
+std::size_t entryBound(const TroopRecord& t) {
+    std::size_t n = t.id.size() + t.name.size() + t.pluralName.size() + t.image.size() + t.flags.size() +
+                    t.upgrade1.size() + t.upgrade2.size();
+    for (const auto& w : t.wp) n += w.size();
+    for (const auto& w : t.skillWords) n += w.size();
+    for (const auto& w : t.faceKey1) n += w.size();
+    for (const auto& w : t.faceKey2) n += w.size();
+    return n + (3 + 128 + 5) * kIntTextMax + 200;
+}
+
 void appendEntry(std::string& out, const TroopRecord& t, TroopEdition edition, bool clipboard) {
-    out += t.id;
-    out += ' ';
-    out += t.name;
-    out += ' ';
-    out += t.pluralName;
-    out += ' ';
+    RecordWriter w(out, entryBound(t));
+    w.put(t.id);
+    w.put(' ');
+    w.put(t.name);
+    w.put(' ');
+    w.put(t.pluralName);
+    w.put(' ');
     if (edition == TroopEdition::WithImage) {
-        out += t.image;
-        out += ' ';
+        w.put(t.image);
+        w.put(' ');
     }
-    out += t.flags;
-    out += ' ';
-    AppendInt(out, t.scene);
-    out += ' ';
-    AppendInt(out, t.reserved);
-    out += ' ';
-    AppendInt(out, t.faction);
-    out += ' ';
-    out += t.upgrade1;
-    out += ' ';
-    out += t.upgrade2;
-    out += "\r\n  ";
+    w.put(t.flags);
+    w.put(' ');
+    w.putInt(t.scene);
+    w.put(' ');
+    w.putInt(t.reserved);
+    w.put(' ');
+    w.putInt(t.faction);
+    w.put(' ');
+    w.put(t.upgrade1);
+    w.put(' ');
+    w.put(t.upgrade2);
+    w.put("\r\n  ");
     for (const InventorySlot& slot : t.inventory) {
-        AppendInt(out, slot.itemId);
-        out += ' ';
-        AppendInt(out, slot.modifier);
-        out += ' ';
+        w.putInt(slot.itemId);
+        w.put(' ');
+        w.putInt(slot.modifier);
+        w.put(' ');
     }
-    out += "\r\n  ";
-    AppendInt(out, t.strength);
-    out += ' ';
-    AppendInt(out, t.agility);
-    out += ' ';
-    AppendInt(out, t.intelligence);
-    out += ' ';
-    AppendInt(out, t.charisma);
-    out += ' ';
-    AppendInt(out, t.level);
-    out += "\r\n";
-    for (std::size_t k = 0; k < t.wp.size(); ++k) {
-        out += ' ';
-        out += t.wp[k];
+    w.put("\r\n  ");
+    w.putInt(t.strength);
+    w.put(' ');
+    w.putInt(t.agility);
+    w.put(' ');
+    w.putInt(t.intelligence);
+    w.put(' ');
+    w.putInt(t.charisma);
+    w.put(' ');
+    w.putInt(t.level);
+    w.put("\r\n");
+    for (const std::string& p : t.wp) {
+        w.put(' ');
+        w.put(p);
     }
-    out += "\r\n";
-    for (const std::string& w : t.skillWords) {
-        out += w;
-        out += ' ';
+    w.put("\r\n");
+    for (const std::string& k : t.skillWords) {
+        w.put(k);
+        w.put(' ');
     }
-    out += "\r\n  ";
-    for (const std::string& w : t.faceKey1) {
-        out += w;
-        out += ' ';
+    w.put("\r\n  ");
+    for (const std::string& f : t.faceKey1) {
+        w.put(f);
+        w.put(' ');
     }
-    if (clipboard) out += ' ';
-    for (const std::string& w : t.faceKey2) {
-        out += w;
-        out += ' ';
+    if (clipboard) w.put(' ');
+    for (const std::string& f : t.faceKey2) {
+        w.put(f);
+        w.put(' ');
     }
-    out += "\r\n";
-    if (!clipboard) out += "\r\n";
+    w.put("\r\n");
+    if (!clipboard) w.put("\r\n");
 }
 
 std::string recordName(std::int32_t i, const TroopRecord& t) {
@@ -197,8 +209,8 @@ bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::
     };
 
     TableTokenReader r(tokens);
-    for (std::string& w : table.gTroopHeader) w = r.word();
-    const std::string countText = r.word();
+    for (std::string& w : table.gTroopHeader) w.assign(r.word());
+    const std::string countText(r.word());
     if (r.pastEnd()) return pastEnd("before the troop count");
     const auto count = IntToken32(countText);
     if (!count)
@@ -288,7 +300,7 @@ std::optional<std::string> FormatTroopFile(TroopTable& table, foundation::Report
     if (!checkWritable(table, reporter, fileName)) return std::nullopt;
     const TroopEdition edition = TroopEditionOf(table.gTroopHeader);
     std::string out;
-    out.reserve(static_cast<std::size_t>(table.gTroopCount) * 640 + 64);
+    out.reserve(static_cast<std::size_t>(table.gTroopCount) * 800 + 64);
     out += table.gTroopHeader[0];
     out += ' ';
     out += table.gTroopHeader[1];

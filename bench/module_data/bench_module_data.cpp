@@ -1,0 +1,248 @@
+// Load and save of the three tables of a large synthetic module, against a plain read and a
+// plain (synced) write of the same bytes, and the tables' memory against the files' size.
+//
+//   bench_module_data [--troops N] [--items N] [--party-templates N] [--classic] [--runs N]
+//
+// Targets: load plus save of all three tables under one second and within 3x of the plain
+// read and write; tables in memory no larger than 4x the files.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "bench/module_data/synthetic_module.h"
+#include "foundation/ini.h"
+#include "foundation/report.h"
+#include "foundation/seams.h"
+#include "foundation/token_stream.h"
+#include "items/item_file.h"
+#include "party_templates/pt_file.h"
+#include "shell/messages.h"
+#include "shell/workspace.h"
+#include "troops/troop_file.h"
+
+// --- live heap bytes, counted through the global allocation functions ------------------------
+
+namespace {
+// One thread: plain counters keep the counting cheap enough not to distort the timings.
+long long gLiveBytes = 0;
+long long gLiveBlocks = 0;
+constexpr std::size_t kHeader = 16;  // keeps the block's size; keeps 16-byte alignment
+
+void* countedAlloc(std::size_t n) {
+    void* p = std::malloc(n + kHeader);
+    if (!p) throw std::bad_alloc();
+    *static_cast<std::size_t*>(p) = n;
+    gLiveBytes += static_cast<long long>(n);
+    ++gLiveBlocks;
+    return static_cast<char*>(p) + kHeader;
+}
+
+void countedFree(void* q) noexcept {
+    if (!q) return;
+    void* p = static_cast<char*>(q) - kHeader;
+    gLiveBytes -= static_cast<long long>(*static_cast<std::size_t*>(p));
+    --gLiveBlocks;
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return countedAlloc(n); }
+void* operator new[](std::size_t n) { return countedAlloc(n); }
+void operator delete(void* p) noexcept { countedFree(p); }
+void operator delete[](void* p) noexcept { countedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeRuns(int runs, const std::function<void()>& f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        times.push_back(msSince(t0));
+    }
+    return median(times);
+}
+
+std::string plainRead(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(fs::file_size(p)), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+// As durable as the editor's own write: the bytes reach the disk before the file is closed.
+void plainWrite(const fs::path& p, const std::string& bytes) {
+    std::FILE* f = std::fopen(p.string().c_str(), "wb");
+    if (!f) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fflush(f);
+#ifndef _WIN32
+    ::fsync(fileno(f));
+#endif
+    std::fclose(f);
+}
+
+struct Row {
+    std::string name;
+    double mb = 0;
+    double loadMs = 0, readMs = 0, saveMs = 0, writeMs = 0, namesMs = 0;
+    double memoryBytes = 0, memoryBlocks = 0;
+};
+
+struct Env {
+    explicit Env(const ostrel_bench::SyntheticModule& m) {
+        settings.ModPath = ostrel::PathToUtf8(m.moduleDir) + ostrel::kPathSeparator;
+        settings.KestHome = ostrel::PathToUtf8(m.gameDir) + ostrel::kPathSeparator;
+        settings.Language = "en";
+    }
+    ostrel::WorkspaceSettings settings;
+    bool csvMissing = false;
+    foundation::CollectingReporter reporter;
+    foundation::IniLayer ini{reporter};
+    foundation::TokenStream tokens{reporter};
+    foundation::NullProgress progress;
+    foundation::SystemClock clock;
+    struct QuietDialogs final : foundation::Dialogs {
+        void messageBox(const std::string&, const std::string&) override {}
+        bool askOkCancel(const std::string&, const std::string&) override { return false; }
+        std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
+        void endProgram() override {}
+    } dialogs;
+    ostrel::NullPanelLabels labels;
+    ostrel::MessageCatalogue messages;
+    ostrel::ModuleEnv env{settings, csvMissing, ini, tokens, reporter, progress, clock, dialogs, labels, messages, {}, {}};
+};
+
+template <class Table>
+Row measure(const std::string& name, const fs::path& file, int runs, Table& table,
+            const std::function<bool()>& load, const std::function<bool()>& names, const std::function<bool()>& save,
+            foundation::CollectingReporter& reporter) {
+    Row row;
+    row.name = name;
+    row.mb = static_cast<double>(fs::file_size(file)) / 1e6;
+    std::string bytes;
+    row.readMs = timeRuns(runs, [&] { bytes = plainRead(file); });
+    const fs::path copy = file.parent_path() / (file.filename().string() + ".plain");
+    row.writeMs = timeRuns(runs, [&] { plainWrite(copy, bytes); });
+    fs::remove(copy);
+    bytes.clear();
+    bytes.shrink_to_fit();
+
+    row.loadMs = timeRuns(runs, [&] {
+        if (!load()) std::cerr << name << ": load failed\n";
+    });
+    row.namesMs = timeRuns(runs, [&] { names(); });
+    row.saveMs = timeRuns(runs, [&] {
+        if (!save()) std::cerr << name << ": save failed\n";
+    });
+
+    table = Table{};  // frees the old records, so the load below allocates all it keeps
+    const long long bytes0 = gLiveBytes, blocks0 = gLiveBlocks;
+    load();
+    names();
+    row.memoryBytes = static_cast<double>(gLiveBytes - bytes0);
+    row.memoryBlocks = static_cast<double>(gLiveBlocks - blocks0);
+    if (!reporter.reports.empty()) std::cerr << name << ": " << reporter.reports.front().text() << "\n";
+    reporter.reports.clear();
+    return row;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ostrel_bench::SyntheticModuleOptions options;
+    int runs = 7;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&] { return i + 1 < argc ? std::atoi(argv[++i]) : 0; };
+        if (a == "--troops") options.troops = value();
+        else if (a == "--items") options.items = value();
+        else if (a == "--party-templates") options.partyTemplates = value();
+        else if (a == "--runs") runs = std::max(1, value());
+        else if (a == "--classic") options.newerEdition = false;
+        else {
+            std::cerr << "usage: bench_module_data [--troops N] [--items N] [--party-templates N] [--classic] [--runs N]\n";
+            return 2;
+        }
+    }
+
+    const fs::path root = fs::temp_directory_path() / ("ostrel_bench_module_data_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const auto module = ostrel_bench::WriteSyntheticModule(root / "Game", options);
+    std::printf("synthetic module: %d troops, %d items, %d party templates, %s edition, median of %d runs\n",
+                options.troops, options.items, options.partyTemplates, options.newerEdition ? "newer" : "classic", runs);
+
+    Env e(module);
+    ostrel::TroopTable troops;
+    ostrel::ItemTable items;
+    ostrel::PartyTemplateTable pts;
+    ostrel::PartySizeScaleSettings scale;
+    std::vector<Row> rows;
+    rows.push_back(measure(
+        "item_kinds1.txt", module.moduleDir / "item_kinds1.txt", runs, items, [&] { return ostrel::LoadItemFile(items, e.env); },
+        [&] { return ostrel::LoadItemCSVFile(items, e.env); }, [&] { return ostrel::saveItemfile(items, e.env); }, e.reporter));
+    rows.push_back(measure(
+        "troops.txt", module.moduleDir / "troops.txt", runs, troops, [&] { return ostrel::LoadTroopFile(troops, e.env); },
+        [&] { return ostrel::LoadTroopCSVFile(troops, e.env); }, [&] { return ostrel::saveTroopFile(troops, e.env); },
+        e.reporter));
+    rows.push_back(measure(
+        "party_templates.txt", module.moduleDir / "party_templates.txt", runs, pts,
+        [&] { return ostrel::LoadPTFile(pts, e.env); }, [&] { return ostrel::LoadPartyTemplateCSVFile(pts, e.env); },
+        [&] { return ostrel::savePartyTemplateFile(pts, scale, e.env); }, e.reporter));
+
+    std::printf("\n%-20s %7s %8s %9s %8s %6s %8s %9s %9s %6s %8s %9s\n", "file", "MB", "load ms", "load MB/s", "read ms",
+                "ratio", "save ms", "save MB/s", "write ms", "ratio", "names ms", "mem/file");
+    Row total;
+    for (const Row& r : rows) {
+        std::printf("%-20s %7.2f %8.1f %9.1f %8.2f %6.1f %8.1f %9.1f %9.2f %6.1f %8.1f %9.2f\n", r.name.c_str(), r.mb,
+                    r.loadMs, r.mb / (r.loadMs / 1000), r.readMs, r.loadMs / r.readMs, r.saveMs, r.mb / (r.saveMs / 1000),
+                    r.writeMs, r.saveMs / r.writeMs, r.namesMs, r.memoryBytes / (r.mb * 1e6));
+        total.mb += r.mb;
+        total.loadMs += r.loadMs;
+        total.readMs += r.readMs;
+        total.saveMs += r.saveMs;
+        total.writeMs += r.writeMs;
+        total.namesMs += r.namesMs;
+        total.memoryBytes += r.memoryBytes;
+        total.memoryBlocks += r.memoryBlocks;
+    }
+    const double both = total.loadMs + total.saveMs;
+    const double plain = total.readMs + total.writeMs;
+    std::printf("\nload + save of the three tables: %.1f ms (target under 1000 ms)\n", both);
+    std::printf("plain read + write of the same bytes: %.1f ms; ratio %.2f (target at most 3)\n", plain, both / plain);
+    std::printf("display names (three CSV files): %.1f ms\n", total.namesMs);
+    std::printf("tables in memory: %.1f MB for %.1f MB of files = %.2fx (target at most 4x); with 16 bytes of "
+                "allocator overhead per block: %.2fx\n",
+                total.memoryBytes / 1e6, total.mb, total.memoryBytes / (total.mb * 1e6),
+                (total.memoryBytes + 16 * total.memoryBlocks) / (total.mb * 1e6));
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return 0;
+}
