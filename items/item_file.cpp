@@ -292,6 +292,10 @@ bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Re
         return fail(procedureAt(), foundation::err::InputPastEnd,
                     pastEndText + " (" + source + " ends inside item " + std::to_string(i) + " of " +
                         std::to_string(*count) + ")");
+    if (r.moreTokens())
+        return fail("LoadItemFile", 0,
+                    source + " holds more after its last item than its count of " + countText +
+                        " says; the table is not saved, to keep the file whole");
     progress.setInformText("load ok.\r\n");
     return true;
 }

@@ -159,6 +159,9 @@ bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& toke
     if (r.pastEnd())
         return fail(foundation::err::InputPastEnd, pastEndText + " (" + source + " ends inside template " +
                                                        std::to_string(i) + " of " + std::to_string(*count) + ")");
+    if (r.moreTokens())
+        return fail(0, source + " holds more after its last template than its count of " + countText +
+                           " says; the table is not saved, to keep the file whole");
     progress.setInformText("load ok.\r\n");
     return true;
 }

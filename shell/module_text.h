@@ -175,6 +175,16 @@ public:
         return l;
     }
     bool pastEnd() const { return pastEnd_; }
+    // Whether a token follows (the position stays): after the last record there should be
+    // none, or the count said less than the file holds.
+    bool moreTokens() const {
+        if (pastEnd_) return false;
+        const std::string& d = ts_.bytes();
+        const std::size_t len = readableEnd();
+        for (std::size_t i = ts_.gFilePos < 1 ? len : static_cast<std::size_t>(ts_.gFilePos - 1); i < len; ++i)
+            if (!isSeparator(d[i])) return true;
+        return false;
+    }
     foundation::TokenStream& stream() { return ts_; }
 
 private:

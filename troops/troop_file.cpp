@@ -211,6 +211,12 @@ bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::
     TableTokenReader r(tokens);
     for (std::string& w : table.gTroopHeader) w.assign(r.word());
     const std::string countText(r.word());
+    // A count below what the file holds (or no number at all, which reads as 0) would make a
+    // save drop the rest of the file.
+    auto moreThanCounted = [&] {
+        return fail(0, source + " holds more after its last troop than its count of " + countText +
+                           " says; the table is not saved, to keep the file whole");
+    };
     if (r.pastEnd()) return pastEnd("before the troop count");
     const auto count = IntToken32(countText);
     if (!count)
@@ -247,6 +253,7 @@ bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::
                                      ", troop " + std::to_string(i) + ", " + stop.field + ")");
     }
     if (r.pastEnd()) return pastEnd("inside troop " + std::to_string(i) + " of " + std::to_string(*count));
+    if (r.moreTokens()) return moreThanCounted();
     progress.setInformText("Load OK.\r\n");
     return true;
 }

@@ -94,7 +94,8 @@ TEST_P(ItemEditions, EntryTextIsTheItemsPartOfTheFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEditions, ItemEditions, ::testing::Values("classic", "newer"));
+INSTANTIATE_TEST_SUITE_P(BothEditions, ItemEditions, ::testing::Values("classic", "newer"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 // --- reading ---------------------------------------------------------------------------------
 
@@ -165,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ItemBadData,
     ::testing::Values(
         BadItemData{"CountBeyondTheFile", "classic", "\r\n5\r\n", "\r\n900000\r\n", "LoadItemFile", "9", "900000"},
+        BadItemData{"CountBelowTheItems", "classic", "\r\n5\r\n", "\r\n4\r\n", "LoadItemFile", "0",
+                    "holds more after its last item than its count of 4"},
         BadItemData{"NegativeCount", "classic", "\r\n5\r\n", "\r\n-2\r\n", "LoadItemFile", "9", "item count -2"},
         BadItemData{"SeventeenMeshes", "classic", "Arrows Arrows 3 ", "Arrows Arrows 17 ", "LoadItemFile [n=1]", "9",
                     "meshCount 17"},

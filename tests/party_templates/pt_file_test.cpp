@@ -160,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadPT{"CountBeyondTheFile", "400000000\r\npt_a A 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n", "9", "400000000"},
         BadPT{"NegativeCount", "-4\r\n", "9", "template count -4"},
+        BadPT{"CountBelowTheTemplates", "x\r\npt_a A 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n", "0",
+              "holds more after its last template than its count of x"},
         BadPT{"TroopOverflow", "1\r\npt_a A 0 0 3 0 9999999999 1 1 0 -1 -1 -1 -1 -1 \r\n", "6", "template 0, troop"},
         BadPT{"EndsInsideATemplate", "2\r\npt_a A 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\npt_b B 0 0 3 0 1 1 1 0 -1 -1 \r\n",
               "62", "ends inside template 1 of 2"}),

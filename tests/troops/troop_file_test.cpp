@@ -92,7 +92,8 @@ TEST_P(TroopEditions, EntryTextIsTheTroopsPartOfTheFile) {
     EXPECT_EQ(clip.find("\r\n\r\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEditions, TroopEditions, ::testing::Values("classic", "newer"));
+INSTANTIATE_TEST_SUITE_P(BothEditions, TroopEditions, ::testing::Values("classic", "newer"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 // --- reading ---------------------------------------------------------------------------------
 
@@ -169,6 +170,23 @@ TEST_P(TroopBadCount, IsAReaderErrorAndNothingIsAllocated) {
 INSTANTIATE_TEST_SUITE_P(Counts, TroopBadCount,
                          ::testing::Values(BadCount{"2000000000", "9"}, BadCount{"20", "9"}, BadCount{"-1", "9"},
                                            BadCount{"-7", "9"}, BadCount{"3000000000", "6"}));
+
+// A count below the troops in the file, or no number at all (which reads as 0), would make a
+// save drop the troops after it.
+TEST(TroopReader, ACountBelowTheTroopsInTheFileKeepsTheTableFromBeingSaved) {
+    for (const char* count : {"3", "0", "abc"}) {
+        const std::string bytes =
+            replaceFirst(fixtureTroops("classic"), "\r\n4 \r\n", std::string("\r\n") + count + " \r\n");
+        TroopModule m(bytes);
+        EXPECT_FALSE(m.load()) << count;
+        EXPECT_TRUE(m.table.incomplete) << count;
+        EXPECT_TRUE(containsText(m.env.reports(), "troops.txt holds more after its last troop than its count of " +
+                                                      std::string(count)))
+            << ::testing::PrintToString(m.env.reports());
+        EXPECT_FALSE(saveTroopFile(m.table, m.env.env));
+        EXPECT_EQ(readBytes(m.dir / "troops.txt"), bytes);
+    }
+}
 
 TEST(TroopReader, AFileEndingInsideATroopIsIncompleteWithOneEndReport) {
     std::string bytes = fixtureTroops("classic");
