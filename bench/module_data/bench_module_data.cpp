@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -103,7 +105,9 @@ void plainWrite(const fs::path& p, const std::string& bytes) {
     if (!f) return;
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fflush(f);
-#ifndef _WIN32
+#ifdef _WIN32
+    _commit(_fileno(f));
+#else
     ::fsync(fileno(f));
 #endif
     std::fclose(f);
@@ -193,7 +197,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    const fs::path root = fs::temp_directory_path() / ("ostrel_bench_module_data_" + std::to_string(::getpid()));
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const fs::path root = fs::temp_directory_path() / ("ostrel_bench_module_data_" + std::to_string(stamp));
     fs::remove_all(root);
     const auto module = ostrel_bench::WriteSyntheticModule(root / "Game", options);
     std::printf("synthetic module: %d troops, %d items, %d party templates, %s edition, median of %d runs\n",
