@@ -83,14 +83,21 @@ void HelpBook::showHelp(HelpView& view, const foundation::Clock& clock, std::str
         if (*count <= 0) {
             // The pointer is restored before the box, so that it does not stay busy.
             view.SetNormalPointer();
-            dialogs_.messageBox("HELP:" + std::string(section) + "  " + pageText + " 没有定义！", "HELP");
+            std::string text("HELP:");
+            text.append(section).append("  ").append(pageText).append(" 没有定义！");
+            dialogs_.messageBox(text, "HELP");
             return;
         }
         std::string text;
-        if (!view.debugText().empty())
-            text += "\n---------" + foundation::FormatDateTime(clock.now()) + "\n";
-        for (int i = 0; i <= *count; ++i)
-            text += "\n" + ReadHelpString("", section, pageText + "_" + std::to_string(i), 250);
+        if (!view.debugText().empty()) {
+            text += "\n---------";
+            text += foundation::FormatDateTime(clock.now());
+            text += "\n";
+        }
+        for (int i = 0; i <= *count; ++i) {
+            text += "\n";
+            text += ReadHelpString("", section, pageText + "_" + std::to_string(i), 250);
+        }
         view.appendDebugText(text);
         view.showDebugWindow("HELP MSG");
         view.SetNormalPointer();

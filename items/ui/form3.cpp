@@ -27,7 +27,11 @@ const char* attackActionCaption(int k) {
 }
 
 std::string typeFlagCaption(int k) {
-    if (k < 12) return "=" + std::to_string(k + 1);
+    if (k < 12) {
+        std::string caption("=");
+        caption += std::to_string(k + 1);
+        return caption;
+    }
     switch (k) {
     case 12: return "唯一";
     case 13: return "近战";

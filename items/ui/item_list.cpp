@@ -4,7 +4,11 @@
 
 namespace ostrel {
 
-std::string SignedNumberText(long long n) { return (n >= 0 ? " " : "") + std::to_string(n); }
+std::string SignedNumberText(long long n) {
+    std::string out(n >= 0 ? " " : "");
+    out += std::to_string(n);
+    return out;
+}
 
 std::string ItemEntryText(const ItemRecord& item, int number) {
     const std::string n = std::to_string(number);

@@ -1,0 +1,125 @@
+// The control panel's open of a large synthetic module, offscreen: the three readers and
+// their display names, every list of the windows, the progress bar and information label,
+// timed from the click of the open button; the same bytes read plainly for comparison, and
+// the save.
+//
+//   bench_editor_open [--troops N] [--items N] [--party-templates N] [--runs N]
+//
+// Target: the open under 1.5 s for 10000 troops, 10000 items and 3000 party templates.
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/module_data/synthetic_module.h"
+#include "party_templates/ui/pt_form.h"
+#include "shell/ui/editor_shell.h"
+#include "shell/ui/form2.h"
+#include "troops/ui/form1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double timeRuns(int runs, const std::function<void()>& f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        times.push_back(msSince(t0));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Every question answered OK, no file chosen, the program never ended.
+struct QuietDialogs final : foundation::Dialogs {
+    void messageBox(const std::string& text, const std::string&) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+    }
+    bool askOkCancel(const std::string&, const std::string&) override { return true; }
+    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
+    void endProgram() override { std::fprintf(stderr, "the program would end here\n"); }
+};
+
+std::uintmax_t readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(fs::file_size(p)), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ostrel_bench::SyntheticModuleOptions options;
+    int runs = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const int v = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--troops")) options.troops = v;
+        else if (!std::strcmp(argv[i], "--items")) options.items = v;
+        else if (!std::strcmp(argv[i], "--party-templates")) options.partyTemplates = v;
+        else if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, v);
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // A program folder of its own with the shipped language files, and the module beside it.
+    const fs::path root = fs::temp_directory_path() / ("ostrel_bench_editor_open_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const auto& e : fs::directory_iterator(fs::path(OSTREL_SOURCE_DIR) / "lang"))
+        if (e.path().extension() == ".ini") fs::copy_file(e.path(), root / e.path().filename());
+    const auto module = ostrel_bench::WriteSyntheticModule(root / "Game", options);
+    {
+        std::ofstream ini(root / "ostrel.ini", std::ios::binary);
+        ini << "[Modules]\r\nModDir=" << ostrel::PathToUtf8(module.moduleDir) << ostrel::kPathSeparator << "\r\n";
+    }
+
+    QuietDialogs dialogs;
+    ostrel::ShellOptions shellOptions;
+    shellOptions.programFile = root / "ostrel";
+    shellOptions.dialogs = &dialogs;
+    ostrel::EditorShell shell(shellOptions);
+    const auto t0 = Clock::now();
+    shell.start();
+    const double startMs = msSince(t0);
+
+    const double openMs = timeRuns(runs, [&] { shell.form2().Cmd_Open->click(); });
+    const double saveMs = timeRuns(runs, [&] { shell.form2().cmdSave->click(); });
+    std::uintmax_t bytes = 0;
+    const double readMs = timeRuns(runs, [&] {
+        bytes = readAll(module.moduleDir / "troops.txt") + readAll(module.moduleDir / "item_kinds1.txt") +
+                readAll(module.moduleDir / "party_templates.txt");
+    });
+
+    const auto& s = shell.session();
+    const bool complete = s.troops.gTroopCount == options.troops && s.items.gItemCount == options.items &&
+                          s.partyTemplates.gPTCount == options.partyTemplates &&
+                          shell.form1().tpslist->count() == options.troops &&
+                          shell.ptForm().troopsPicker->count() == options.troops;
+    std::printf("module: %d troops, %d items, %d party templates, %.1f MB of TXT files\n", options.troops,
+                options.items, options.partyTemplates, static_cast<double>(bytes) / 1e6);
+    std::printf("start-up         %8.1f ms\n", startMs);
+    std::printf("open (click)     %8.1f ms   median of %d; %.1fx a plain read of the same bytes (%.1f ms)\n", openMs,
+                runs, readMs > 0 ? openMs / readMs : 0.0, readMs);
+    std::printf("save (click)     %8.1f ms   median of %d, three dated backups each time\n", saveMs, runs);
+    std::printf("lists filled     %s\n", complete ? "yes" : "NO");
+    std::printf("target: open under 1500 ms: %s\n", openMs < 1500 ? "met" : "MISSED");
+    fs::remove_all(root);
+    return complete && openMs < 1500 ? 0 : 1;
+}
