@@ -24,7 +24,7 @@ const char* const kUsageText =
 
 // Prints every report at once, in the editor's form, and counts them.
 class StreamReporter final : public foundation::Reporter {
-public:
+  public:
     explicit StreamReporter(std::ostream& err) : err_(err) {}
     void report(const foundation::ErrorReport& r) override {
         err_ << r.text() << '\n';
@@ -32,13 +32,13 @@ public:
     }
     int count = 0;
 
-private:
+  private:
     std::ostream& err_;
 };
 
 // No one to answer questions: message boxes are printed, questions answered "Cancel".
 class StreamDialogs final : public foundation::Dialogs {
-public:
+  public:
     explicit StreamDialogs(std::ostream& err) : err_(err) {}
     void messageBox(const std::string& text, const std::string&) override {
         err_ << "message: " << text << '\n';
@@ -52,13 +52,13 @@ public:
     void endProgram() override { err_ << "the program would end here\n"; }
     int count = 0;
 
-private:
+  private:
     std::ostream& err_;
 };
 
 // The red message label carries notices that are not reports (an empty CSV file).
 class StreamLabels final : public PanelLabels {
-public:
+  public:
     explicit StreamLabels(std::ostream& err) : err_(err) {}
     void SetStatusText(const std::string&) override {}
     void SetDebugMessage(const std::string& text) override {
@@ -69,7 +69,7 @@ public:
     void SetModLabel(const std::string&) override {}
     int count = 0;
 
-private:
+  private:
     std::ostream& err_;
 };
 
@@ -121,9 +121,11 @@ const char* itemEditionText(ItemEdition e) {
     return e == ItemEdition::WithFactions ? "newer edition (item factions)" : "classic edition";
 }
 
-std::string headerText(const std::array<std::string, 3>& h) { return h[0] + " " + h[1] + " " + h[2]; }
+std::string headerText(const std::array<std::string, 3>& h) {
+    return h[0] + " " + h[1] + " " + h[2];
+}
 
-}  // namespace
+} // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options o;
@@ -155,10 +157,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     bool tablesOk = opened.tablesComplete();
     if (o.command == "info") {
         out << "module: " << session.workspace.ModPath << '\n';
-        out << "language: " << (session.workspace.Language.empty() ? "-" : session.workspace.Language) << '\n';
+        out << "language: " << (session.workspace.Language.empty() ? "-" : session.workspace.Language)
+            << '\n';
         out << "troops.txt: " << headerText(session.troops.gTroopHeader) << ", "
-            << troopEditionText(TroopEditionOf(session.troops.gTroopHeader)) << ", " << session.troops.gTroopCount
-            << " troops, " << opened.troopsNamed << " with display names\n";
+            << troopEditionText(TroopEditionOf(session.troops.gTroopHeader)) << ", "
+            << session.troops.gTroopCount << " troops, " << opened.troopsNamed << " with display names\n";
         out << "item_kinds1.txt: " << headerText(session.items.gItemHeader) << ", "
             << itemEditionText(ItemEditionOf(session.items.gItemHeader)) << ", " << session.items.gItemCount
             << " items, " << opened.itemsNamed << " with display names\n";
@@ -174,7 +177,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         // The writers write into the module folder; the output folder stands in for it.
         session.workspace.ModPath = outDir;
-        if (!outDir.empty() && outDir.back() != '/' && outDir.back() != '\\') session.workspace.ModPath += kPathSeparator;
+        if (!outDir.empty() && outDir.back() != '/' && outDir.back() != '\\')
+            session.workspace.ModPath += kPathSeparator;
         const SaveResult saved = session.save();
         tablesOk = tablesOk && saved.all();
     }
@@ -183,4 +187,4 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kOk;
 }
 
-}  // namespace ostrel
+} // namespace ostrel

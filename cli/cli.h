@@ -17,4 +17,4 @@ namespace ostrel {
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-}  // namespace ostrel
+} // namespace ostrel

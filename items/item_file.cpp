@@ -23,7 +23,9 @@ struct StopRead {
     std::string detail;
 };
 
-std::optional<std::int32_t> readInt(TableTokenReader& r) { return IntToken32(r.word()); }
+std::optional<std::int32_t> readInt(TableTokenReader& r) {
+    return IntToken32(r.word());
+}
 
 std::int32_t needInt(TableTokenReader& r, const char* field) {
     auto v = readInt(r);
@@ -74,14 +76,16 @@ void readItem(TableTokenReader& r, ItemRecord& it, bool withFactions) {
             throw StopRead{foundation::err::SubscriptOutOfRange,
                            "factions count " + countText + " is negative or more than the file can hold"};
         it.factions.resize(static_cast<std::size_t>(*n));
-        for (std::string& f : it.factions) f.assign(r.word());
+        for (std::string& f : it.factions)
+            f.assign(r.word());
     }
     it.triggerCount = needInt(r, "triggerCount");
     if (it.triggerCount > kMaxItemTriggers)
         throw StopRead{foundation::err::SubscriptOutOfRange,
                        "triggerCount " + std::to_string(it.triggerCount) + " is more than 32"};
     if (it.triggerCount > 0) it.triggerLines.reserve(static_cast<std::size_t>(it.triggerCount));
-    for (std::int32_t k = 0; k < it.triggerCount; ++k) it.triggerLines[static_cast<std::size_t>(k)] = r.line();
+    for (std::int32_t k = 0; k < it.triggerCount; ++k)
+        it.triggerLines[static_cast<std::size_t>(k)] = r.line();
     it.edited = false;
 }
 
@@ -91,17 +95,20 @@ bool isDecimalNumber(std::string_view s) {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i, ++digits;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i, ++digits;
     }
     if (digits == 0) return false;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t expDigits = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++expDigits;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i, ++expDigits;
         if (expDigits == 0) return false;
     }
     return i == s.size();
@@ -113,11 +120,15 @@ void appendEntry(std::string& out, const ItemRecord& it, ItemEdition edition) {
     const std::int32_t triggers = std::min(it.triggerCount, kMaxItemTriggers);
     // Upper bound of the length: texts, numbers at their longest, separators and line ends.
     std::size_t bound = it.id.size() + it.name.size() + it.textureName.size() + it.flags.size() +
-                        it.attackActions.size() + it.prefixMask.size() + weight.size() + 20 * kIntTextMax + 64;
+                        it.attackActions.size() + it.prefixMask.size() + weight.size() + 20 * kIntTextMax +
+                        64;
     for (std::int32_t m = 0; m < meshes; ++m)
-        bound += it.meshNames[static_cast<std::size_t>(m)].size() + it.meshFlags[static_cast<std::size_t>(m)].size() + 4;
-    for (const std::string& f : it.factions) bound += f.size() + 1;
-    for (std::int32_t k = 0; k < triggers; ++k) bound += it.triggerLines[static_cast<std::size_t>(k)].size() + 2;
+        bound += it.meshNames[static_cast<std::size_t>(m)].size() +
+                 it.meshFlags[static_cast<std::size_t>(m)].size() + 4;
+    for (const std::string& f : it.factions)
+        bound += f.size() + 1;
+    for (std::int32_t k = 0; k < triggers; ++k)
+        bound += it.triggerLines[static_cast<std::size_t>(k)].size() + 2;
 
     RecordWriter w(out, bound);
     w.put(' ');
@@ -147,9 +158,9 @@ void appendEntry(std::string& out, const ItemRecord& it, ItemEdition edition) {
     w.put(' ');
     w.put(weight);
     w.put(' ');
-    for (std::int32_t v : {it.abundance, it.headArmor, it.bodyArmor, it.legArmor, it.requirement,
-                           it.hitPoints, it.speedRating, it.missileSpeed, it.weaponRange, it.maxAmmo,
-                           it.thrustDamage}) {
+    for (std::int32_t v :
+         {it.abundance, it.headArmor, it.bodyArmor, it.legArmor, it.requirement, it.hitPoints, it.speedRating,
+          it.missileSpeed, it.weaponRange, it.maxAmmo, it.thrustDamage}) {
         w.putInt(v);
         w.put(' ');
     }
@@ -204,7 +215,7 @@ bool checkWritable(const ItemTable& table, foundation::Reporter& reporter, std::
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void ItemTable::reset() {
     gItems.clear();
@@ -216,10 +227,12 @@ void ItemTable::reset() {
 
 ItemEdition ItemEditionOf(const std::array<std::string, 3>& header) {
     return header[0] == "itemsfile" && header[1] == "version" && header[2] == "3" ? ItemEdition::WithFactions
-                                                                                 : ItemEdition::Classic;
+                                                                                  : ItemEdition::Classic;
 }
 
-int ItemTypeCode(std::string_view flags) { return static_cast<int>(foundation::U64FromDecimal(flags) & 0xFF); }
+int ItemTypeCode(std::string_view flags) {
+    return static_cast<int>(foundation::U64FromDecimal(flags) & 0xFF);
+}
 
 std::string FormatWeight(std::string_view weight) {
     if (!isDecimalNumber(weight)) return std::string(weight);
@@ -234,8 +247,9 @@ std::string FormatWeight(std::string_view weight) {
     return std::string(buf, r.ptr);
 }
 
-bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
-               foundation::Progress& progress, std::string_view sourceName) {
+static bool ReadItemsUnguarded(ItemTable& table, foundation::TokenStream& tokens,
+                               foundation::Reporter& reporter, foundation::Progress& progress,
+                               std::string_view sourceName) {
     const std::int32_t selected = table.gItemIndex;
     table.reset();
     table.gItemIndex = selected;
@@ -248,14 +262,16 @@ bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Re
     const std::string pastEndText(foundation::ErrorDescription(foundation::err::InputPastEnd));
 
     TableTokenReader r(tokens);
-    for (std::string& w : table.gItemHeader) w.assign(r.word());
+    for (std::string& w : table.gItemHeader)
+        w.assign(r.word());
     const std::string countText(r.word());
     if (r.pastEnd())
         return fail("LoadItemFile", foundation::err::InputPastEnd,
                     pastEndText + " (" + source + " ends before the item count)");
     const auto count = IntToken32(countText);
     if (!count)
-        return fail("LoadItemFile", foundation::err::Overflow, "Overflow (" + source + ": item count " + countText + ")");
+        return fail("LoadItemFile", foundation::err::Overflow,
+                    "Overflow (" + source + ": item count " + countText + ")");
     const bool withFactions = ItemEditionOf(table.gItemHeader) == ItemEdition::WithFactions;
     const std::int64_t perItem = kClassicTokensPerItem + (withFactions ? 1 : 0);
     if (*count < 0 || *count * perItem > TokensLeft(tokens)) {
@@ -286,7 +302,8 @@ bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Re
         }
     } catch (const StopRead& stop) {
         return fail(procedureAt(), stop.number,
-                    std::string(foundation::ErrorDescription(stop.number)) + " (" + source + ", " + stop.detail + ")");
+                    std::string(foundation::ErrorDescription(stop.number)) + " (" + source + ", " +
+                        stop.detail + ")");
     }
     if (r.pastEnd())
         return fail(procedureAt(), foundation::err::InputPastEnd,
@@ -300,7 +317,7 @@ bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Re
     return true;
 }
 
-bool LoadItemFile(ItemTable& table, ModuleEnv& env, std::string_view fileName) {
+static bool LoadItemFileUnguarded(ItemTable& table, ModuleEnv& env, std::string_view fileName) {
     const std::int32_t selected = table.gItemIndex;
     table.reset();
     table.gItemIndex = selected;
@@ -318,12 +335,17 @@ std::string ItemEntryText(const ItemRecord& item, ItemEdition edition) {
 }
 
 std::optional<std::string> BadItemField(const ItemRecord& it, ItemEdition edition) {
-    auto field = [](std::string name) { return "field " + name + " is empty or holds a blank or line break"; };
-    auto indexed = [](const char* name, std::int64_t k) { return std::string(name) + "(" + std::to_string(k) + ")"; };
+    auto field = [](std::string name) {
+        return "field " + name + " is empty or holds a blank or line break";
+    };
+    auto indexed = [](const char* name, std::int64_t k) {
+        return std::string(name) + "(" + std::to_string(k) + ")";
+    };
     if (!IsTokenText(it.id)) return field("id");
     if (!IsTokenText(it.name)) return field("name");
     if (!IsTokenText(it.textureName)) return field("textureName");
-    if (it.meshCount > kMaxItemMeshes) return "meshCount " + std::to_string(it.meshCount) + " is more than 16";
+    if (it.meshCount > kMaxItemMeshes)
+        return "meshCount " + std::to_string(it.meshCount) + " is more than 16";
     for (std::int32_t m = 0; m < it.meshCount; ++m) {
         if (!IsTokenTextWithTrailingBlanks(it.meshNames[static_cast<std::size_t>(m)]))
             return field(indexed("meshNames", m));
@@ -345,8 +367,8 @@ std::optional<std::string> BadItemField(const ItemRecord& it, ItemEdition editio
     return std::nullopt;
 }
 
-std::optional<std::string> FormatItemFile(const ItemTable& table, foundation::Reporter& reporter,
-                                          std::string_view fileName) {
+static std::optional<std::string>
+FormatItemFileUnguarded(const ItemTable& table, foundation::Reporter& reporter, std::string_view fileName) {
     if (!checkWritable(table, reporter, fileName)) return std::nullopt;
     const ItemEdition edition = ItemEditionOf(table.gItemHeader);
     std::string out;
@@ -363,7 +385,8 @@ std::optional<std::string> FormatItemFile(const ItemTable& table, foundation::Re
         const ItemRecord& it = table.gItems[static_cast<std::size_t>(i)];
         if (auto bad = BadItemField(it, edition)) {
             logErr(reporter, kModule, "saveItemfile", "0",
-                   std::string(fileName) + " not saved: item " + std::to_string(i) + " (" + it.id + "): " + *bad + ".");
+                   std::string(fileName) + " not saved: item " + std::to_string(i) + " (" + it.id +
+                       "): " + *bad + ".");
             return std::nullopt;
         }
         appendEntry(out, it, edition);
@@ -371,7 +394,7 @@ std::optional<std::string> FormatItemFile(const ItemTable& table, foundation::Re
     return out;
 }
 
-bool saveItemfile(ItemTable& table, ModuleEnv& env, std::string_view fileName) {
+static bool saveItemfileUnguarded(ItemTable& table, ModuleEnv& env, std::string_view fileName) {
     if (table.gItemCount >= 0) env.progress.setMaximum(table.gItemCount);
     auto text = FormatItemFile(table, env.reporter, fileName);
     if (!text) return false;
@@ -384,11 +407,42 @@ bool saveItemfile(ItemTable& table, ModuleEnv& env, std::string_view fileName) {
     return true;
 }
 
-bool LoadItemCSVFile(ItemTable& table, ModuleEnv& env, std::string_view fileName, int* namedCount) {
+static bool LoadItemCSVFileUnguarded(ItemTable& table, ModuleEnv& env, std::string_view fileName,
+                                     int* namedCount) {
     if (namedCount) *namedCount = 0;
     auto text = ReadDisplayNameCsv(env, fileName, "LoadItemCSVFile");
     if (!text) return false;
-    return ApplyDisplayNames(table.gItems, table.gItemCount, *text, env.reporter, "LoadItemCSVFile", namedCount);
+    return ApplyDisplayNames(table.gItems, table.gItemCount, *text, env.reporter, "LoadItemCSVFile",
+                             namedCount);
 }
 
-}  // namespace ostrel
+bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
+               foundation::Progress& progress, std::string_view sourceName) {
+    auto result = Guarded(reporter, "LoadItemFile", false,
+                          [&] { return ReadItemsUnguarded(table, tokens, reporter, progress, sourceName); });
+    if (!result) table.incomplete = true;
+    return result;
+}
+
+bool LoadItemFile(ItemTable& table, ModuleEnv& env, std::string_view fileName) {
+    return Guarded(env.reporter, "LoadItemFile", false,
+                   [&] { return LoadItemFileUnguarded(table, env, fileName); });
+}
+
+std::optional<std::string> FormatItemFile(const ItemTable& table, foundation::Reporter& reporter,
+                                          std::string_view fileName) {
+    return Guarded(reporter, "saveItemfile", std::optional<std::string>(),
+                   [&] { return FormatItemFileUnguarded(table, reporter, fileName); });
+}
+
+bool saveItemfile(ItemTable& table, ModuleEnv& env, std::string_view fileName) {
+    return Guarded(env.reporter, "saveItemfile", false,
+                   [&] { return saveItemfileUnguarded(table, env, fileName); });
+}
+
+bool LoadItemCSVFile(ItemTable& table, ModuleEnv& env, std::string_view fileName, int* namedCount) {
+    return Guarded(env.reporter, "LoadItemCSVFile", false,
+                   [&] { return LoadItemCSVFileUnguarded(table, env, fileName, namedCount); });
+}
+
+} // namespace ostrel

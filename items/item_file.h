@@ -21,16 +21,15 @@
 namespace ostrel {
 
 enum class ItemEdition {
-    Classic,       // "itemsfile version 2" and anything that is not the newer header
-    WithFactions,  // "itemsfile version 3"
+    Classic,      // "itemsfile version 2" and anything that is not the newer header
+    WithFactions, // "itemsfile version 3"
 };
 
 // N text slots that take memory only for the slots in use: reading a slot that was never
 // written gives "", writing slot i makes slots 0..i exist. Used for the 16 mesh slots and the
 // 32 trigger line slots of an item, most of which stay empty.
-template <std::size_t N>
-class TextSlots {
-public:
+template <std::size_t N> class TextSlots {
+  public:
     static constexpr std::size_t capacity = N;
     constexpr std::size_t size() const { return N; }
     // Number of slots that hold storage (the rest read as "").
@@ -53,7 +52,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static const std::string& empty() {
         static const std::string e;
         return e;
@@ -71,11 +70,11 @@ struct ItemRecord {
     // compiler writes a name with a trailing blank as it is, and a save gives it back.
     TextSlots<16> meshNames;
     TextSlots<16> meshFlags;
-    std::string flags;          // unsigned 64-bit word as decimal text; low byte = type code
-    std::string attackActions;  // unsigned 64-bit word as decimal text
+    std::string flags;         // unsigned 64-bit word as decimal text; low byte = type code
+    std::string attackActions; // unsigned 64-bit word as decimal text
     std::int32_t price = 0;
-    std::string prefixMask;  // unsigned 64-bit word as decimal text
-    std::string weight;      // kept as read; written with six decimals
+    std::string prefixMask; // unsigned 64-bit word as decimal text
+    std::string weight;     // kept as read; written with six decimals
     std::int32_t abundance = 0;
     std::int32_t headArmor = 0;
     std::int32_t bodyArmor = 0;
@@ -91,16 +90,16 @@ struct ItemRecord {
     // Newer edition only: the faction numbers, kept as read (their count is the size).
     std::vector<std::string> factions;
     std::int32_t triggerCount = 0;
-    TextSlots<32> triggerLines;  // whole lines, kept verbatim
+    TextSlots<32> triggerLines; // whole lines, kept verbatim
     bool edited = false;
-    std::string dispName;  // from item_kinds.csv; empty otherwise
+    std::string dispName; // from item_kinds.csv; empty otherwise
 };
 
 struct ItemTable {
-    std::vector<ItemRecord> gItems;  // gItemCount entries (new items are appended at once)
-    std::int32_t gItemCount = -1;    // -1: no module loaded
+    std::vector<ItemRecord> gItems; // gItemCount entries (new items are appended at once)
+    std::int32_t gItemCount = -1;   // -1: no module loaded
     std::array<std::string, 3> gItemHeader;
-    std::int32_t gItemIndex = -1;  // item shown in the item editor
+    std::int32_t gItemIndex = -1; // item shown in the item editor
     // Set when the last load stopped part-way; saveItemfile then refuses to write.
     bool incomplete = false;
 
@@ -148,4 +147,4 @@ std::string FormatWeight(std::string_view weight);
 bool LoadItemCSVFile(ItemTable& table, ModuleEnv& env, std::string_view fileName = "item_kinds.csv",
                      int* namedCount = nullptr);
 
-}  // namespace ostrel
+} // namespace ostrel

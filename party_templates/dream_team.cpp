@@ -31,10 +31,12 @@ Int16Value registryInt16(std::string_view text) {
     std::size_t i = 0;
     if (t[i] == '+' || t[i] == '-') ++i;
     std::size_t digits = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i, ++digits;
     if (i < t.size() && t[i] == '.') {
         ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i, ++digits;
     }
     if (digits == 0 || i != t.size()) return {std::nullopt, foundation::err::TypeMismatch};
     const auto v = foundation::IntegerToken16(t);
@@ -42,7 +44,7 @@ Int16Value registryInt16(std::string_view text) {
     return {*v, 0};
 }
 
-}  // namespace
+} // namespace
 
 void DreamTeamState::reset() {
     gDreamTeam.fill(-1);
@@ -86,7 +88,8 @@ void LoadDreamTeam(DreamTeamState& team, const TroopTable& troops, foundation::I
         std::string name;
         if (troop < 0 || (troops.gTroopCount >= 0 && troop >= troops.gTroopCount))
             return fail(foundation::err::SubscriptOutOfRange, key + ": no troop " + text);
-        if (troops.gTroopCount >= 0) name = DreamTeamTroopName(troops.gTroops[static_cast<std::size_t>(troop)]);
+        if (troops.gTroopCount >= 0)
+            name = DreamTeamTroopName(troops.gTroops[static_cast<std::size_t>(troop)]);
         const int position = team.gDreamTeamCount;
         team.gDreamTeam[static_cast<std::size_t>(position)] = static_cast<std::int16_t>(troop);
         team.Dream_list.push_back(LoadedDreamTeamLine(position, troop, name));
@@ -94,4 +97,4 @@ void LoadDreamTeam(DreamTeamState& team, const TroopTable& troops, foundation::I
     }
 }
 
-}  // namespace ostrel
+} // namespace ostrel

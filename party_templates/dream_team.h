@@ -44,4 +44,4 @@ std::string DreamTeamTroopName(const TroopRecord& troop);
 void LoadDreamTeam(DreamTeamState& team, const TroopTable& troops, foundation::IniLayer& ini,
                    const WorkspaceSettings& settings, foundation::Reporter& reporter);
 
-}  // namespace ostrel
+} // namespace ostrel

@@ -43,7 +43,9 @@ void readTemplate(TableTokenReader& r, PartyTemplateRecord& pt) {
     }
 }
 
-bool isWritten(const PartyTemplateRecord& pt) { return pt.id.size() > 2; }
+bool isWritten(const PartyTemplateRecord& pt) {
+    return pt.id.size() > 2;
+}
 
 void appendText(std::string& out, const std::string& s) {
     out += s;
@@ -74,10 +76,12 @@ void appendLine(std::string& out, const PartyTemplateRecord& pt, const std::int3
     out += "\r\n";
 }
 
-bool checkWritable(const PartyTemplateTable& table, foundation::Reporter& reporter, std::string_view fileName) {
+bool checkWritable(const PartyTemplateTable& table, foundation::Reporter& reporter,
+                   std::string_view fileName) {
     const std::string file(fileName);
     if (table.gPTCount < 0) {
-        logErr(reporter, kModule, "savePartyTemplateFile", "0", file + " not saved: no party templates are loaded.");
+        logErr(reporter, kModule, "savePartyTemplateFile", "0",
+               file + " not saved: no party templates are loaded.");
         return false;
     }
     if (table.incomplete) {
@@ -102,7 +106,7 @@ bool checkWritable(const PartyTemplateTable& table, foundation::Reporter& report
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void PartyTemplateTable::reset() {
     gPartyTemplates.clear();
@@ -112,9 +116,9 @@ void PartyTemplateTable::reset() {
     incomplete = false;
 }
 
-bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& tokens,
-                        foundation::Reporter& reporter, foundation::Progress& progress,
-                        std::string_view sourceName) {
+static bool ReadPartyTemplatesUnguarded(PartyTemplateTable& table, foundation::TokenStream& tokens,
+                                        foundation::Reporter& reporter, foundation::Progress& progress,
+                                        std::string_view sourceName) {
     const std::int32_t selected = table.gPTIndex;
     table.reset();
     table.gPTIndex = selected;
@@ -127,17 +131,19 @@ bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& toke
     const std::string pastEndText(foundation::ErrorDescription(foundation::err::InputPastEnd));
 
     TableTokenReader r(tokens);
-    for (std::string& w : table.gPTHeader) w.assign(r.word());
+    for (std::string& w : table.gPTHeader)
+        w.assign(r.word());
     const std::string countText(r.word());
     if (r.pastEnd())
-        return fail(foundation::err::InputPastEnd, pastEndText + " (" + source + " ends before the template count)");
+        return fail(foundation::err::InputPastEnd,
+                    pastEndText + " (" + source + " ends before the template count)");
     const auto count = IntToken32(countText);
     if (!count)
         return fail(foundation::err::Overflow, "Overflow (" + source + ": template count " + countText + ")");
     if (*count < 0 || static_cast<std::int64_t>(*count) * kTokensPerTemplate > TokensLeft(tokens)) {
-        return fail(foundation::err::SubscriptOutOfRange,
-                    "Subscript out of range (" + source + ": template count " + countText +
-                        " is negative or more than the file can hold)");
+        return fail(foundation::err::SubscriptOutOfRange, "Subscript out of range (" + source +
+                                                              ": template count " + countText +
+                                                              " is negative or more than the file can hold)");
     }
     table.gPTCount = *count;
     table.gPartyTemplates.resize(static_cast<std::size_t>(*count) + 1);
@@ -158,7 +164,8 @@ bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& toke
     }
     if (r.pastEnd())
         return fail(foundation::err::InputPastEnd, pastEndText + " (" + source + " ends inside template " +
-                                                       std::to_string(i) + " of " + std::to_string(*count) + ")");
+                                                       std::to_string(i) + " of " + std::to_string(*count) +
+                                                       ")");
     if (r.moreTokens())
         return fail(0, source + " holds more after its last template than its count of " + countText +
                            " says; the table is not saved, to keep the file whole");
@@ -166,7 +173,7 @@ bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& toke
     return true;
 }
 
-bool LoadPTFile(PartyTemplateTable& table, ModuleEnv& env, std::string_view fileName) {
+static bool LoadPTFileUnguarded(PartyTemplateTable& table, ModuleEnv& env, std::string_view fileName) {
     const std::int32_t selected = table.gPTIndex;
     table.reset();
     table.gPTIndex = selected;
@@ -195,7 +202,9 @@ std::string PartyTemplateLineText(const PartyTemplateRecord& pt) {
 }
 
 std::optional<std::string> BadPartyTemplateField(const PartyTemplateRecord& pt) {
-    auto field = [](std::string name) { return "field " + name + " is empty or holds a blank or line break"; };
+    auto field = [](std::string name) {
+        return "field " + name + " is empty or holds a blank or line break";
+    };
     if (!IsTokenText(pt.id)) return field("id");
     if (!IsTokenText(pt.name)) return field("name");
     if (!IsTokenText(pt.flags)) return field("flags");
@@ -208,8 +217,10 @@ std::optional<std::string> BadPartyTemplateField(const PartyTemplateRecord& pt) 
     return std::nullopt;
 }
 
-std::optional<std::string> FormatPartyTemplateFile(const PartyTemplateTable& table, PartySizeScaleSettings& scale,
-                                                   foundation::Reporter& reporter, std::string_view fileName) {
+static std::optional<std::string> FormatPartyTemplateFileUnguarded(const PartyTemplateTable& table,
+                                                                   PartySizeScaleSettings& scale,
+                                                                   foundation::Reporter& reporter,
+                                                                   std::string_view fileName) {
     if (!checkWritable(table, reporter, fileName)) return std::nullopt;
     double minFactor = 1.0, maxFactor = 1.0;
     if (scale.enabled) {
@@ -238,7 +249,8 @@ std::optional<std::string> FormatPartyTemplateFile(const PartyTemplateTable& tab
         if (!isWritten(pt)) continue;
         auto refuse = [&](const std::string& why) {
             logErr(reporter, kModule, "savePartyTemplateFile", "0",
-                   std::string(fileName) + " not saved: template " + std::to_string(i) + " (" + pt.id + "): " + why + ".");
+                   std::string(fileName) + " not saved: template " + std::to_string(i) + " (" + pt.id +
+                       "): " + why + ".");
             return std::nullopt;
         };
         if (auto bad = BadPartyTemplateField(pt)) return refuse(*bad);
@@ -254,8 +266,9 @@ std::optional<std::string> FormatPartyTemplateFile(const PartyTemplateTable& tab
             auto hi = ScaleCount(m.maxCount, maxFactor);
             if (!lo || !hi) {
                 logErr(reporter, kModule, "savePartyTemplateFile", foundation::err::Overflow,
-                       "Overflow (" + std::string(fileName) + " not saved: template " + std::to_string(i) + " (" +
-                           pt.id + "), member " + std::to_string(k + 1) + ": scaled count beyond 32 bits)");
+                       "Overflow (" + std::string(fileName) + " not saved: template " + std::to_string(i) +
+                           " (" + pt.id + "), member " + std::to_string(k + 1) +
+                           ": scaled count beyond 32 bits)");
                 return std::nullopt;
             }
             counts[k][0] = *lo;
@@ -266,8 +279,8 @@ std::optional<std::string> FormatPartyTemplateFile(const PartyTemplateTable& tab
     return out;
 }
 
-bool savePartyTemplateFile(PartyTemplateTable& table, PartySizeScaleSettings& scale, ModuleEnv& env,
-                           std::string_view fileName) {
+static bool savePartyTemplateFileUnguarded(PartyTemplateTable& table, PartySizeScaleSettings& scale,
+                                           ModuleEnv& env, std::string_view fileName) {
     if (table.gPTCount >= 0) env.progress.setMaximum(table.gPTCount);
     auto text = FormatPartyTemplateFile(table, scale, env.reporter, fileName);
     if (!text) return false;
@@ -280,8 +293,8 @@ bool savePartyTemplateFile(PartyTemplateTable& table, PartySizeScaleSettings& sc
     return true;
 }
 
-bool LoadPartyTemplateCSVFile(PartyTemplateTable& table, ModuleEnv& env, std::string_view fileName,
-                              int* namedCount) {
+static bool LoadPartyTemplateCSVFileUnguarded(PartyTemplateTable& table, ModuleEnv& env,
+                                              std::string_view fileName, int* namedCount) {
     if (namedCount) *namedCount = 0;
     auto text = ReadDisplayNameCsv(env, fileName, "LoadPartyTemplateCSVFile");
     if (!text) return false;
@@ -291,11 +304,47 @@ bool LoadPartyTemplateCSVFile(PartyTemplateTable& table, ModuleEnv& env, std::st
     // A lord's reinforcement templates all carry the kingdom's name; one plain name reads better.
     for (std::int32_t i = 0; i < table.gPTCount; ++i) {
         PartyTemplateRecord& pt = table.gPartyTemplates[static_cast<std::size_t>(i)];
-        if (pt.name.find("kingdom") != std::string::npos && pt.name.find("reinforcement") != std::string::npos &&
+        if (pt.name.find("kingdom") != std::string::npos &&
+            pt.name.find("reinforcement") != std::string::npos &&
             pt.dispName.find("kingdom") != std::string::npos)
             pt.dispName = "某领主的部队";
     }
     return true;
 }
 
-}  // namespace ostrel
+bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& tokens,
+                        foundation::Reporter& reporter, foundation::Progress& progress,
+                        std::string_view sourceName) {
+    auto result = Guarded(reporter, "LoadPTFile", false, [&] {
+        return ReadPartyTemplatesUnguarded(table, tokens, reporter, progress, sourceName);
+    });
+    if (!result) table.incomplete = true;
+    return result;
+}
+
+bool LoadPTFile(PartyTemplateTable& table, ModuleEnv& env, std::string_view fileName) {
+    return Guarded(env.reporter, "LoadPTFile", false,
+                   [&] { return LoadPTFileUnguarded(table, env, fileName); });
+}
+
+std::optional<std::string> FormatPartyTemplateFile(const PartyTemplateTable& table,
+                                                   PartySizeScaleSettings& scale,
+                                                   foundation::Reporter& reporter,
+                                                   std::string_view fileName) {
+    return Guarded(reporter, "savePartyTemplateFile", std::optional<std::string>(),
+                   [&] { return FormatPartyTemplateFileUnguarded(table, scale, reporter, fileName); });
+}
+
+bool savePartyTemplateFile(PartyTemplateTable& table, PartySizeScaleSettings& scale, ModuleEnv& env,
+                           std::string_view fileName) {
+    return Guarded(env.reporter, "savePartyTemplateFile", false,
+                   [&] { return savePartyTemplateFileUnguarded(table, scale, env, fileName); });
+}
+
+bool LoadPartyTemplateCSVFile(PartyTemplateTable& table, ModuleEnv& env, std::string_view fileName,
+                              int* namedCount) {
+    return Guarded(env.reporter, "LoadPartyTemplateCSVFile", false,
+                   [&] { return LoadPartyTemplateCSVFileUnguarded(table, env, fileName, namedCount); });
+}
+
+} // namespace ostrel

@@ -15,30 +15,30 @@
 namespace ostrel {
 
 struct PartyTemplateMember {
-    std::int32_t troop = 0;  // troop number; negative = empty slot (the editor uses -1)
+    std::int32_t troop = 0; // troop number; negative = empty slot (the editor uses -1)
     std::int32_t minCount = 0;
     std::int32_t maxCount = 0;
-    std::string flags;  // "1" prisoner, "0" member; empty for an empty slot
+    std::string flags; // "1" prisoner, "0" member; empty for an empty slot
 };
 
 struct PartyTemplateRecord {
     std::int32_t index = 0;
     std::string id;
     std::string name;
-    std::string flags;  // unsigned 64-bit word as decimal text, carried unchanged
+    std::string flags; // unsigned 64-bit word as decimal text, carried unchanged
     std::string menu;
     std::string faction;
     std::string personality;
     std::array<PartyTemplateMember, 6> members{};
-    std::string dispName;  // name token after loading, party_templates.csv name where one exists
+    std::string dispName; // name token after loading, party_templates.csv name where one exists
 };
 
 struct PartyTemplateTable {
     // gPTCount + 1 entries: the last one is the scratch entry for a new template.
     std::vector<PartyTemplateRecord> gPartyTemplates;
-    std::int32_t gPTCount = -1;  // -1: no module loaded
+    std::int32_t gPTCount = -1; // -1: no module loaded
     std::array<std::string, 3> gPTHeader;
-    std::int32_t gPTIndex = -1;  // template selected in the party template editor
+    std::int32_t gPTIndex = -1; // template selected in the party template editor
     // Set when the last load stopped part-way; savePartyTemplateFile then refuses to write.
     bool incomplete = false;
 
@@ -55,8 +55,7 @@ struct PartySizeScaleSettings {
 
 // Reads party_templates.txt into the table. false when the table is not complete (reported,
 // marked incomplete). An empty file shows message 8 + " Miss " + path and ends the program.
-bool LoadPTFile(PartyTemplateTable& table, ModuleEnv& env,
-                std::string_view fileName = "party_templates.txt");
+bool LoadPTFile(PartyTemplateTable& table, ModuleEnv& env, std::string_view fileName = "party_templates.txt");
 bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& tokens,
                         foundation::Reporter& reporter, foundation::Progress& progress,
                         std::string_view sourceName);
@@ -83,7 +82,6 @@ std::optional<std::int32_t> ScaleCount(std::int32_t count, double factor);
 // Display names from party_templates.csv (hash lookup, later line wins, CR LF or lone LF),
 // then the lords' reinforcements rule ("某领主的部队"). true when the file was read.
 bool LoadPartyTemplateCSVFile(PartyTemplateTable& table, ModuleEnv& env,
-                              std::string_view fileName = "party_templates.csv",
-                              int* namedCount = nullptr);
+                              std::string_view fileName = "party_templates.csv", int* namedCount = nullptr);
 
-}  // namespace ostrel
+} // namespace ostrel

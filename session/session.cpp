@@ -16,21 +16,17 @@ std::uintmax_t sizeOrZero(const std::string& path) {
     return ec ? 0 : size;
 }
 
-}  // namespace
+} // namespace
 
-EditorSession::EditorSession(foundation::Reporter& rep, foundation::Progress& prog, const foundation::Clock& clk,
-                             foundation::Dialogs& dlg, PanelLabels& lab, std::filesystem::path programFile)
-    : reporter(rep),
-      progress(prog),
-      clock(clk),
-      dialogs(dlg),
-      labels(lab),
-      ini(rep),
-      tokens(rep),
+EditorSession::EditorSession(foundation::Reporter& rep, foundation::Progress& prog,
+                             const foundation::Clock& clk, foundation::Dialogs& dlg, PanelLabels& lab,
+                             std::filesystem::path programFile)
+    : reporter(rep), progress(prog), clock(clk), dialogs(dlg), labels(lab), ini(rep), tokens(rep),
       endWatch_(dlg),
-      env_{workspace, gCsvMissing, ini,       tokens,   rep,
-           prog,      clk,         endWatch_, lab,      messages,
+      // clang-format off
+      env_{workspace, gCsvMissing, ini, tokens, rep, prog, clk, endWatch_, lab, messages,
            std::move(programFile), {}} {
+    // clang-format on
     env_.loadDreamTeam = [this] { LoadDreamTeam(); };
 }
 
@@ -47,19 +43,27 @@ void EditorSession::publicInit() {
     }
 }
 
-void EditorSession::initModulesInfo() { ostrel::initModulesInfo(env_); }
+void EditorSession::initModulesInfo() {
+    ostrel::initModulesInfo(env_);
+}
 
-std::string EditorSession::ModulesFile(std::string_view fileName) { return ostrel::ModulesFile(env_, fileName); }
+std::string EditorSession::ModulesFile(std::string_view fileName) {
+    return ostrel::ModulesFile(env_, fileName);
+}
 
-void EditorSession::LoadDreamTeam() { ostrel::LoadDreamTeam(dreamTeam, troops, ini, workspace, reporter); }
+void EditorSession::LoadDreamTeam() {
+    ostrel::LoadDreamTeam(dreamTeam, troops, ini, workspace, reporter);
+}
 
 void EditorSession::ClearDisplayNames() {
-    for (std::int32_t i = 0; i < troops.gTroopCount && static_cast<std::size_t>(i) < troops.gTroops.size(); ++i)
+    for (std::int32_t i = 0; i < troops.gTroopCount && static_cast<std::size_t>(i) < troops.gTroops.size();
+         ++i)
         troops.gTroops[static_cast<std::size_t>(i)].dispName.clear();
     for (std::int32_t i = 0; i < items.gItemCount && static_cast<std::size_t>(i) < items.gItems.size(); ++i)
         items.gItems[static_cast<std::size_t>(i)].dispName.clear();
     for (std::int32_t i = 0;
-         i < partyTemplates.gPTCount && static_cast<std::size_t>(i) < partyTemplates.gPartyTemplates.size(); ++i)
+         i < partyTemplates.gPTCount && static_cast<std::size_t>(i) < partyTemplates.gPartyTemplates.size();
+         ++i)
         partyTemplates.gPartyTemplates[static_cast<std::size_t>(i)].dispName.clear();
 }
 
@@ -138,8 +142,9 @@ SaveResult EditorSession::save() {
     SaveResult result;
     result.items = saveItemfile(items, env_, "item_kinds1.txt");
     result.troops = saveTroopFile(troops, env_, "troops.txt");
-    result.partyTemplates = savePartyTemplateFile(partyTemplates, PartySizeScale, env_, "party_templates.txt");
+    result.partyTemplates =
+        savePartyTemplateFile(partyTemplates, PartySizeScale, env_, "party_templates.txt");
     return result;
 }
 
-}  // namespace ostrel
+} // namespace ostrel

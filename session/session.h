@@ -27,13 +27,13 @@ struct OpenResult {
     bool itemsComplete = false;
     bool troopsComplete = false;
     bool partyTemplatesComplete = false;
-    bool itemNamesRead = false;  // the CSV loaders' results
+    bool itemNamesRead = false; // the CSV loaders' results
     bool troopNamesRead = false;
     bool partyTemplateNamesRead = false;
-    int itemsNamed = 0;  // records that got a display name from a CSV file
+    int itemsNamed = 0; // records that got a display name from a CSV file
     int troopsNamed = 0;
     int partyTemplatesNamed = 0;
-    bool programEnded = false;  // a loader ended the program (an empty TXT file)
+    bool programEnded = false; // a loader ended the program (an empty TXT file)
 
     bool tablesComplete() const { return itemsComplete && troopsComplete && partyTemplatesComplete; }
 };
@@ -46,7 +46,7 @@ struct SaveResult {
 };
 
 class EditorSession {
-public:
+  public:
     // programFile names the settings INI (program folder, name + ".ini"); leave it empty for
     // a session that reads and writes no settings INI (the command line).
     EditorSession(foundation::Reporter& reporter, foundation::Progress& progress,
@@ -109,10 +109,10 @@ public:
     // true once a loader asked to end the program (the command line then stops).
     bool programEnded() const { return endWatch_.ended; }
 
-private:
+  private:
     // Forwards to the real dialogs and notes that the program was ended.
     class EndWatchDialogs final : public foundation::Dialogs {
-    public:
+      public:
         explicit EndWatchDialogs(foundation::Dialogs& inner) : inner_(inner) {}
         void messageBox(const std::string& text, const std::string& title) override {
             inner_.messageBox(text, title);
@@ -130,7 +130,7 @@ private:
         }
         bool ended = false;
 
-    private:
+      private:
         foundation::Dialogs& inner_;
     };
 
@@ -140,4 +140,4 @@ private:
     ModuleEnv env_;
 };
 
-}  // namespace ostrel
+} // namespace ostrel

@@ -25,7 +25,7 @@ void reportMissing(ModuleEnv& env, std::string_view procedure, const std::string
            std::string(foundation::ErrorDescription(foundation::err::FileNotFound)) + " (" + path + ")");
 }
 
-}  // namespace
+} // namespace
 
 TxtOpen OpenModuleTxt(ModuleEnv& env, std::string_view fileName, std::string_view procedure,
                       bool showPathWhenEmpty, std::string& path) {
@@ -59,7 +59,7 @@ std::optional<std::string> ReadDisplayNameCsv(ModuleEnv& env, std::string_view f
         env.labels.SetDebugMessage(env.messages.showLanMsg(8, env.reporter) + " ( " + path + " )");
         return std::nullopt;
     }
-    int kind = 1;  // UTF-8; its byte-order mark is skipped
+    int kind = 1; // UTF-8; its byte-order mark is skipped
     auto text = foundation::ReadTextFile(PathFromUtf8(path), kind);
     if (!text || text->empty()) {
         env.dialogs.messageBox("vbNullString", kMessageTitle);
@@ -83,4 +83,4 @@ std::vector<std::string_view> SplitCsvLines(std::string_view text) {
     return lines;
 }
 
-}  // namespace ostrel
+} // namespace ostrel

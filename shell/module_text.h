@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,7 +52,7 @@ inline bool IsLineText(std::string_view s) {
 // Writes one record's text at the end of a string: the caller states an upper bound of its
 // length, the text is written in place and the string cut to what was written.
 class RecordWriter {
-public:
+  public:
     RecordWriter(std::string& out, std::size_t bound) : out_(out) {
         const std::size_t start = out.size();
         out.resize(start + bound);
@@ -68,7 +70,7 @@ public:
     }
     void putInt(std::int64_t v) { p_ = std::to_chars(p_, end_, v).ptr; }
 
-private:
+  private:
     std::string& out_;
     char* p_;
     char* end_;
@@ -112,7 +114,8 @@ inline void AssignNumberText(std::string& into, std::string_view t) {
     const std::size_t i = (!t.empty() && t[0] == '-') ? 1 : 0;
     const std::size_t digits = t.size() - i;
     bool plain = digits >= 1 && digits <= 15 && (t[i] != '0' || (digits == 1 && i == 0));
-    for (std::size_t k = i; plain && k < t.size(); ++k) plain = t[k] >= '0' && t[k] <= '9';
+    for (std::size_t k = i; plain && k < t.size(); ++k)
+        plain = t[k] >= '0' && t[k] <= '9';
     if (plain)
         into.assign(t);
     else
@@ -134,7 +137,7 @@ inline std::int64_t TokensLeft(const foundation::TokenStream& ts) {
 // rules and keep gFilePos where GetWord would leave it. The end of the file is left to
 // GetWord itself, so its report is the stream's own.
 class TableTokenReader {
-public:
+  public:
     explicit TableTokenReader(foundation::TokenStream& ts) : ts_(ts) {}
 
     std::string_view word() {
@@ -142,11 +145,13 @@ public:
         const std::string& d = ts_.bytes();
         const std::size_t len = readableEnd();
         std::size_t i = ts_.gFilePos < 1 ? len : static_cast<std::size_t>(ts_.gFilePos - 1);
-        while (i < len && isSeparator(d[i])) ++i;
+        while (i < len && isSeparator(d[i]))
+            ++i;
         const std::size_t start = i;
-        while (i < len && !isSeparator(d[i])) ++i;
+        while (i < len && !isSeparator(d[i]))
+            ++i;
         if (i < len) {
-            ts_.gFilePos = static_cast<std::int32_t>(i + 2);  // the separator is consumed
+            ts_.gFilePos = static_cast<std::int32_t>(i + 2); // the separator is consumed
             return std::string_view(d.data() + start, i - start);
         }
         if (start < len) ts_.gFilePos = static_cast<std::int32_t>(start + 1);
@@ -164,7 +169,8 @@ public:
         std::size_t i = static_cast<std::size_t>(ts_.gFilePos - 1);
         if (i < 1 || i > len || d[i - 1] != ' ') return w;
         const std::size_t start = i;
-        while (i < len && d[i] == ' ') ++i;
+        while (i < len && d[i] == ' ')
+            ++i;
         w.append(i - start, ' ');
         return w;
     }
@@ -181,13 +187,14 @@ public:
         if (pastEnd_) return false;
         const std::string& d = ts_.bytes();
         const std::size_t len = readableEnd();
-        for (std::size_t i = ts_.gFilePos < 1 ? len : static_cast<std::size_t>(ts_.gFilePos - 1); i < len; ++i)
+        for (std::size_t i = ts_.gFilePos < 1 ? len : static_cast<std::size_t>(ts_.gFilePos - 1); i < len;
+             ++i)
             if (!isSeparator(d[i])) return true;
         return false;
     }
     foundation::TokenStream& stream() { return ts_; }
 
-private:
+  private:
     static bool isSeparator(char c) { return c == ' ' || c == '\n' || c == '\r'; }
     std::size_t readableEnd() const {
         const std::size_t len = ts_.gFileLen < 0 ? 0 : static_cast<std::size_t>(ts_.gFileLen);
@@ -197,6 +204,25 @@ private:
     std::string tail_;
     bool pastEnd_ = false;
 };
+
+// Runs the body of a public procedure so that nothing escapes it: an exception (out of
+// memory, a failing file system call) is reported with the procedure's name and the failure
+// value returned.
+template <class Result, class Body>
+Result Guarded(foundation::Reporter& reporter, std::string_view procedure, Result failed,
+               Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        logErr(reporter, "Functions", procedure, 7, "Out of memory");
+    } catch (const std::exception& e) {
+        logErr(reporter, "Functions", procedure, foundation::err::PathFileAccess, e.what());
+    } catch (...) {
+        logErr(reporter, "Functions", procedure, foundation::err::PathFileAccess,
+               foundation::ErrorDescription(foundation::err::PathFileAccess));
+    }
+    return failed;
+}
 
 enum class TxtOpen { Opened, Missing, Empty };
 
@@ -218,16 +244,15 @@ std::vector<std::string_view> SplitCsvLines(std::string_view text);
 // Lower-cased ids of records 0..count-1 mapped to their record numbers (records sharing an id
 // are chained), so that each CSV line costs one lookup instead of a pass over the table.
 class IdIndex {
-public:
-    template <class Records>
-    IdIndex(const Records& records, std::int32_t count) {
+  public:
+    template <class Records> IdIndex(const Records& records, std::int32_t count) {
         const std::size_t n = count < 0 ? 0 : static_cast<std::size_t>(count);
         next_.assign(n, -1);
         first_.reserve(n);
         // Inserting from the back keeps every chain in table order.
         for (std::size_t i = n; i-- > 0;) {
-            auto [it, inserted] = first_.try_emplace(foundation::ToLowerAscii(records[i].id),
-                                                     static_cast<std::int32_t>(i));
+            auto [it, inserted] =
+                first_.try_emplace(foundation::ToLowerAscii(records[i].id), static_cast<std::int32_t>(i));
             if (!inserted) {
                 next_[i] = it->second;
                 it->second = static_cast<std::int32_t>(i);
@@ -241,7 +266,7 @@ public:
     }
     std::int32_t next(std::int32_t i) const { return next_[static_cast<std::size_t>(i)]; }
 
-private:
+  private:
     std::unordered_map<std::string, std::int32_t> first_;
     std::vector<std::int32_t> next_;
 };
@@ -261,7 +286,7 @@ bool ApplyDisplayNames(Records& records, std::int32_t count, std::string_view cs
     std::string key;
     for (std::string_view line : SplitCsvLines(csvText)) {
         std::size_t a = line.find_first_not_of(' ');
-        if (a == std::string_view::npos) continue;  // blank line
+        if (a == std::string_view::npos) continue; // blank line
         const std::size_t bar = line.find('|');
         key = foundation::ToLowerAscii(line.substr(0, bar));
         std::int32_t r = index.find(key);
@@ -287,4 +312,4 @@ bool ApplyDisplayNames(Records& records, std::int32_t count, std::string_view cs
     return ok;
 }
 
-}  // namespace ostrel
+} // namespace ostrel

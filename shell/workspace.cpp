@@ -15,7 +15,9 @@ namespace {
 constexpr std::string_view kModules = "Modules";
 constexpr const char* kRegistryIniName = "Ostrel_Mod.ini";
 
-bool isSep(char c) { return c == '\\' || c == '/'; }
+bool isSep(char c) {
+    return c == '\\' || c == '/';
+}
 
 std::string withFinalSeparator(std::string_view dir) {
     std::string out(dir);
@@ -28,13 +30,14 @@ std::string withFinalSeparator(std::string_view dir) {
 // runs to the closing quote (commas included) and loses the quotes. Trailing blanks of an
 // unquoted field are dropped.
 class FieldReader {
-public:
+  public:
     explicit FieldReader(std::string_view text) : t_(text) {
         if (t_.size() >= 3 && t_.substr(0, 3) == "\xEF\xBB\xBF") t_.remove_prefix(3);
     }
     bool atEnd() const { return i_ >= t_.size(); }
     std::string next() {
-        while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t')) ++i_;
+        while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t'))
+            ++i_;
         std::string field;
         if (i_ < t_.size() && t_[i_] == '"') {
             const std::size_t close = t_.find('"', i_ + 1);
@@ -43,12 +46,15 @@ public:
             i_ = close == std::string_view::npos ? t_.size() : close + 1;
             // Whatever stands between the closing quote and the next comma or line end is
             // not part of any field.
-            while (i_ < t_.size() && t_[i_] != ',' && t_[i_] != '\r' && t_[i_] != '\n') ++i_;
+            while (i_ < t_.size() && t_[i_] != ',' && t_[i_] != '\r' && t_[i_] != '\n')
+                ++i_;
         } else {
             const std::size_t start = i_;
-            while (i_ < t_.size() && t_[i_] != ',' && t_[i_] != '\r' && t_[i_] != '\n') ++i_;
+            while (i_ < t_.size() && t_[i_] != ',' && t_[i_] != '\r' && t_[i_] != '\n')
+                ++i_;
             std::string_view f = t_.substr(start, i_ - start);
-            while (!f.empty() && (f.back() == ' ' || f.back() == '\t')) f.remove_suffix(1);
+            while (!f.empty() && (f.back() == ' ' || f.back() == '\t'))
+                f.remove_suffix(1);
             field.assign(f);
         }
         if (i_ < t_.size()) {
@@ -58,20 +64,22 @@ public:
                 ++i_;
                 if (i_ < t_.size() && t_[i_] == '\n') ++i_;
             } else {
-                ++i_;  // LF
+                ++i_; // LF
             }
         }
         return field;
     }
 
-private:
+  private:
     std::string_view t_;
     std::size_t i_ = 0;
 };
 
-std::string lowerTrimmed(std::string_view s) { return foundation::ToLowerAscii(foundation::TrimBlanks(s)); }
+std::string lowerTrimmed(std::string_view s) {
+    return foundation::ToLowerAscii(foundation::TrimBlanks(s));
+}
 
-}  // namespace
+} // namespace
 
 fs::path PathFromUtf8(std::string_view text) {
     return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
@@ -157,19 +165,19 @@ bool WriteRegistryIniFirstContent(foundation::IniLayer& ini, const std::string& 
         return ini.WriteString(path, section, key, value);
     };
     const char* sep = "###.Separate.Line.###";
-    bool ok = put("common", "initTime", foundation::FormatDateTime(clock.now())) &&
-              put("common", "updateTime", "--") && put("common", "updateCount", "0") &&
-              put("common", sep, "#########.#########.#########.Party/部队") &&
-              put("Party", "NewPartyCount", "0") && put("Party", "NewParty0", "-1") &&
-              put("Party", "NewPartyTriggers0", "-1") &&
-              put("Party", sep, "#########.#########.#########.Item/物品") &&
-              put("Item", "NewItemCount", "0") && put("Item", "NewItem0", "-1") &&
-              put("Item", "NewItemName0", "0") &&
-              put("Item", sep, "#########.#########.#########.Troop/兵种") &&
-              put("Troop", "NewTroopCount", "0") &&
-              put("Troop", sep, "#########.#########.#########.GuardsMan/近卫兵") &&
-              put("Zeb_Team", "GuardsManCount", "0") && put("Zeb_Team", "GuardsManTriggerId", "0");
-    for (int i = 0; ok && i < 100; ++i) ok = put("Zeb_Team", "GuardsMan_" + std::to_string(i), "0");
+    bool ok =
+        put("common", "initTime", foundation::FormatDateTime(clock.now())) &&
+        put("common", "updateTime", "--") && put("common", "updateCount", "0") &&
+        put("common", sep, "#########.#########.#########.Party/部队") &&
+        put("Party", "NewPartyCount", "0") && put("Party", "NewParty0", "-1") &&
+        put("Party", "NewPartyTriggers0", "-1") &&
+        put("Party", sep, "#########.#########.#########.Item/物品") && put("Item", "NewItemCount", "0") &&
+        put("Item", "NewItem0", "-1") && put("Item", "NewItemName0", "0") &&
+        put("Item", sep, "#########.#########.#########.Troop/兵种") && put("Troop", "NewTroopCount", "0") &&
+        put("Troop", sep, "#########.#########.#########.GuardsMan/近卫兵") &&
+        put("Zeb_Team", "GuardsManCount", "0") && put("Zeb_Team", "GuardsManTriggerId", "0");
+    for (int i = 0; ok && i < 100; ++i)
+        ok = put("Zeb_Team", "GuardsMan_" + std::to_string(i), "0");
     ok = ok && put("Zeb_Team", sep, "#########.#########.#########.reinforcements/DreamTeam/梦之队") &&
          put("Zeb_Team2", "reinforcementsCount", "0");
     for (int i = 0; ok && i < 100; ++i)
@@ -220,9 +228,9 @@ void initModulesInfo(ModuleEnv& env) {
             }
             auto language = ReadFirstField(s.KestHome + "language.txt");
             if (!language) {
-                fail(foundation::err::FileNotFound, std::string(foundation::ErrorDescription(
-                                                        foundation::err::FileNotFound)) +
-                                                        " (" + s.KestHome + "language.txt)");
+                fail(foundation::err::FileNotFound,
+                     std::string(foundation::ErrorDescription(foundation::err::FileNotFound)) + " (" +
+                         s.KestHome + "language.txt)");
                 return;
             }
             s.Language = *language;
@@ -296,4 +304,4 @@ std::string ModulesFile(ModuleEnv& env, std::string_view fileName) {
     }
 }
 
-}  // namespace ostrel
+} // namespace ostrel

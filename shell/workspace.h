@@ -29,19 +29,19 @@ inline constexpr char kPathSeparator = '/';
 // The one record that says which module is open. All fields are text; folders end with a
 // separator.
 struct WorkspaceSettings {
-    std::string SettingsIniPath;  // program folder + program name without extension + ".ini"
-    std::string RegistryIniPath;  // ModPath + "Ostrel_Mod.ini"
-    std::string ModPath;          // module folder; empty until a module was chosen
-    std::string ModName;          // ModPath after its first "Modules" and one more character
-    std::string ModVersion;       // works_with_version_max of module.ini; "--" when unreadable
-    std::string Language;         // the game's language code (folder of the CSV files)
-    std::string KestHome;         // game folder: ModPath up to the separator before "Modules"
+    std::string SettingsIniPath; // program folder + program name without extension + ".ini"
+    std::string RegistryIniPath; // ModPath + "Ostrel_Mod.ini"
+    std::string ModPath;         // module folder; empty until a module was chosen
+    std::string ModName;         // ModPath after its first "Modules" and one more character
+    std::string ModVersion;      // works_with_version_max of module.ini; "--" when unreadable
+    std::string Language;        // the game's language code (folder of the CSV files)
+    std::string KestHome;        // game folder: ModPath up to the separator before "Modules"
 };
 
 // The control panel's labels as core sees them (status label, red message label, module
 // label). The control panel implements it; tests and the command line record or drop.
 class PanelLabels {
-public:
+  public:
     virtual ~PanelLabels() = default;
     virtual void SetStatusText(const std::string& text) = 0;   // labStatusBar
     virtual void SetDebugMessage(const std::string& text) = 0; // labDebugMsg
@@ -49,7 +49,7 @@ public:
 };
 
 class NullPanelLabels final : public PanelLabels {
-public:
+  public:
     void SetStatusText(const std::string&) override {}
     void SetDebugMessage(const std::string&) override {}
     void SetModLabel(const std::string&) override {}
@@ -57,7 +57,7 @@ public:
 
 // Keeps the last text of each label (tests, the command line).
 class RecordingPanelLabels final : public PanelLabels {
-public:
+  public:
     void SetStatusText(const std::string& text) override { status = text; }
     void SetDebugMessage(const std::string& text) override { debugMessage = text; }
     void SetModLabel(const std::string& text) override { modLabel = text; }
@@ -69,7 +69,7 @@ public:
 // tests build their own.
 struct ModuleEnv {
     WorkspaceSettings& settings;
-    bool& gCsvMissing;  // set when a display-name CSV file is missing or empty
+    bool& gCsvMissing; // set when a display-name CSV file is missing or empty
     foundation::IniLayer& ini;
     foundation::TokenStream& tokens;
     foundation::Reporter& reporter;
@@ -127,12 +127,12 @@ void initModulesInfo(ModuleEnv& env);
 // Fills WorkspaceSettings for a module folder given directly, without the settings INI and
 // without writing anything: KestHome and Language as initModulesInfo finds them, unless
 // overridden (a non-empty gameDir or language). Used by the command line.
-void LocateModule(WorkspaceSettings& settings, std::string_view moduleDir,
-                  std::string_view gameDir, std::string_view language, foundation::Reporter& reporter);
+void LocateModule(WorkspaceSettings& settings, std::string_view moduleDir, std::string_view gameDir,
+                  std::string_view language, foundation::Reporter& reporter);
 
 // Full path of a module file; a name containing ".csv" lies in the language folder
 // (ModPath for the languages "cn_s" and "ZH-HK", KestHome otherwise). A missing file is
 // reported (a missing CSV file also sets gCsvMissing) and its path returned all the same.
 std::string ModulesFile(ModuleEnv& env, std::string_view fileName);
 
-}  // namespace ostrel
+} // namespace ostrel

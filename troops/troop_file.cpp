@@ -21,7 +21,7 @@ struct StopRead {
 };
 
 class TroopFieldReader {
-public:
+  public:
     explicit TroopFieldReader(TableTokenReader& r) : r_(r) {}
     void text(std::string& into) { into.assign(r_.word()); }
     std::int32_t int32(const char* field) {
@@ -36,7 +36,7 @@ public:
     }
     void numberText(std::string& into) { AssignNumberText(into, r_.word()); }
 
-private:
+  private:
     TableTokenReader& r_;
 };
 
@@ -61,10 +61,14 @@ void readTroop(TroopFieldReader& f, TroopRecord& t, bool withImage) {
     t.intelligence = f.int16("intelligence");
     t.charisma = f.int16("charisma");
     t.level = f.int16("level");
-    for (std::string& w : t.wp) f.text(w);
-    for (std::string& w : t.skillWords) f.numberText(w);
-    for (std::string& w : t.faceKey1) f.text(w);
-    for (std::string& w : t.faceKey2) f.text(w);
+    for (std::string& w : t.wp)
+        f.text(w);
+    for (std::string& w : t.skillWords)
+        f.numberText(w);
+    for (std::string& w : t.faceKey1)
+        f.text(w);
+    for (std::string& w : t.faceKey2)
+        f.text(w);
     t.edited = false;
 }
 
@@ -72,10 +76,14 @@ void readTroop(TroopFieldReader& f, TroopRecord& t, bool withImage) {
 std::size_t entryBound(const TroopRecord& t) {
     std::size_t n = t.id.size() + t.name.size() + t.pluralName.size() + t.image.size() + t.flags.size() +
                     t.upgrade1.size() + t.upgrade2.size();
-    for (const auto& w : t.wp) n += w.size();
-    for (const auto& w : t.skillWords) n += w.size();
-    for (const auto& w : t.faceKey1) n += w.size();
-    for (const auto& w : t.faceKey2) n += w.size();
+    for (const auto& w : t.wp)
+        n += w.size();
+    for (const auto& w : t.skillWords)
+        n += w.size();
+    for (const auto& w : t.faceKey1)
+        n += w.size();
+    for (const auto& w : t.faceKey2)
+        n += w.size();
     return n + (3 + 128 + 5) * kIntTextMax + 200;
 }
 
@@ -176,7 +184,7 @@ bool checkWritable(const TroopTable& table, foundation::Reporter& reporter, std:
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void TroopTable::reset() {
     gTroops.clear();
@@ -188,11 +196,12 @@ void TroopTable::reset() {
 
 TroopEdition TroopEditionOf(const std::array<std::string, 3>& header) {
     return header[0] == "troopsfile" && header[1] == "version" && header[2] == "2" ? TroopEdition::WithImage
-                                                                                  : TroopEdition::Classic;
+                                                                                   : TroopEdition::Classic;
 }
 
-bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
-                foundation::Progress& progress, std::string_view sourceName) {
+static bool ReadTroopsUnguarded(TroopTable& table, foundation::TokenStream& tokens,
+                                foundation::Reporter& reporter, foundation::Progress& progress,
+                                std::string_view sourceName) {
     const std::int32_t selected = table.gTroopIndex;
     table.reset();
     table.gTroopIndex = selected;
@@ -204,12 +213,13 @@ bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::
     };
     auto pastEnd = [&](const std::string& where) {
         return fail(foundation::err::InputPastEnd,
-                    std::string(foundation::ErrorDescription(foundation::err::InputPastEnd)) + " (" +
-                        source + " ends " + where + ")");
+                    std::string(foundation::ErrorDescription(foundation::err::InputPastEnd)) + " (" + source +
+                        " ends " + where + ")");
     };
 
     TableTokenReader r(tokens);
-    for (std::string& w : table.gTroopHeader) w.assign(r.word());
+    for (std::string& w : table.gTroopHeader)
+        w.assign(r.word());
     const std::string countText(r.word());
     // A count below what the file holds (or no number at all, which reads as 0) would make a
     // save drop the rest of the file.
@@ -224,9 +234,9 @@ bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::
     const bool withImage = TroopEditionOf(table.gTroopHeader) == TroopEdition::WithImage;
     const std::int64_t perTroop = kClassicTokensPerTroop + (withImage ? 1 : 0);
     if (*count < 0 || *count * perTroop > TokensLeft(tokens)) {
-        return fail(foundation::err::SubscriptOutOfRange,
-                    "Subscript out of range (" + source + ": troop count " + countText +
-                        " is negative or more than the file can hold)");
+        return fail(foundation::err::SubscriptOutOfRange, "Subscript out of range (" + source +
+                                                              ": troop count " + countText +
+                                                              " is negative or more than the file can hold)");
     }
     table.gTroopCount = *count;
     table.gTroops.resize(static_cast<std::size_t>(*count) + 1);
@@ -258,7 +268,7 @@ bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::
     return true;
 }
 
-bool LoadTroopFile(TroopTable& table, ModuleEnv& env, std::string_view fileName) {
+static bool LoadTroopFileUnguarded(TroopTable& table, ModuleEnv& env, std::string_view fileName) {
     const std::int32_t selected = table.gTroopIndex;
     table.reset();
     table.gTroopIndex = selected;
@@ -282,8 +292,12 @@ std::string TroopClipboardText(const TroopRecord& troop, TroopEdition edition) {
 }
 
 std::optional<std::string> BadTroopField(const TroopRecord& t, TroopEdition edition) {
-    auto field = [](std::string name) { return "field " + name + " is empty or holds a blank or line break"; };
-    auto indexed = [](const char* name, std::size_t k) { return std::string(name) + "(" + std::to_string(k) + ")"; };
+    auto field = [](std::string name) {
+        return "field " + name + " is empty or holds a blank or line break";
+    };
+    auto indexed = [](const char* name, std::size_t k) {
+        return std::string(name) + "(" + std::to_string(k) + ")";
+    };
     if (!IsTokenText(t.id)) return field("id");
     if (!IsTokenText(t.name)) return field("name");
     if (!IsTokenText(t.pluralName)) return field("pluralName");
@@ -302,8 +316,8 @@ std::optional<std::string> BadTroopField(const TroopRecord& t, TroopEdition edit
     return std::nullopt;
 }
 
-std::optional<std::string> FormatTroopFile(TroopTable& table, foundation::Reporter& reporter,
-                                           std::string_view fileName) {
+static std::optional<std::string> FormatTroopFileUnguarded(TroopTable& table, foundation::Reporter& reporter,
+                                                           std::string_view fileName) {
     if (!checkWritable(table, reporter, fileName)) return std::nullopt;
     const TroopEdition edition = TroopEditionOf(table.gTroopHeader);
     std::string out;
@@ -329,7 +343,7 @@ std::optional<std::string> FormatTroopFile(TroopTable& table, foundation::Report
     return out;
 }
 
-bool saveTroopFile(TroopTable& table, ModuleEnv& env, std::string_view fileName) {
+static bool saveTroopFileUnguarded(TroopTable& table, ModuleEnv& env, std::string_view fileName) {
     if (table.gTroopCount >= 0) env.progress.setMaximum(table.gTroopCount);
     auto text = FormatTroopFile(table, env.reporter, fileName);
     if (!text) return false;
@@ -352,8 +366,8 @@ std::int32_t GetSkill(const TroopTable& table, int skillNo, foundation::Reporter
     }
     const int w = (skillNo - 1) / 8;
     const int n = (skillNo - 1) % 8;
-    const foundation::U64 word =
-        foundation::U64FromDecimal(table.gTroops[static_cast<std::size_t>(t)].skillWords[static_cast<std::size_t>(w)]);
+    const foundation::U64 word = foundation::U64FromDecimal(
+        table.gTroops[static_cast<std::size_t>(t)].skillWords[static_cast<std::size_t>(w)]);
     return static_cast<std::int32_t>((word >> (4 * n)) & 0xF);
 }
 
@@ -387,7 +401,8 @@ std::string getTXTID(std::int16_t tag, std::int32_t number) {
         foundation::U64Add(top, foundation::U64FromDecimal(std::to_string(number))));
 }
 
-bool LoadTroopCSVFile(TroopTable& table, ModuleEnv& env, std::string_view fileName, int* namedCount) {
+static bool LoadTroopCSVFileUnguarded(TroopTable& table, ModuleEnv& env, std::string_view fileName,
+                                      int* namedCount) {
     if (namedCount) *namedCount = 0;
     auto text = ReadDisplayNameCsv(env, fileName, "LoadTroopCSVFile");
     if (!text) return false;
@@ -395,4 +410,33 @@ bool LoadTroopCSVFile(TroopTable& table, ModuleEnv& env, std::string_view fileNa
                              namedCount);
 }
 
-}  // namespace ostrel
+bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
+                foundation::Progress& progress, std::string_view sourceName) {
+    auto result = Guarded(reporter, "LoadTroopFile", false,
+                          [&] { return ReadTroopsUnguarded(table, tokens, reporter, progress, sourceName); });
+    if (!result) table.incomplete = true;
+    return result;
+}
+
+bool LoadTroopFile(TroopTable& table, ModuleEnv& env, std::string_view fileName) {
+    return Guarded(env.reporter, "LoadTroopFile", false,
+                   [&] { return LoadTroopFileUnguarded(table, env, fileName); });
+}
+
+std::optional<std::string> FormatTroopFile(TroopTable& table, foundation::Reporter& reporter,
+                                           std::string_view fileName) {
+    return Guarded(reporter, "saveTroopFile", std::optional<std::string>(),
+                   [&] { return FormatTroopFileUnguarded(table, reporter, fileName); });
+}
+
+bool saveTroopFile(TroopTable& table, ModuleEnv& env, std::string_view fileName) {
+    return Guarded(env.reporter, "saveTroopFile", false,
+                   [&] { return saveTroopFileUnguarded(table, env, fileName); });
+}
+
+bool LoadTroopCSVFile(TroopTable& table, ModuleEnv& env, std::string_view fileName, int* namedCount) {
+    return Guarded(env.reporter, "LoadTroopCSVFile", false,
+                   [&] { return LoadTroopCSVFileUnguarded(table, env, fileName, namedCount); });
+}
+
+} // namespace ostrel

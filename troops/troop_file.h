@@ -19,13 +19,13 @@
 namespace ostrel {
 
 enum class TroopEdition {
-    Classic,    // "troopsfile version 1" and anything that is not the newer header
-    WithImage,  // "troopsfile version 2": image token after pluralName
+    Classic,   // "troopsfile version 1" and anything that is not the newer header
+    WithImage, // "troopsfile version 2": image token after pluralName
 };
 
 struct InventorySlot {
-    std::int32_t itemId = 0;    // item number; -1 = empty slot
-    std::int32_t modifier = 0;  // carried unchanged; 0 whenever a slot is emptied
+    std::int32_t itemId = 0;   // item number; -1 = empty slot
+    std::int32_t modifier = 0; // carried unchanged; 0 whenever a slot is emptied
 };
 
 struct TroopRecord {
@@ -33,12 +33,12 @@ struct TroopRecord {
     std::string id;
     std::string name;
     std::string pluralName;
-    std::string image;  // newer edition only: kept as read, written after pluralName
-    std::string flags;  // unsigned 64-bit word as decimal text
+    std::string image; // newer edition only: kept as read, written after pluralName
+    std::string flags; // unsigned 64-bit word as decimal text
     std::int32_t scene = 0;
     std::int32_t reserved = 0;
     std::int32_t faction = 0;
-    std::string upgrade1;  // troop number as decimal text, "0" = none
+    std::string upgrade1; // troop number as decimal text, "0" = none
     std::string upgrade2;
     std::array<InventorySlot, 64> inventory{};
     std::int16_t strength = 0;
@@ -46,20 +46,20 @@ struct TroopRecord {
     std::int16_t intelligence = 0;
     std::int16_t charisma = 0;
     std::int16_t level = 0;
-    std::array<std::string, 7> wp;          // one_handed ... firearm
-    std::array<std::string, 6> skillWords;  // 8 skills of 4 bits per word
+    std::array<std::string, 7> wp;         // one_handed ... firearm
+    std::array<std::string, 6> skillWords; // 8 skills of 4 bits per word
     std::array<std::string, 4> faceKey1;
     std::array<std::string, 4> faceKey2;
     bool edited = false;
-    std::string dispName;  // name token after loading, troops.csv name where one exists
+    std::string dispName; // name token after loading, troops.csv name where one exists
 };
 
 struct TroopTable {
     // gTroopCount + 1 entries: the last one is the scratch entry for a new troop.
     std::vector<TroopRecord> gTroops;
-    std::int32_t gTroopCount = -1;  // -1: no module loaded
+    std::int32_t gTroopCount = -1; // -1: no module loaded
     std::array<std::string, 3> gTroopHeader;
-    std::int32_t gTroopIndex = -1;  // troop selected in the troop editor
+    std::int32_t gTroopIndex = -1; // troop selected in the troop editor
     // Set when the last load stopped part-way; saveTroopFile then refuses to write.
     bool incomplete = false;
 
@@ -115,4 +115,4 @@ bool LoadTroopCSVFile(TroopTable& table, ModuleEnv& env, std::string_view fileNa
 // Decimal text of tag * 2^56 + number, modulo 2^64 (5 troops, 4 items, 8 party templates).
 std::string getTXTID(std::int16_t tag, std::int32_t number);
 
-}  // namespace ostrel
+} // namespace ostrel

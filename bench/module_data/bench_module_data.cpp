@@ -41,7 +41,7 @@ namespace {
 // One thread: plain counters keep the counting cheap enough not to distort the timings.
 long long gLiveBytes = 0;
 long long gLiveBlocks = 0;
-constexpr std::size_t kHeader = 16;  // keeps the block's size; keeps 16-byte alignment
+constexpr std::size_t kHeader = 16; // keeps the block's size; keeps 16-byte alignment
 
 void* countedAlloc(std::size_t n) {
     void* p = std::malloc(n + kHeader);
@@ -59,14 +59,26 @@ void countedFree(void* q) noexcept {
     --gLiveBlocks;
     std::free(p);
 }
-}  // namespace
+} // namespace
 
-void* operator new(std::size_t n) { return countedAlloc(n); }
-void* operator new[](std::size_t n) { return countedAlloc(n); }
-void operator delete(void* p) noexcept { countedFree(p); }
-void operator delete[](void* p) noexcept { countedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
+void* operator new(std::size_t n) {
+    return countedAlloc(n);
+}
+void* operator new[](std::size_t n) {
+    return countedAlloc(n);
+}
+void operator delete(void* p) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p) noexcept {
+    countedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    countedFree(p);
+}
 
 namespace {
 
@@ -136,18 +148,21 @@ struct Env {
     struct QuietDialogs final : foundation::Dialogs {
         void messageBox(const std::string&, const std::string&) override {}
         bool askOkCancel(const std::string&, const std::string&) override { return false; }
-        std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
+        std::string openFile(const std::string&, const std::string&, const std::string&) override {
+            return {};
+        }
         void endProgram() override {}
     } dialogs;
     ostrel::NullPanelLabels labels;
     ostrel::MessageCatalogue messages;
-    ostrel::ModuleEnv env{settings, csvMissing, ini, tokens, reporter, progress, clock, dialogs, labels, messages, {}, {}};
+    ostrel::ModuleEnv env{settings, csvMissing, ini,    tokens,   reporter, progress,
+                          clock,    dialogs,    labels, messages, {},       {}};
 };
 
 template <class Table>
 Row measure(const std::string& name, const fs::path& file, int runs, Table& table,
-            const std::function<bool()>& load, const std::function<bool()>& names, const std::function<bool()>& save,
-            foundation::CollectingReporter& reporter) {
+            const std::function<bool()>& load, const std::function<bool()>& names,
+            const std::function<bool()>& save, foundation::CollectingReporter& reporter) {
     Row row;
     row.name = name;
     row.mb = static_cast<double>(fs::file_size(file)) / 1e6;
@@ -167,7 +182,7 @@ Row measure(const std::string& name, const fs::path& file, int runs, Table& tabl
         if (!save()) std::cerr << name << ": save failed\n";
     });
 
-    table = Table{};  // frees the old records, so the load below allocates all it keeps
+    table = Table{}; // frees the old records, so the load below allocates all it keeps
     const long long bytes0 = gLiveBytes, blocks0 = gLiveBlocks;
     load();
     names();
@@ -178,7 +193,7 @@ Row measure(const std::string& name, const fs::path& file, int runs, Table& tabl
     return row;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     ostrel_bench::SyntheticModuleOptions options;
@@ -186,13 +201,19 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&] { return i + 1 < argc ? std::atoi(argv[++i]) : 0; };
-        if (a == "--troops") options.troops = value();
-        else if (a == "--items") options.items = value();
-        else if (a == "--party-templates") options.partyTemplates = value();
-        else if (a == "--runs") runs = std::max(1, value());
-        else if (a == "--classic") options.newerEdition = false;
+        if (a == "--troops")
+            options.troops = value();
+        else if (a == "--items")
+            options.items = value();
+        else if (a == "--party-templates")
+            options.partyTemplates = value();
+        else if (a == "--runs")
+            runs = std::max(1, value());
+        else if (a == "--classic")
+            options.newerEdition = false;
         else {
-            std::cerr << "usage: bench_module_data [--troops N] [--items N] [--party-templates N] [--classic] [--runs N]\n";
+            std::cerr << "usage: bench_module_data [--troops N] [--items N] [--party-templates N] "
+                         "[--classic] [--runs N]\n";
             return 2;
         }
     }
@@ -202,7 +223,8 @@ int main(int argc, char** argv) {
     fs::remove_all(root);
     const auto module = ostrel_bench::WriteSyntheticModule(root / "Game", options);
     std::printf("synthetic module: %d troops, %d items, %d party templates, %s edition, median of %d runs\n",
-                options.troops, options.items, options.partyTemplates, options.newerEdition ? "newer" : "classic", runs);
+                options.troops, options.items, options.partyTemplates,
+                options.newerEdition ? "newer" : "classic", runs);
 
     Env e(module);
     ostrel::TroopTable troops;
@@ -211,24 +233,29 @@ int main(int argc, char** argv) {
     ostrel::PartySizeScaleSettings scale;
     std::vector<Row> rows;
     rows.push_back(measure(
-        "item_kinds1.txt", module.moduleDir / "item_kinds1.txt", runs, items, [&] { return ostrel::LoadItemFile(items, e.env); },
-        [&] { return ostrel::LoadItemCSVFile(items, e.env); }, [&] { return ostrel::saveItemfile(items, e.env); }, e.reporter));
+        "item_kinds1.txt", module.moduleDir / "item_kinds1.txt", runs, items,
+        [&] { return ostrel::LoadItemFile(items, e.env); },
+        [&] { return ostrel::LoadItemCSVFile(items, e.env); },
+        [&] { return ostrel::saveItemfile(items, e.env); }, e.reporter));
     rows.push_back(measure(
-        "troops.txt", module.moduleDir / "troops.txt", runs, troops, [&] { return ostrel::LoadTroopFile(troops, e.env); },
-        [&] { return ostrel::LoadTroopCSVFile(troops, e.env); }, [&] { return ostrel::saveTroopFile(troops, e.env); },
-        e.reporter));
+        "troops.txt", module.moduleDir / "troops.txt", runs, troops,
+        [&] { return ostrel::LoadTroopFile(troops, e.env); },
+        [&] { return ostrel::LoadTroopCSVFile(troops, e.env); },
+        [&] { return ostrel::saveTroopFile(troops, e.env); }, e.reporter));
     rows.push_back(measure(
         "party_templates.txt", module.moduleDir / "party_templates.txt", runs, pts,
-        [&] { return ostrel::LoadPTFile(pts, e.env); }, [&] { return ostrel::LoadPartyTemplateCSVFile(pts, e.env); },
+        [&] { return ostrel::LoadPTFile(pts, e.env); },
+        [&] { return ostrel::LoadPartyTemplateCSVFile(pts, e.env); },
         [&] { return ostrel::savePartyTemplateFile(pts, scale, e.env); }, e.reporter));
 
-    std::printf("\n%-20s %7s %8s %9s %8s %6s %8s %9s %9s %6s %8s %9s\n", "file", "MB", "load ms", "load MB/s", "read ms",
-                "ratio", "save ms", "save MB/s", "write ms", "ratio", "names ms", "mem/file");
+    std::printf("\n%-20s %7s %8s %9s %8s %6s %8s %9s %9s %6s %8s %9s\n", "file", "MB", "load ms", "load MB/s",
+                "read ms", "ratio", "save ms", "save MB/s", "write ms", "ratio", "names ms", "mem/file");
     Row total;
     for (const Row& r : rows) {
-        std::printf("%-20s %7.2f %8.1f %9.1f %8.2f %6.1f %8.1f %9.1f %9.2f %6.1f %8.1f %9.2f\n", r.name.c_str(), r.mb,
-                    r.loadMs, r.mb / (r.loadMs / 1000), r.readMs, r.loadMs / r.readMs, r.saveMs, r.mb / (r.saveMs / 1000),
-                    r.writeMs, r.saveMs / r.writeMs, r.namesMs, r.memoryBytes / (r.mb * 1e6));
+        std::printf("%-20s %7.2f %8.1f %9.1f %8.2f %6.1f %8.1f %9.1f %9.2f %6.1f %8.1f %9.2f\n",
+                    r.name.c_str(), r.mb, r.loadMs, r.mb / (r.loadMs / 1000), r.readMs, r.loadMs / r.readMs,
+                    r.saveMs, r.mb / (r.saveMs / 1000), r.writeMs, r.saveMs / r.writeMs, r.namesMs,
+                    r.memoryBytes / (r.mb * 1e6));
         total.mb += r.mb;
         total.loadMs += r.loadMs;
         total.readMs += r.readMs;
@@ -241,12 +268,14 @@ int main(int argc, char** argv) {
     const double both = total.loadMs + total.saveMs;
     const double plain = total.readMs + total.writeMs;
     std::printf("\nload + save of the three tables: %.1f ms (target under 1000 ms)\n", both);
-    std::printf("plain read + write of the same bytes: %.1f ms; ratio %.2f (target at most 3)\n", plain, both / plain);
+    std::printf("plain read + write of the same bytes: %.1f ms; ratio %.2f (target at most 3)\n", plain,
+                both / plain);
     std::printf("display names (three CSV files): %.1f ms\n", total.namesMs);
-    std::printf("tables in memory: %.1f MB for %.1f MB of files = %.2fx (target at most 4x); with 16 bytes of "
-                "allocator overhead per block: %.2fx\n",
-                total.memoryBytes / 1e6, total.mb, total.memoryBytes / (total.mb * 1e6),
-                (total.memoryBytes + 16 * total.memoryBlocks) / (total.mb * 1e6));
+    std::printf(
+        "tables in memory: %.1f MB for %.1f MB of files = %.2fx (target at most 4x); with 16 bytes of "
+        "allocator overhead per block: %.2fx\n",
+        total.memoryBytes / 1e6, total.mb, total.memoryBytes / (total.mb * 1e6),
+        (total.memoryBytes + 16 * total.memoryBlocks) / (total.mb * 1e6));
     std::error_code ec;
     fs::remove_all(root, ec);
     return 0;

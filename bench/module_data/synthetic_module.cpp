@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint32_t seed) : s_(seed * 2654435761ull + 1) {}
     std::uint64_t next() {
         s_ ^= s_ << 13;
@@ -27,7 +27,7 @@ public:
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
     std::string word64() { return std::to_string(next()); }
 
-private:
+  private:
     std::uint64_t s_;
 };
 
@@ -65,8 +65,10 @@ ostrel::TroopTable makeTroops(const SyntheticModuleOptions& o, Random& rnd) {
         r.intelligence = static_cast<std::int16_t>(4 + rnd.below(10));
         r.charisma = static_cast<std::int16_t>(4 + rnd.below(10));
         r.level = static_cast<std::int16_t>(1 + rnd.below(60));
-        for (auto& w : r.wp) w = std::to_string(20 + rnd.below(280));
-        for (auto& w : r.skillWords) w = std::to_string(rnd.next() & 0xFFFFFFFFu);
+        for (auto& w : r.wp)
+            w = std::to_string(20 + rnd.below(280));
+        for (auto& w : r.skillWords)
+            w = std::to_string(rnd.next() & 0xFFFFFFFFu);
         r.faceKey1 = {rnd.word64(), rnd.word64(), std::to_string(rnd.below(2000000)), "0"};
         r.faceKey2 = {i % 2 ? rnd.word64() : "0", i % 2 ? rnd.word64() : "0", "0", "0"};
     }
@@ -105,7 +107,8 @@ ostrel::ItemTable makeItems(const SyntheticModuleOptions& o, Random& rnd) {
         r.thrustDamage = rnd.below(600);
         r.swingDamage = rnd.below(600);
         r.factions.resize(static_cast<std::size_t>(i % 7 == 0 ? 1 + rnd.below(3) : 0));
-        for (auto& f : r.factions) f = std::to_string(rnd.below(30));
+        for (auto& f : r.factions)
+            f = std::to_string(rnd.below(30));
         r.triggerCount = i % 10 == 0 ? 1 + rnd.below(2) : 0;
         for (int k = 0; k < r.triggerCount; ++k)
             r.triggerLines[static_cast<std::size_t>(k)] =
@@ -133,7 +136,8 @@ ostrel::PartyTemplateTable makePartyTemplates(const SyntheticModuleOptions& o, R
         for (int k = 0; k < 6; ++k) {
             auto& m = r.members[static_cast<std::size_t>(k)];
             if (k < used) {
-                m = {rnd.below(o.troops > 0 ? o.troops : 1), 1 + rnd.below(10), 10 + rnd.below(50), k == 5 ? "1" : "0"};
+                m = {rnd.below(o.troops > 0 ? o.troops : 1), 1 + rnd.below(10), 10 + rnd.below(50),
+                     k == 5 ? "1" : "0"};
             } else {
                 m = {-1, 0, 0, ""};
             }
@@ -142,11 +146,10 @@ ostrel::PartyTemplateTable makePartyTemplates(const SyntheticModuleOptions& o, R
     return t;
 }
 
-template <class Records>
-std::string namesCsv(const Records& records, int count, const char* prefix) {
+template <class Records> std::string namesCsv(const Records& records, int count, const char* prefix) {
     std::string out;
     for (int i = 0; i < count; ++i) {
-        if (i % 10 == 9) continue;  // some records have no display name
+        if (i % 10 == 9) continue; // some records have no display name
         out += records[static_cast<std::size_t>(i)].id;
         out += '|';
         out += prefix;
@@ -156,7 +159,7 @@ std::string namesCsv(const Records& records, int count, const char* prefix) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 SyntheticModule WriteSyntheticModule(const fs::path& gameDir, const SyntheticModuleOptions& o) {
     SyntheticModule out;
@@ -173,7 +176,8 @@ SyntheticModule WriteSyntheticModule(const fs::path& gameDir, const SyntheticMod
     auto itemsText = ostrel::FormatItemFile(items, reporter);
     auto ptText = ostrel::FormatPartyTemplateFile(pts, noScale, reporter);
     if (!troopsText || !itemsText || !ptText)
-        throw std::runtime_error("synthetic module: " + (reporter.reports.empty() ? std::string("?") : reporter.reports[0].text()));
+        throw std::runtime_error("synthetic module: " +
+                                 (reporter.reports.empty() ? std::string("?") : reporter.reports[0].text()));
 
     writeFile(out.moduleDir / "troops.txt", *troopsText);
     writeFile(out.moduleDir / "item_kinds1.txt", *itemsText);
@@ -190,4 +194,4 @@ SyntheticModule WriteSyntheticModule(const fs::path& gameDir, const SyntheticMod
     return out;
 }
 
-}  // namespace ostrel_bench
+} // namespace ostrel_bench

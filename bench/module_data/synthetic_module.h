@@ -16,15 +16,15 @@ struct SyntheticModuleOptions {
     int troops = 10000;
     int items = 10000;
     int partyTemplates = 3000;
-    bool newerEdition = true;  // "troopsfile version 2" / "itemsfile version 3"
+    bool newerEdition = true; // "troopsfile version 2" / "itemsfile version 3"
     std::string moduleName = "Synthetic";
     std::string language = "en";
     std::uint32_t seed = 12345;
 };
 
 struct SyntheticModule {
-    std::filesystem::path gameDir;    // holds language.txt and languages/<code>/
-    std::filesystem::path moduleDir;  // gameDir/Modules/<name>
+    std::filesystem::path gameDir;   // holds language.txt and languages/<code>/
+    std::filesystem::path moduleDir; // gameDir/Modules/<name>
     std::uintmax_t troopsBytes = 0;
     std::uintmax_t itemsBytes = 0;
     std::uintmax_t partyTemplatesBytes = 0;
@@ -32,6 +32,7 @@ struct SyntheticModule {
 
 // Writes the module below gameDir (created if needed). Throws std::runtime_error when a
 // file cannot be written.
-SyntheticModule WriteSyntheticModule(const std::filesystem::path& gameDir, const SyntheticModuleOptions& options = {});
+SyntheticModule WriteSyntheticModule(const std::filesystem::path& gameDir,
+                                     const SyntheticModuleOptions& options = {});
 
-}  // namespace ostrel_bench
+} // namespace ostrel_bench

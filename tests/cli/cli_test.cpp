@@ -31,8 +31,9 @@ TEST_P(CliEditions, RoundtripWritesEveryFileBackByteForByte) {
     CliRun r({"roundtrip", PathToUtf8(module), PathToUtf8(dir / "out")});
     EXPECT_EQ(r.status, 0) << r.err.str();
     EXPECT_EQ(r.err.str(), "");
-    for (const char* f : kFiles) EXPECT_EQ(readBytes(dir / "out" / f), readBytes(module / f)) << f;
-    EXPECT_FALSE(fs::exists(module / "Ostrel_Mod.ini"));  // nothing is written beside the module
+    for (const char* f : kFiles)
+        EXPECT_EQ(readBytes(dir / "out" / f), readBytes(module / f)) << f;
+    EXPECT_FALSE(fs::exists(module / "Ostrel_Mod.ini")); // nothing is written beside the module
 }
 
 TEST_P(CliEditions, InfoNamesTheEditionAndCounts) {
@@ -41,23 +42,32 @@ TEST_P(CliEditions, InfoNamesTheEditionAndCounts) {
     EXPECT_EQ(r.status, 0) << r.err.str();
     const std::string out = r.out.str();
     EXPECT_NE(out.find("language: en\n"), std::string::npos) << out;
-    EXPECT_NE(out.find(newer ? "troops.txt: troopsfile version 2, newer edition (troop images), 4 troops, 3 with display names"
-                             : "troops.txt: troopsfile version 1, classic edition, 4 troops, 3 with display names"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(newer ? "troops.txt: troopsfile version 2, newer edition (troop images), 4 troops, 3 with "
+                         "display names"
+                       : "troops.txt: troopsfile version 1, classic edition, 4 troops, 3 with display names"),
+        std::string::npos)
         << out;
-    EXPECT_NE(out.find(newer ? "itemsfile version 3, newer edition (item factions), 5 items, 2 with display names"
-                             : "itemsfile version 2, classic edition, 5 items, 2 with display names"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(newer ? "itemsfile version 3, newer edition (item factions), 5 items, 2 with display names"
+                       : "itemsfile version 2, classic edition, 5 items, 2 with display names"),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find("4 party templates, 3 with display names"), std::string::npos) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEditions, CliEditions, ::testing::Values("classic", "newer"));
+INSTANTIATE_TEST_SUITE_P(BothEditions, CliEditions, ::testing::Values("classic", "newer"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 TEST(Cli, BadCommandLinesShowTheUsage) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"roundtrip", "a"}, {"info"}, {"frob", "x"}, {"info", "x", "y"},
-          {"info", "x", "--language"}, {"info", "x", "--colour", "red"}, {"info", "/no/such/folder"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"roundtrip", "a"},
+                                                 {"info"},
+                                                 {"frob", "x"},
+                                                 {"info", "x", "y"},
+                                                 {"info", "x", "--language"},
+                                                 {"info", "x", "--colour", "red"},
+                                                 {"info", "/no/such/folder"}}) {
         CliRun r(args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
         EXPECT_NE(r.err.str().find("ostrel-cli"), std::string::npos);
@@ -87,7 +97,8 @@ TEST(Cli, MissingDisplayNamesAreReportedWithTheirOwnStatus) {
     CliRun r({"roundtrip", PathToUtf8(module), PathToUtf8(dir / "out"), "--language", "zz"});
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.str().find("Functions:ModulesFile, Err.Number=0"), std::string::npos) << r.err.str();
-    for (const char* f : kFiles) EXPECT_EQ(readBytes(dir / "out" / f), readBytes(module / f)) << f;
+    for (const char* f : kFiles)
+        EXPECT_EQ(readBytes(dir / "out" / f), readBytes(module / f)) << f;
 }
 
 TEST(Cli, TheGameFolderCanBeGiven) {
@@ -101,4 +112,4 @@ TEST(Cli, TheGameFolderCanBeGiven) {
     EXPECT_NE(r.out.str().find("4 troops, 3 with display names"), std::string::npos) << r.out.str();
 }
 
-}  // namespace
+} // namespace

@@ -13,10 +13,14 @@ namespace {
 using namespace ostrel;
 using namespace ostrel_test;
 
-std::string fixtureItems(const std::string& edition) { return readBytes(fixtureModule(edition) / "item_kinds1.txt"); }
+std::string fixtureItems(const std::string& edition) {
+    return readBytes(fixtureModule(edition) / "item_kinds1.txt");
+}
 
 struct ItemModule {
-    explicit ItemModule(const std::string& bytes) : env(dir.dirText()) { writeBytes(dir / "item_kinds1.txt", bytes); }
+    explicit ItemModule(const std::string& bytes) : env(dir.dirText()) {
+        writeBytes(dir / "item_kinds1.txt", bytes);
+    }
     bool load() { return LoadItemFile(table, env.env); }
     std::string saved() const { return readBytes(dir / "item_kinds1.txt"); }
     TempDir dir;
@@ -60,18 +64,19 @@ TEST_P(ItemEditions, FieldsLandWhereTheEditionPutsThem) {
     EXPECT_EQ(arrows.meshCount, 3);
     EXPECT_EQ(arrows.meshNames[2], "quiver");
     EXPECT_EQ(arrows.meshFlags[1], "2305843009213693952");
-    EXPECT_EQ(arrows.meshNames[3], "");  // beyond the count
+    EXPECT_EQ(arrows.meshNames[3], ""); // beyond the count
     EXPECT_EQ(arrows.attackActions, "2147483648");
     EXPECT_EQ(arrows.maxAmmo, 30);
-    const std::vector<std::string> factions = newer ? std::vector<std::string>{"3", "4"} : std::vector<std::string>{};
+    const std::vector<std::string> factions =
+        newer ? std::vector<std::string>{"3", "4"} : std::vector<std::string>{};
     EXPECT_EQ(arrows.factions, factions);
     EXPECT_EQ(arrows.dispName, "");
 
-    EXPECT_EQ(m.table.gItems[2].meshNames[1], "sword_viking_c_scabbard ");  // its trailing blank kept
+    EXPECT_EQ(m.table.gItems[2].meshNames[1], "sword_viking_c_scabbard "); // its trailing blank kept
 
     const ItemRecord& mail = m.table.gItems[3];
     EXPECT_EQ(mail.triggerCount, 2);
-    EXPECT_EQ(mail.triggerLines[1], "-100.0 0 1  0  0  ");  // verbatim, inner and trailing blanks
+    EXPECT_EQ(mail.triggerLines[1], "-100.0 0 1  0  0  "); // verbatim, inner and trailing blanks
 
     const ItemRecord& ring = m.table.gItems[4];
     EXPECT_EQ(ring.meshCount, 0);
@@ -102,10 +107,11 @@ INSTANTIATE_TEST_SUITE_P(BothEditions, ItemEditions, ::testing::Values("classic"
 TEST(ItemReader, OneItemComesBackWithItsWeightInSixDecimals) {
     ItemModule m(kOneItem);
     ASSERT_TRUE(m.load());
-    EXPECT_EQ(m.table.gItems[0].weight, "1.5");  // kept as read
+    EXPECT_EQ(m.table.gItems[0].weight, "1.5"); // kept as read
     ASSERT_TRUE(saveItemfile(m.table, m.env.env));
-    EXPECT_EQ(m.saved(),
-              "x y 3\r\n1\r\n a B C 2  m1 0  m2 1  2 1 100 0 1.500000 100 0 0 0 0 0 95 0 90 0 0 281\r\n0\r\n\r\n");
+    EXPECT_EQ(
+        m.saved(),
+        "x y 3\r\n1\r\n a B C 2  m1 0  m2 1  2 1 100 0 1.500000 100 0 0 0 0 0 95 0 90 0 0 281\r\n0\r\n\r\n");
     EXPECT_EQ(m.env.progress.informs.back(), "save ok\r\n");
 
     m.table.gItems[0].meshCount = 0;
@@ -114,14 +120,14 @@ TEST(ItemReader, OneItemComesBackWithItsWeightInSixDecimals) {
 }
 
 TEST(ItemReader, TheItemLineIsTokensButTriggerLinesAreWholeLines) {
-    const std::string odd =
-        "x y 3\n1\n a B C\n 2 m1  0\n\n m2 1 2 1\n2.5 0 1.5 100 0 0 0 0 0 95 0 90 0 0 281\n2\n\n\n  -50.0  3 1  \nlast\n";
+    const std::string odd = "x y 3\n1\n a B C\n 2 m1  0\n\n m2 1 2 1\n2.5 0 1.5 100 0 0 0 0 0 95 0 90 0 0 "
+                            "281\n2\n\n\n  -50.0  3 1  \nlast\n";
     ItemModule m(odd);
     ASSERT_TRUE(m.load()) << ::testing::PrintToString(m.env.reports());
     const ItemRecord& it = m.table.gItems[0];
     EXPECT_EQ(it.meshNames[1], "m2");
-    EXPECT_EQ(it.price, 2);  // integer-token rule: 2.5 rounds to the even 2
-    EXPECT_EQ(it.triggerLines[0], "  -50.0  3 1  ");  // blank lines before it skipped
+    EXPECT_EQ(it.price, 2);                          // integer-token rule: 2.5 rounds to the even 2
+    EXPECT_EQ(it.triggerLines[0], "  -50.0  3 1  "); // blank lines before it skipped
     EXPECT_EQ(it.triggerLines[1], "last");
     ASSERT_TRUE(saveItemfile(m.table, m.env.env));
     EXPECT_NE(m.saved().find(" 2 1 2 0 1.500000 "), std::string::npos);
@@ -165,21 +171,23 @@ TEST_P(ItemBadData, StopsTheReadingWithAClearReport) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ItemBadData,
     ::testing::Values(
-        BadItemData{"CountBeyondTheFile", "classic", "\r\n5\r\n", "\r\n900000\r\n", "LoadItemFile", "9", "900000"},
+        BadItemData{"CountBeyondTheFile", "classic", "\r\n5\r\n", "\r\n900000\r\n", "LoadItemFile", "9",
+                    "900000"},
         BadItemData{"CountBelowTheItems", "classic", "\r\n5\r\n", "\r\n4\r\n", "LoadItemFile", "0",
                     "holds more after its last item than its count of 4"},
-        BadItemData{"NegativeCount", "classic", "\r\n5\r\n", "\r\n-2\r\n", "LoadItemFile", "9", "item count -2"},
-        BadItemData{"SeventeenMeshes", "classic", "Arrows Arrows 3 ", "Arrows Arrows 17 ", "LoadItemFile [n=1]", "9",
-                    "meshCount 17"},
+        BadItemData{"NegativeCount", "classic", "\r\n5\r\n", "\r\n-2\r\n", "LoadItemFile", "9",
+                    "item count -2"},
+        BadItemData{"SeventeenMeshes", "classic", "Arrows Arrows 3 ", "Arrows Arrows 17 ",
+                    "LoadItemFile [n=1]", "9", "meshCount 17"},
         BadItemData{"ThirtyThreeTriggers", "classic", "0 0 0 0 0 0 0\r\n2\r\n", "0 0 0 0 0 0 0\r\n33\r\n",
                     "LoadItemFile [n=3]", "9", "triggerCount 33"},
         BadItemData{"PriceOverflow", "classic", " 3454 ", " 3000000000 ", "LoadItemFile [n=3]", "6", "price"},
         BadItemData{"FactionCountBeyondTheFile", "newer", " 2\r\n 3 4\r\n", " 2000000\r\n 3 4\r\n",
                     "LoadItemFile [n=1]", "9", "factions count 2000000"},
-        BadItemData{"NegativeFactionCount", "newer", " 1\r\n 5\r\n", " -1\r\n 5\r\n", "LoadItemFile [n=2]", "9",
-                    "factions count -1"},
-        BadItemData{"EndsInsideAnItem", "classic", "1\r\n0.000000  1 1 -2\r\n\r\n", "2\r\n0.000000  1 1 -2\r\n",
-                    "LoadItemFile [n=4]", "62", "ends inside item 4 of 5"}),
+        BadItemData{"NegativeFactionCount", "newer", " 1\r\n 5\r\n", " -1\r\n 5\r\n", "LoadItemFile [n=2]",
+                    "9", "factions count -1"},
+        BadItemData{"EndsInsideAnItem", "classic", "1\r\n0.000000  1 1 -2\r\n\r\n",
+                    "2\r\n0.000000  1 1 -2\r\n", "LoadItemFile [n=4]", "62", "ends inside item 4 of 5"}),
     [](const ::testing::TestParamInfo<BadItemData>& p) { return std::string(p.param.name); });
 
 TEST(ItemReader, AnEmptyFileEndsTheProgramNamingTheFile) {
@@ -208,25 +216,33 @@ TEST_P(ItemRefusedSave, LeavesTheFileAsItWas) {
     EXPECT_FALSE(saveItemfile(m.table, m.env.env));
     EXPECT_EQ(m.saved(), original);
     EXPECT_FALSE(fs::exists(m.dir / "backup"));
-    EXPECT_TRUE(containsText(m.env.reports(), std::string("item_kinds1.txt not saved: item 3 (itm_heraldic_mail): ") +
-                                                  GetParam().mentions))
+    EXPECT_TRUE(
+        containsText(m.env.reports(), std::string("item_kinds1.txt not saved: item 3 (itm_heraldic_mail): ") +
+                                          GetParam().mentions))
         << ::testing::PrintToString(m.env.reports());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, ItemRefusedSave,
-    ::testing::Values(
-        SpoiledItem{"EmptyWeight", "classic", [](ItemRecord& it) { it.weight.clear(); }, "field weight"},
-        SpoiledItem{"BlankInName", "classic", [](ItemRecord& it) { it.name = "Heraldic Mail"; }, "field name"},
-        SpoiledItem{"BlankInsideMeshName", "classic", [](ItemRecord& it) { it.meshNames[0] = "a b"; },
-                    "field meshNames(0)"},
-        SpoiledItem{"CountedMeshWithoutName", "classic", [](ItemRecord& it) { it.meshCount = 2; },
-                    "field meshNames(1)"},
-        SpoiledItem{"SeventeenMeshes", "classic", [](ItemRecord& it) { it.meshCount = 17; }, "meshCount 17 is more than 16"},
-        SpoiledItem{"LineBreakInTrigger", "classic", [](ItemRecord& it) { it.triggerLines[0] = "1\r\n2"; },
-                    "triggerLines(0)"},
-        SpoiledItem{"EmptyTrigger", "classic", [](ItemRecord& it) { it.triggerCount = 3; }, "triggerLines(2)"},
-        SpoiledItem{"EmptyFaction", "newer", [](ItemRecord& it) { it.factions = {"1", ""}; }, "field factions(1)"}),
+    ::testing::Values(SpoiledItem{"EmptyWeight", "classic", [](ItemRecord& it) { it.weight.clear(); },
+                                  "field weight"},
+                      SpoiledItem{"BlankInName", "classic", [](ItemRecord& it) { it.name = "Heraldic Mail"; },
+                                  "field name"},
+                      SpoiledItem{"BlankInsideMeshName", "classic",
+                                  [](ItemRecord& it) { it.meshNames[0] = "a b"; }, "field meshNames(0)"},
+                      SpoiledItem{"CountedMeshWithoutName", "classic",
+                                  [](ItemRecord& it) { it.meshCount = 2; }, "field meshNames(1)"},
+                      SpoiledItem{"SeventeenMeshes", "classic", [](ItemRecord& it) { it.meshCount = 17; },
+                                  "meshCount 17 is more than 16"},
+                      SpoiledItem{"LineBreakInTrigger", "classic",
+                                  [](ItemRecord& it) { it.triggerLines[0] = "1\r\n2"; }, "triggerLines(0)"},
+                      SpoiledItem{"EmptyTrigger", "classic", [](ItemRecord& it) { it.triggerCount = 3; },
+                                  "triggerLines(2)"},
+                      SpoiledItem{"EmptyFaction", "newer",
+                                  [](ItemRecord& it) {
+                                      it.factions = {"1", ""};
+                                  },
+                                  "field factions(1)"}),
     [](const ::testing::TestParamInfo<SpoiledItem>& p) { return std::string(p.param.name); });
 
 TEST(ItemWriter, FactionsAreNotWrittenInTheClassicEdition) {
@@ -242,11 +258,12 @@ TEST(ItemWriter, WeightsAreWrittenWithSixDecimals) {
         const char* weight;
         const char* written;
     };
-    for (const Case& c : {Case{"1.5", "1.500000"}, Case{"0.25", "0.250000"}, Case{"12", "12.000000"},
-                          Case{"22.000000", "22.000000"}, Case{"-0.5", "-0.500000"}, Case{"1e2", "100.000000"},
-                          Case{"+3", "3.000000"}, Case{"0.0000004", "0.000000"}, Case{".5", "0.500000"},
-                          // Not a number: written as it stands, so nothing is lost.
-                          Case{"heavy", "heavy"}, Case{"1.5kg", "1.5kg"}, Case{"inf", "inf"}}) {
+    for (const Case& c :
+         {Case{"1.5", "1.500000"}, Case{"0.25", "0.250000"}, Case{"12", "12.000000"},
+          Case{"22.000000", "22.000000"}, Case{"-0.5", "-0.500000"}, Case{"1e2", "100.000000"},
+          Case{"+3", "3.000000"}, Case{"0.0000004", "0.000000"}, Case{".5", "0.500000"},
+          // Not a number: written as it stands, so nothing is lost.
+          Case{"heavy", "heavy"}, Case{"1.5kg", "1.5kg"}, Case{"inf", "inf"}}) {
         EXPECT_EQ(FormatWeight(c.weight), c.written) << c.weight;
     }
 }
@@ -256,8 +273,8 @@ TEST(ItemTypes, TheCodeIsTheLowByteOfTheFlagWord) {
         const char* flags;
         int code;
     };
-    for (const Case& c : {Case{"2", 2}, Case{"4294967298", 2}, Case{"16842765", 13}, Case{"18446744073709551615", 255},
-                          Case{"9223388529554358287", 15}, Case{"", 0}}) {
+    for (const Case& c : {Case{"2", 2}, Case{"4294967298", 2}, Case{"16842765", 13},
+                          Case{"18446744073709551615", 255}, Case{"9223388529554358287", 15}, Case{"", 0}}) {
         EXPECT_EQ(ItemTypeCode(c.flags), c.code) << c.flags;
     }
 }
@@ -270,13 +287,14 @@ TEST(ItemCsv, NamesItemsByIdWithoutRegardToCase) {
     m.env.settings.KestHome = m.dir.dirText();
     m.env.settings.Language = "en";
     writeBytes(m.dir / "languages" / "en" / "item_kinds.csv",
-               "\xEF\xBB\xBFITM_ARROWS|Long Arrows\nitm_ring|x\nitm_no_item |Nothing\nitm_cursed_ring|Ring|of doom\n");
+               "\xEF\xBB\xBFITM_ARROWS|Long Arrows\nitm_ring|x\nitm_no_item "
+               "|Nothing\nitm_cursed_ring|Ring|of doom\n");
     int named = 0;
     EXPECT_TRUE(LoadItemCSVFile(m.table, m.env.env, "item_kinds.csv", &named));
     EXPECT_EQ(named, 2);
-    EXPECT_EQ(m.table.gItems[0].dispName, "");  // "itm_no_item " is another id
+    EXPECT_EQ(m.table.gItems[0].dispName, ""); // "itm_no_item " is another id
     EXPECT_EQ(m.table.gItems[1].dispName, "Long Arrows");
     EXPECT_EQ(m.table.gItems[4].dispName, "Ring");
 }
 
-}  // namespace
+} // namespace

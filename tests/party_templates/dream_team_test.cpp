@@ -25,9 +25,7 @@ TroopTable troopsNamed(int count) {
 }
 
 struct Registry {
-    Registry() {
-        settings.RegistryIniPath = ostrel::PathToUtf8(dir / "Ostrel_Mod.ini");
-    }
+    Registry() { settings.RegistryIniPath = ostrel::PathToUtf8(dir / "Ostrel_Mod.ini"); }
     void write(const std::string& zebTeam) { writeBytes(dir / "Ostrel_Mod.ini", "[Zeb_Team]\r\n" + zebTeam); }
     void load(const TroopTable& troops) { LoadDreamTeam(team, troops, ini, settings, reporter); }
     TempDir dir;
@@ -39,11 +37,12 @@ struct Registry {
 
 TEST(DreamTeam, LoadsTheStoredTroopsInOrderAndSkipsEmptySlots) {
     Registry r;
-    r.write("GuardsManCount=5\r\nGuardsMan_0=12\r\nGuardsMan_1=0\r\nGuardsMan_2=-1\r\nGuardsMan_3=\r\nGuardsMan_4=5\r\n"
+    r.write("GuardsManCount=5\r\nGuardsMan_0=12\r\nGuardsMan_1=0\r\nGuardsMan_2=-1\r\nGuardsMan_3="
+            "\r\nGuardsMan_4=5\r\n"
             "GuardsMan_5=7\r\n");
     r.load(troopsNamed(20));
     EXPECT_TRUE(r.reporter.reports.empty()) << ::testing::PrintToString(r.reporter.texts());
-    EXPECT_EQ(r.team.gDreamTeamCount, 2);  // GuardsMan_5 lies beyond the count
+    EXPECT_EQ(r.team.gDreamTeamCount, 2); // GuardsMan_5 lies beyond the count
     EXPECT_EQ(r.team.gDreamTeam[0], 12);
     EXPECT_EQ(r.team.gDreamTeam[1], 5);
     EXPECT_EQ(r.team.gDreamTeam[2], -1);
@@ -103,4 +102,4 @@ TEST(DreamTeam, LineLayouts) {
     EXPECT_EQ(JoinedDreamTeamLine(99, 1234, "D"), "1234[ 99] D ");
 }
 
-}  // namespace
+} // namespace

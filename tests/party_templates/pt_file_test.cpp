@@ -13,10 +13,14 @@ namespace {
 using namespace ostrel;
 using namespace ostrel_test;
 
-std::string fixturePT() { return readBytes(fixtureModule("classic") / "party_templates.txt"); }
+std::string fixturePT() {
+    return readBytes(fixtureModule("classic") / "party_templates.txt");
+}
 
 struct PTModule {
-    explicit PTModule(const std::string& bytes) : env(dir.dirText()) { writeBytes(dir / "party_templates.txt", bytes); }
+    explicit PTModule(const std::string& bytes) : env(dir.dirText()) {
+        writeBytes(dir / "party_templates.txt", bytes);
+    }
     bool load() { return LoadPTFile(table, env.env); }
     bool save() { return savePartyTemplateFile(table, scale, env.env); }
     std::string saved() const { return readBytes(dir / "party_templates.txt"); }
@@ -42,7 +46,7 @@ TEST(PartyTemplateFile, ReadsMembersAndEmptySlots) {
     PTModule m(fixturePT());
     ASSERT_TRUE(m.load());
     ASSERT_EQ(m.table.gPTCount, 4);
-    ASSERT_EQ(m.table.gPartyTemplates.size(), 5u);  // with the scratch entry
+    ASSERT_EQ(m.table.gPartyTemplates.size(), 5u); // with the scratch entry
     const PartyTemplateRecord& pt = m.table.gPartyTemplates[2];
     EXPECT_EQ(pt.id, "pt_bandits_awaiting_ransom");
     EXPECT_EQ(pt.dispName, pt.name);
@@ -60,16 +64,16 @@ TEST(PartyTemplateFile, ReadsMembersAndEmptySlots) {
 TEST(PartyTemplateFile, LayoutDoesNotMatterAndNegativeTroopsAreEmptySlots) {
     // Two templates on one line, one spread over three; troop -5 is an empty slot whose other
     // tokens are not there.
-    PTModule m(std::string(kHeader) +
-               "2\r\npt_aa A 0 0 3 0 5 1 10 0 -5 -1 -1 -1 -1 pt_bb B 1 2\r\n3 4 -1\n-1 -1\r\n\r\n-1 -1 -1\r\n");
+    PTModule m(
+        std::string(kHeader) +
+        "2\r\npt_aa A 0 0 3 0 5 1 10 0 -5 -1 -1 -1 -1 pt_bb B 1 2\r\n3 4 -1\n-1 -1\r\n\r\n-1 -1 -1\r\n");
     ASSERT_TRUE(m.load()) << ::testing::PrintToString(m.env.reports());
     EXPECT_EQ(m.table.gPartyTemplates[0].members[1].troop, -5);
     EXPECT_EQ(m.table.gPartyTemplates[1].personality, "4");
     ASSERT_TRUE(m.save());
-    EXPECT_EQ(m.saved(), std::string(kHeader) +
-                             "2\r\n"
-                             "pt_aa A 0 0 3 0 5 1 10 0 -1 -1 -1 -1 -1 \r\n"
-                             "pt_bb B 1 2 3 4 -1 -1 -1 -1 -1 -1 \r\n");
+    EXPECT_EQ(m.saved(), std::string(kHeader) + "2\r\n"
+                                                "pt_aa A 0 0 3 0 5 1 10 0 -1 -1 -1 -1 -1 \r\n"
+                                                "pt_bb B 1 2 3 4 -1 -1 -1 -1 -1 -1 \r\n");
 }
 
 TEST(PartyTemplateFile, TemplatesWithShortIdsAreLeftOut) {
@@ -87,7 +91,7 @@ TEST(PartyTemplateFile, TemplatesWithShortIdsAreLeftOut) {
 struct ScaleCase {
     double minFactor;
     double maxFactor;
-    const char* line;  // the member part written for counts 3..5 and 1..1
+    const char* line; // the member part written for counts 3..5 and 1..1
     bool stillEnabled;
 };
 
@@ -98,20 +102,23 @@ TEST_P(PartyTemplateScaling, ScalesTheWrittenCountsOnly) {
     ASSERT_TRUE(m.load());
     m.scale = {true, GetParam().maxFactor, GetParam().minFactor};
     ASSERT_TRUE(m.save());
-    EXPECT_EQ(m.saved(), std::string(kHeader) + "1\r\npt_a A 0 0 3 0 " + GetParam().line + "-1 -1 -1 -1 \r\n");
+    EXPECT_EQ(m.saved(),
+              std::string(kHeader) + "1\r\npt_a A 0 0 3 0 " + GetParam().line + "-1 -1 -1 -1 \r\n");
     EXPECT_EQ(m.scale.enabled, GetParam().stillEnabled);
-    EXPECT_EQ(m.table.gPartyTemplates[0].members[0].minCount, 3);  // the table is not changed
+    EXPECT_EQ(m.table.gPartyTemplates[0].members[0].minCount, 3); // the table is not changed
 }
 
-INSTANTIATE_TEST_SUITE_P(Factors, PartyTemplateScaling,
-                         ::testing::Values(ScaleCase{1.5, 2.0, "5 4 10 0 6 2 2 1 ", true},  // 4.5 -> 4, 1.5 -> 2
-                                           ScaleCase{2.5, 1.0, "5 8 5 0 6 2 1 1 ", true},   // 7.5 -> 8, 2.5 -> 2
-                                           ScaleCase{1.0, 1.0, "5 3 5 0 6 1 1 1 ", false},
-                                           ScaleCase{0.0, 0.0, "5 0 0 0 6 0 0 1 ", true},
-                                           ScaleCase{-3.0, 2.0, "5 3 10 0 6 1 2 1 ", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Factors, PartyTemplateScaling,
+    ::testing::Values(ScaleCase{1.5, 2.0, "5 4 10 0 6 2 2 1 ", true}, // 4.5 -> 4, 1.5 -> 2
+                      ScaleCase{2.5, 1.0, "5 8 5 0 6 2 1 1 ", true},  // 7.5 -> 8, 2.5 -> 2
+                      ScaleCase{1.0, 1.0, "5 3 5 0 6 1 1 1 ", false},
+                      ScaleCase{0.0, 0.0, "5 0 0 0 6 0 0 1 ", true},
+                      ScaleCase{-3.0, 2.0, "5 3 10 0 6 1 2 1 ", true}));
 
 TEST(PartyTemplateFile, AScaledCountBeyond32BitsStopsTheSave) {
-    const std::string original = std::string(kHeader) + "1\r\npt_a A 0 0 3 0 5 3 2000000000 0 -1 -1 -1 -1 -1 \r\n";
+    const std::string original =
+        std::string(kHeader) + "1\r\npt_a A 0 0 3 0 5 3 2000000000 0 -1 -1 -1 -1 -1 \r\n";
     PTModule m(original);
     ASSERT_TRUE(m.load());
     m.scale = {true, 2.0, 1.0};
@@ -126,15 +133,16 @@ TEST(PartyTemplateFile, ScaleCountRoundsHalfToEven) {
         double factor;
         std::optional<std::int32_t> expected;
     };
-    for (const Case& c : {Case{3, 1.5, 4}, Case{5, 1.5, 8}, Case{1, 2.5, 2}, Case{3, 2.5, 8}, Case{-3, 1.5, -4},
-                          Case{7, 0.0, 0}, Case{2000000000, 1.5, std::nullopt}, Case{-2000000000, 1.5, std::nullopt}}) {
+    for (const Case& c :
+         {Case{3, 1.5, 4}, Case{5, 1.5, 8}, Case{1, 2.5, 2}, Case{3, 2.5, 8}, Case{-3, 1.5, -4},
+          Case{7, 0.0, 0}, Case{2000000000, 1.5, std::nullopt}, Case{-2000000000, 1.5, std::nullopt}}) {
         EXPECT_EQ(ScaleCount(c.count, c.factor), c.expected) << c.count << " x " << c.factor;
     }
 }
 
 struct BadPT {
     const char* name;
-    std::string body;  // after the header line
+    std::string body; // after the header line
     const char* number;
     const char* mentions;
 };
@@ -157,14 +165,16 @@ TEST_P(PartyTemplateBadData, IsReportedAndTheTableIsNotSaved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PartyTemplateBadData,
-    ::testing::Values(
-        BadPT{"CountBeyondTheFile", "400000000\r\npt_a A 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n", "9", "400000000"},
-        BadPT{"NegativeCount", "-4\r\n", "9", "template count -4"},
-        BadPT{"CountBelowTheTemplates", "x\r\npt_a A 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n", "0",
-              "holds more after its last template than its count of x"},
-        BadPT{"TroopOverflow", "1\r\npt_a A 0 0 3 0 9999999999 1 1 0 -1 -1 -1 -1 -1 \r\n", "6", "template 0, troop"},
-        BadPT{"EndsInsideATemplate", "2\r\npt_a A 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\npt_b B 0 0 3 0 1 1 1 0 -1 -1 \r\n",
-              "62", "ends inside template 1 of 2"}),
+    ::testing::Values(BadPT{"CountBeyondTheFile", "400000000\r\npt_a A 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n", "9",
+                            "400000000"},
+                      BadPT{"NegativeCount", "-4\r\n", "9", "template count -4"},
+                      BadPT{"CountBelowTheTemplates", "x\r\npt_a A 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n", "0",
+                            "holds more after its last template than its count of x"},
+                      BadPT{"TroopOverflow", "1\r\npt_a A 0 0 3 0 9999999999 1 1 0 -1 -1 -1 -1 -1 \r\n", "6",
+                            "template 0, troop"},
+                      BadPT{"EndsInsideATemplate",
+                            "2\r\npt_a A 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\npt_b B 0 0 3 0 1 1 1 0 -1 -1 \r\n",
+                            "62", "ends inside template 1 of 2"}),
     [](const ::testing::TestParamInfo<BadPT>& p) { return std::string(p.param.name); });
 
 TEST(PartyTemplateFile, AFieldThatWouldBreakTheLayoutStopsTheSave) {
@@ -177,31 +187,32 @@ TEST(PartyTemplateFile, AFieldThatWouldBreakTheLayoutStopsTheSave) {
         spoil(m.table.gPartyTemplates[2]);
         EXPECT_FALSE(m.save());
         EXPECT_EQ(m.saved(), original);
-        EXPECT_TRUE(containsText(m.env.reports(),
-                                 "party_templates.txt not saved: template 2 (pt_bandits_awaiting_ransom): field "));
+        EXPECT_TRUE(
+            containsText(m.env.reports(),
+                         "party_templates.txt not saved: template 2 (pt_bandits_awaiting_ransom): field "));
     }
 }
 
 // --- names ---------------------------------------------------------------------------------
 
 TEST(PartyTemplateCsv, NamesTemplatesAndCallsLordsReinforcementsByOneName) {
-    PTModule m(std::string(kHeader) +
-               "4\r\n"
-               "pt_a A 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n"
-               "pt_k1 kingdom_1_reinforcements_a 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n"
-               "pt_k2 kingdom_2_reinforcements_a 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n"
-               "pt_k3 Kingdom_3_reinforcements_a 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n");
+    PTModule m(std::string(kHeader) + "4\r\n"
+                                      "pt_a A 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n"
+                                      "pt_k1 kingdom_1_reinforcements_a 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n"
+                                      "pt_k2 kingdom_2_reinforcements_a 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n"
+                                      "pt_k3 Kingdom_3_reinforcements_a 0 0 3 0 -1 -1 -1 -1 -1 -1 \r\n");
     ASSERT_TRUE(m.load());
-    m.env.settings.Language = "ZH-HK";  // the module's own languages folder
-    writeBytes(m.dir / "languages" / "ZH-HK" / "party_templates.csv",
-               "PT_A|Alpha|x\r\npt_k1|the kingdom's reinforcements\r\npt_k2|Lord's men\r\npt_k3|kingdom troops\r\n");
+    m.env.settings.Language = "ZH-HK"; // the module's own languages folder
+    writeBytes(
+        m.dir / "languages" / "ZH-HK" / "party_templates.csv",
+        "PT_A|Alpha|x\r\npt_k1|the kingdom's reinforcements\r\npt_k2|Lord's men\r\npt_k3|kingdom troops\r\n");
     int named = 0;
     EXPECT_TRUE(LoadPartyTemplateCSVFile(m.table, m.env.env, "party_templates.csv", &named));
     EXPECT_EQ(named, 4);
     EXPECT_EQ(m.table.gPartyTemplates[0].dispName, "Alpha");
     EXPECT_EQ(m.table.gPartyTemplates[1].dispName, "某领主的部队");
-    EXPECT_EQ(m.table.gPartyTemplates[2].dispName, "Lord's men");      // the display name lacks "kingdom"
-    EXPECT_EQ(m.table.gPartyTemplates[3].dispName, "kingdom troops");  // the name has "Kingdom", not "kingdom"
+    EXPECT_EQ(m.table.gPartyTemplates[2].dispName, "Lord's men");     // the display name lacks "kingdom"
+    EXPECT_EQ(m.table.gPartyTemplates[3].dispName, "kingdom troops"); // the name has "Kingdom", not "kingdom"
 }
 
-}  // namespace
+} // namespace

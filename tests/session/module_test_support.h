@@ -25,7 +25,7 @@ namespace ostrel_test {
 namespace fs = std::filesystem;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         static std::atomic<int> counter{0};
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -49,7 +49,7 @@ public:
     // The folder as the workspace holds it: UTF-8 text with a final separator.
     std::string dirText() const { return ostrel::PathToUtf8(path_) + ostrel::kPathSeparator; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -66,8 +66,12 @@ inline std::string readBytes(const fs::path& p) {
 
 // The fixture game folder: Modules/classic and Modules/newer, language.txt ("en") and
 // languages/en with the three CSV files.
-inline fs::path fixtureGame() { return fs::path(OSTREL_FIXTURES_DIR) / "modules" / "game"; }
-inline fs::path fixtureModule(const std::string& edition) { return fixtureGame() / "Modules" / edition; }
+inline fs::path fixtureGame() {
+    return fs::path(OSTREL_FIXTURES_DIR) / "modules" / "game";
+}
+inline fs::path fixtureModule(const std::string& edition) {
+    return fixtureGame() / "Modules" / edition;
+}
 
 // A writable copy of the fixture game folder.
 inline fs::path copyFixtureGame(const TempDir& dir) {
@@ -83,7 +87,7 @@ inline bool containsText(const std::vector<std::string>& texts, const std::strin
 }
 
 class RecordingDialogs final : public foundation::Dialogs {
-public:
+  public:
     void messageBox(const std::string& text, const std::string&) override { messages.push_back(text); }
     bool askOkCancel(const std::string& text, const std::string&) override {
         questions.push_back(text);
@@ -98,7 +102,7 @@ public:
 };
 
 class RecordingProgress final : public foundation::Progress {
-public:
+  public:
     void setMaximum(int max) override { maximum = max; }
     void setValue(int value) override { values.push_back(value); }
     void setInformText(const std::string& text) override { informs.push_back(text); }
@@ -151,4 +155,4 @@ struct TestEnv {
     std::vector<std::string> reports() const { return reporter.texts(); }
 };
 
-}  // namespace ostrel_test
+} // namespace ostrel_test

@@ -18,10 +18,12 @@ const char* kFiles[] = {"item_kinds1.txt", "troops.txt", "party_templates.txt"};
 // A session over a copied fixture game, pointed at one of its modules.
 struct Opened {
     explicit Opened(const std::string& edition)
-        : game(copyFixtureGame(dir)), session(reporter, progress, clock, dialogs, labels, dir / "bin" / "ostrel") {
+        : game(copyFixtureGame(dir)),
+          session(reporter, progress, clock, dialogs, labels, dir / "bin" / "ostrel") {
         fillTestMessages(session.messages);
         module = game / "Modules" / edition;
-        writeBytes(dir / "bin" / "ostrel.ini", "[Modules]\r\nModDir=" + PathToUtf8(module) + "/module.ini\r\n");
+        writeBytes(dir / "bin" / "ostrel.ini",
+                   "[Modules]\r\nModDir=" + PathToUtf8(module) + "/module.ini\r\n");
         session.initModulesInfo();
     }
     std::vector<std::string> reports() const { return reporter.texts(); }
@@ -47,21 +49,24 @@ TEST_P(SessionEditions, OpenThenSaveGivesBackEveryFile) {
     EXPECT_EQ(r.itemsNamed, 2);
     EXPECT_EQ(r.partyTemplatesNamed, 3);
     EXPECT_TRUE(o.reports().empty()) << ::testing::PrintToString(o.reports());
-    EXPECT_EQ(o.session.troops.gTroops[1].dispName, "Recruit of Swadia");  // the later line wins
+    EXPECT_EQ(o.session.troops.gTroops[1].dispName, "Recruit of Swadia"); // the later line wins
     EXPECT_EQ(o.session.items.gItems[2].dispName, "Nordic Sword");
     EXPECT_EQ(o.session.partyTemplates.gPartyTemplates[3].dispName, "某领主的部队");
 
     std::vector<std::string> before;
-    for (const char* f : kFiles) before.push_back(readBytes(o.module / f));
+    for (const char* f : kFiles)
+        before.push_back(readBytes(o.module / f));
     const SaveResult s = o.session.save();
     EXPECT_TRUE(s.all());
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(readBytes(o.module / kFiles[i]), before[i]) << kFiles[i];
-        EXPECT_EQ(readBytes(o.module / "backup" / (std::string("2024-01-31_13.05.09_") + kFiles[i])), before[i]);
+        EXPECT_EQ(readBytes(o.module / "backup" / (std::string("2024-01-31_13.05.09_") + kFiles[i])),
+                  before[i]);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEditions, SessionEditions, ::testing::Values("classic", "newer"));
+INSTANTIATE_TEST_SUITE_P(BothEditions, SessionEditions, ::testing::Values("classic", "newer"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 TEST(Session, PublicInitForgetsTheModule) {
     Opened o("classic");
@@ -119,8 +124,10 @@ TEST(Session, ATableThatFailedIsNotSavedButTheOthersAre) {
     EXPECT_FALSE(s.troops);
     EXPECT_TRUE(s.partyTemplates);
     EXPECT_EQ(readBytes(o.module / "troops.txt"), troops);
-    EXPECT_NE(readBytes(o.module / "item_kinds1.txt").find(" 12582914 9223388529554358287 7 0 "), std::string::npos);
-    EXPECT_TRUE(containsText(o.reports(), "Functions:saveTroopFile, Err.Number=0 : Error=troops.txt not saved"));
+    EXPECT_NE(readBytes(o.module / "item_kinds1.txt").find(" 12582914 9223388529554358287 7 0 "),
+              std::string::npos);
+    EXPECT_TRUE(
+        containsText(o.reports(), "Functions:saveTroopFile, Err.Number=0 : Error=troops.txt not saved"));
 }
 
 TEST(Session, AnEmptyTroopFileEndsTheOpenThere) {
@@ -131,19 +138,19 @@ TEST(Session, AnEmptyTroopFileEndsTheOpenThere) {
     EXPECT_TRUE(o.session.programEnded());
     EXPECT_EQ(o.dialogs.endCalls, 1);
     EXPECT_TRUE(r.itemsComplete);
-    EXPECT_EQ(o.session.partyTemplates.gPTCount, -1);  // not read any more
+    EXPECT_EQ(o.session.partyTemplates.gPTCount, -1); // not read any more
 }
 
 TEST(Session, TheStoredDreamTeamComesBackWithTheModule) {
-    Opened o("classic");  // the registry INI now exists
+    Opened o("classic"); // the registry INI now exists
     o.session.ini.WriteString(o.session.workspace.RegistryIniPath, "Zeb_Team", "GuardsManCount", "2");
     o.session.ini.WriteString(o.session.workspace.RegistryIniPath, "Zeb_Team", "GuardsMan_0", "2");
     o.session.ini.WriteString(o.session.workspace.RegistryIniPath, "Zeb_Team", "GuardsMan_1", "1");
-    o.session.initModulesInfo();  // start-up: no troops yet
+    o.session.initModulesInfo(); // start-up: no troops yet
     EXPECT_EQ(o.session.dreamTeam.gDreamTeamCount, 2);
     EXPECT_EQ(o.session.dreamTeam.Dream_list[0], "  0[002]  ");
 
-    o.session.openData();  // the open frees the team; a window button loads it again
+    o.session.openData(); // the open frees the team; a window button loads it again
     EXPECT_EQ(o.session.dreamTeam.gDreamTeamCount, 0);
     o.session.LoadDreamTeam();
     EXPECT_EQ(o.session.dreamTeam.Dream_list,
@@ -161,4 +168,4 @@ TEST(Session, ClearDisplayNamesEmptiesEveryName) {
     EXPECT_EQ(o.session.partyTemplates.gPartyTemplates[0].dispName, "");
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,7 @@ TEST(WorkspacePaths, ModNameAndGameFolderWithEitherSeparator) {
              // "Modules" as part of a name is no game folder; the name still follows it.
              {"/x/MyModules/y/", "y/", ""},
              {"/x/ModulesFolder/Modules/y/", "older/Modules/y/", "/x/ModulesFolder/"},
-             {"/srv/mods/classic/", "ds/classic/", ""},  // no "Modules": the last (length - 7)
+             {"/srv/mods/classic/", "ds/classic/", ""}, // no "Modules": the last (length - 7)
              {"", std::nullopt, ""},
              {"abc", std::nullopt, ""}}) {
         EXPECT_EQ(ModNameOf(c.modPath), c.modName) << c.modPath;
@@ -67,18 +67,17 @@ TEST(WorkspaceFiles, FileExistsOnlyForFiles) {
 
 TEST(WorkspaceFiles, ReadModuleVersionFindsTheKey) {
     struct Case {
-        const char* moduleIni;  // nullptr: no module.ini
+        const char* moduleIni; // nullptr: no module.ini
         const char* version;
     };
-    for (const Case& c : {Case{"Works_With_Version_Max = 1153\r\n", "1153"},
-                          Case{"# a, b\r\nworks_with_version_min = 1000\r\n  works_with_version_max=1170 \r\n", "1170"},
-                          Case{"works_with_version_max_x = 5\r\n", ""},
-                          Case{"works_with_version_max_x = 5\nworks_with_version_max = 7\n", "7"},
-                          Case{"works_with_version_max\r\n", "--"},
-                          Case{"\"works_with_version_max = 9, quoted\"\r\n", "9, quoted"},
-                          Case{"WORKS_WITH_VERSION_MAX = ABC = 4\r\n", "abc"},
-                          Case{"", ""},
-                          Case{nullptr, "--"}}) {
+    for (const Case& c :
+         {Case{"Works_With_Version_Max = 1153\r\n", "1153"},
+          Case{"# a, b\r\nworks_with_version_min = 1000\r\n  works_with_version_max=1170 \r\n", "1170"},
+          Case{"works_with_version_max_x = 5\r\n", ""},
+          Case{"works_with_version_max_x = 5\nworks_with_version_max = 7\n", "7"},
+          Case{"works_with_version_max\r\n", "--"},
+          Case{"\"works_with_version_max = 9, quoted\"\r\n", "9, quoted"},
+          Case{"WORKS_WITH_VERSION_MAX = ABC = 4\r\n", "abc"}, Case{"", ""}, Case{nullptr, "--"}}) {
         TempDir dir;
         if (c.moduleIni) writeBytes(dir / "module.ini", c.moduleIni);
         WorkspaceSettings s;
@@ -93,10 +92,14 @@ TEST(WorkspaceFiles, TheFirstFieldOfATextFile) {
         const char* field;
     };
     for (const Case& c : {Case{"en", "en"}, Case{"  cns , x\r\n", "cns"}, Case{"\"a,b\",c", "a,b"},
-                          Case{"\xEF\xBB\xBF" "de\r\nfr", "de"}, Case{"", ""}}) {
+                          Case{"\xEF\xBB\xBF"
+                               "de\r\nfr",
+                               "de"},
+                          Case{"", ""}}) {
         TempDir dir;
         writeBytes(dir / "language.txt", c.text);
-        EXPECT_EQ(ReadFirstField(PathToUtf8(dir / "language.txt")), std::optional<std::string>(c.field)) << c.text;
+        EXPECT_EQ(ReadFirstField(PathToUtf8(dir / "language.txt")), std::optional<std::string>(c.field))
+            << c.text;
     }
     EXPECT_EQ(ReadFirstField("/no/such/language.txt"), std::nullopt);
 }
@@ -159,14 +162,32 @@ TEST(WorkspaceInit, FillsTheWorkspaceAndCreatesTheRegistry) {
     EXPECT_EQ(in.env.ini.ReadString(in.settingsIni, "Main", "Language"), "en");
     EXPECT_EQ(in.dreamTeamLoads, 0);
 
-    std::vector<std::string> expected = {"[common]", "initTime", "updateTime", "updateCount", "###.Separate.Line.###",
-                                         "[Party]", "NewPartyCount", "NewParty0", "NewPartyTriggers0",
-                                         "###.Separate.Line.###", "[Item]", "NewItemCount", "NewItem0", "NewItemName0",
-                                         "###.Separate.Line.###", "[Troop]", "NewTroopCount", "###.Separate.Line.###",
-                                         "[Zeb_Team]", "GuardsManCount", "GuardsManTriggerId"};
-    for (int i = 0; i < 100; ++i) expected.push_back("GuardsMan_" + std::to_string(i));
+    std::vector<std::string> expected = {"[common]",
+                                         "initTime",
+                                         "updateTime",
+                                         "updateCount",
+                                         "###.Separate.Line.###",
+                                         "[Party]",
+                                         "NewPartyCount",
+                                         "NewParty0",
+                                         "NewPartyTriggers0",
+                                         "###.Separate.Line.###",
+                                         "[Item]",
+                                         "NewItemCount",
+                                         "NewItem0",
+                                         "NewItemName0",
+                                         "###.Separate.Line.###",
+                                         "[Troop]",
+                                         "NewTroopCount",
+                                         "###.Separate.Line.###",
+                                         "[Zeb_Team]",
+                                         "GuardsManCount",
+                                         "GuardsManTriggerId"};
+    for (int i = 0; i < 100; ++i)
+        expected.push_back("GuardsMan_" + std::to_string(i));
     expected.insert(expected.end(), {"###.Separate.Line.###", "[Zeb_Team2]", "reinforcementsCount"});
-    for (int i = 0; i < 100; ++i) expected.push_back("reinforcements_" + std::to_string(i));
+    for (int i = 0; i < 100; ++i)
+        expected.push_back("reinforcements_" + std::to_string(i));
     expected.insert(expected.end(), {"###.Separate.Line.###", "[mod_Test]", "more-arrow", "more-food"});
     EXPECT_EQ(iniSkeleton(in.registry()), expected);
 
@@ -202,13 +223,14 @@ TEST(WorkspaceInit, WithoutAModuleFolderItStopsWithAReport) {
 TEST(WorkspaceInit, AMissingLanguageFileKeepsTheStoredLanguage) {
     Installed in;
     fs::remove(in.game / "language.txt");
-    writeBytes(in.dir / "bin" / "ostrel.ini", "[Modules]\r\nModDir=" + in.modPath + "\r\n[Main]\r\nLanguage=cnt\r\n");
+    writeBytes(in.dir / "bin" / "ostrel.ini",
+               "[Modules]\r\nModDir=" + in.modPath + "\r\n[Main]\r\nLanguage=cnt\r\n");
     initModulesInfo(in.env.env);
     EXPECT_EQ(in.env.settings.Language, "cnt");
     EXPECT_EQ(in.env.settings.KestHome, PathToUtf8(in.game) + S);
     ASSERT_EQ(in.env.reporter.reports.size(), 1u);
     EXPECT_EQ(in.env.reporter.reports[0].number, "53");
-    EXPECT_EQ(in.env.labels.modLabel, "");  // the last step did not run
+    EXPECT_EQ(in.env.labels.modLabel, ""); // the last step did not run
 }
 
 TEST(WorkspaceInit, AFolderOutsideTheGameHasNoGameFolder) {
@@ -216,7 +238,8 @@ TEST(WorkspaceInit, AFolderOutsideTheGameHasNoGameFolder) {
     const fs::path loose = in.dir / "loose" / "classic";
     fs::create_directories(loose);
     fs::copy(in.game / "Modules" / "classic", loose, fs::copy_options::recursive);
-    writeBytes(in.dir / "bin" / "ostrel.ini", "[Modules]\r\nModDir=" + PathToUtf8(loose) + S + "\r\n[Main]\r\nLanguage=en\r\n");
+    writeBytes(in.dir / "bin" / "ostrel.ini",
+               "[Modules]\r\nModDir=" + PathToUtf8(loose) + S + "\r\n[Main]\r\nLanguage=en\r\n");
     initModulesInfo(in.env.env);
     EXPECT_TRUE(in.env.reports().empty()) << ::testing::PrintToString(in.env.reports());
     EXPECT_EQ(in.env.settings.KestHome, "");
@@ -256,12 +279,13 @@ TEST(ModuleFilePaths, CsvFilesLieInALanguageFolder) {
         const char* name;
         std::string path;
     };
-    for (const Case& c : {Case{"cns", "troops.csv", "/g" + S + "languages" + S + "cns" + S + "troops.csv"},
-                          Case{"cn_s", "troops.csv", "/g/Modules/m" + S + "languages" + S + "cn_s" + S + "troops.csv"},
-                          Case{"ZH-HK", "a.csv.bak", "/g/Modules/m" + S + "languages" + S + "ZH-HK" + S + "a.csv.bak"},
-                          Case{"zh-hk", "x.csv", "/g" + S + "languages" + S + "zh-hk" + S + "x.csv"},
-                          Case{"cn_s", "troops.txt", "/g/Modules/m" + S + "troops.txt"},
-                          Case{"en", "TROOPS.CSV", "/g/Modules/m" + S + "TROOPS.CSV"}}) {
+    for (const Case& c :
+         {Case{"cns", "troops.csv", "/g" + S + "languages" + S + "cns" + S + "troops.csv"},
+          Case{"cn_s", "troops.csv", "/g/Modules/m" + S + "languages" + S + "cn_s" + S + "troops.csv"},
+          Case{"ZH-HK", "a.csv.bak", "/g/Modules/m" + S + "languages" + S + "ZH-HK" + S + "a.csv.bak"},
+          Case{"zh-hk", "x.csv", "/g" + S + "languages" + S + "zh-hk" + S + "x.csv"},
+          Case{"cn_s", "troops.txt", "/g/Modules/m" + S + "troops.txt"},
+          Case{"en", "TROOPS.CSV", "/g/Modules/m" + S + "TROOPS.CSV"}}) {
         t.settings.Language = c.language;
         EXPECT_EQ(ModulesFile(t.env, c.name), c.path) << c.language << " " << c.name;
     }
@@ -276,10 +300,12 @@ TEST(ModuleFilePaths, MissingFilesAreReportedAndTheirPathReturned) {
     EXPECT_FALSE(t.csvMissing);
     ModulesFile(t.env, "item_kinds.csv");
     EXPECT_TRUE(t.csvMissing);
-    EXPECT_EQ(t.reports(),
-              (std::vector<std::string>{
-                  "Functions:ModulesFile, Err.Number=0 : Error=Can not found Modules File [troops.txt] !",
-                  "Functions:ModulesFile, Err.Number=0 : Error=在Modules的languages目录下，找不到对应的CSV文件，请检查你的语言包的安装是否正确 ! "}));
+    EXPECT_EQ(
+        t.reports(),
+        (std::vector<std::string>{
+            "Functions:ModulesFile, Err.Number=0 : Error=Can not found Modules File [troops.txt] !",
+            "Functions:ModulesFile, Err.Number=0 : "
+            "Error=在Modules的languages目录下，找不到对应的CSV文件，请检查你的语言包的安装是否正确 ! "}));
 }
 
-}  // namespace
+} // namespace

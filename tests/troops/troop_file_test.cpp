@@ -13,7 +13,9 @@ namespace {
 using namespace ostrel;
 using namespace ostrel_test;
 
-std::string fixtureTroops(const std::string& edition) { return readBytes(fixtureModule(edition) / "troops.txt"); }
+std::string fixtureTroops(const std::string& edition) {
+    return readBytes(fixtureModule(edition) / "troops.txt");
+}
 
 // A module folder holding troops.txt with the given bytes.
 struct TroopModule {
@@ -52,13 +54,13 @@ TEST_P(TroopEditions, FieldsLandWhereTheEditionPutsThem) {
     ASSERT_TRUE(m.load());
     EXPECT_EQ(TroopEditionOf(m.table.gTroopHeader), newer ? TroopEdition::WithImage : TroopEdition::Classic);
     ASSERT_EQ(m.table.gTroopCount, 4);
-    ASSERT_EQ(m.table.gTroops.size(), 5u);  // with the scratch entry
+    ASSERT_EQ(m.table.gTroops.size(), 5u); // with the scratch entry
     const TroopRecord& t = m.table.gTroops[1];
     EXPECT_EQ(t.index, 1);
     EXPECT_EQ(t.id, "trp_swadian_recruit");
     EXPECT_EQ(t.pluralName, "Swadian_Recruits");
     EXPECT_EQ(t.image, newer ? "7237005577332262213" : "");
-    EXPECT_EQ(t.flags, "9223372036854775824");  // above 2^63, kept as text
+    EXPECT_EQ(t.flags, "9223372036854775824"); // above 2^63, kept as text
     EXPECT_EQ(t.scene, -1);
     EXPECT_EQ(t.faction, 3);
     EXPECT_EQ(t.upgrade1, "2");
@@ -102,8 +104,8 @@ TEST(TroopReader, LineStructureAndRunsOfBlanksDoNotMatter) {
     std::string odd;
     for (std::size_t i = 0; i < original.size(); ++i) {
         const char c = original[i];
-        if (c == '\r') continue;                       // LF alone
-        odd += c == ' ' && i % 7 == 0 ? "  \n " : std::string(1, c);  // breaks in odd places
+        if (c == '\r') continue;                                     // LF alone
+        odd += c == ' ' && i % 7 == 0 ? "  \n " : std::string(1, c); // breaks in odd places
     }
     TroopModule a(original), b(odd);
     ASSERT_TRUE(a.load());
@@ -113,7 +115,8 @@ TEST(TroopReader, LineStructureAndRunsOfBlanksDoNotMatter) {
 
 TEST(TroopReader, NumbersComeBackInPlainFormAndIdsGainThePrefix) {
     std::string bytes = fixtureTroops("classic");
-    bytes = replaceFirst(bytes, "trp_player Player Player 268435472 0 0 13", "player Player Player 268435472 007 0 +13");
+    bytes = replaceFirst(bytes, "trp_player Player Player 268435472 0 0 13",
+                         "player Player Player 268435472 007 0 +13");
     bytes = replaceFirst(bytes, "trp_swadian_knight ", "TRP_knight ");
     bytes = replaceFirst(bytes, "1342177280 370 131072", "1342177280.0 0370 131072");
     TroopModule m(bytes);
@@ -123,7 +126,7 @@ TEST(TroopReader, NumbersComeBackInPlainFormAndIdsGainThePrefix) {
     EXPECT_NE(out.find("trp_player Player Player 268435472 7 0 13 0 0\r\n"), std::string::npos);
     EXPECT_NE(out.find("trp_TRP_knight "), std::string::npos);
     EXPECT_NE(out.find("\r\n1342177280 370 131072 "), std::string::npos);
-    EXPECT_EQ(m.table.gTroops[0].id, "trp_player");  // the record keeps the prefix
+    EXPECT_EQ(m.table.gTroops[0].id, "trp_player"); // the record keeps the prefix
 }
 
 TEST(TroopReader, ZeroTroopsGiveOnlyTheTwoHeaderLines) {
@@ -146,14 +149,15 @@ TEST(TroopReader, ReportsProgressPerTroop) {
 
 struct BadCount {
     const char* count;
-    const char* number;  // error number in the report
+    const char* number; // error number in the report
 };
 
 class TroopBadCount : public ::testing::TestWithParam<BadCount> {};
 
 // A count the rest of the file cannot hold is refused before anything is allocated.
 TEST_P(TroopBadCount, IsAReaderErrorAndNothingIsAllocated) {
-    std::string bytes = replaceFirst(fixtureTroops("classic"), "\r\n4 \r\n", std::string("\r\n") + GetParam().count + " \r\n");
+    std::string bytes = replaceFirst(fixtureTroops("classic"), "\r\n4 \r\n",
+                                     std::string("\r\n") + GetParam().count + " \r\n");
     TroopModule m(bytes);
     EXPECT_FALSE(m.load());
     EXPECT_TRUE(m.table.incomplete);
@@ -168,8 +172,9 @@ TEST_P(TroopBadCount, IsAReaderErrorAndNothingIsAllocated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, TroopBadCount,
-                         ::testing::Values(BadCount{"2000000000", "9"}, BadCount{"20", "9"}, BadCount{"-1", "9"},
-                                           BadCount{"-7", "9"}, BadCount{"3000000000", "6"}));
+                         ::testing::Values(BadCount{"2000000000", "9"}, BadCount{"20", "9"},
+                                           BadCount{"-1", "9"}, BadCount{"-7", "9"},
+                                           BadCount{"3000000000", "6"}));
 
 // A count below the troops in the file, or no number at all (which reads as 0), would make a
 // save drop the troops after it.
@@ -180,8 +185,9 @@ TEST(TroopReader, ACountBelowTheTroopsInTheFileKeepsTheTableFromBeingSaved) {
         TroopModule m(bytes);
         EXPECT_FALSE(m.load()) << count;
         EXPECT_TRUE(m.table.incomplete) << count;
-        EXPECT_TRUE(containsText(m.env.reports(), "troops.txt holds more after its last troop than its count of " +
-                                                      std::string(count)))
+        EXPECT_TRUE(
+            containsText(m.env.reports(), "troops.txt holds more after its last troop than its count of " +
+                                              std::string(count)))
             << ::testing::PrintToString(m.env.reports());
         EXPECT_FALSE(saveTroopFile(m.table, m.env.env));
         EXPECT_EQ(readBytes(m.dir / "troops.txt"), bytes);
@@ -190,12 +196,12 @@ TEST(TroopReader, ACountBelowTheTroopsInTheFileKeepsTheTableFromBeingSaved) {
 
 TEST(TroopReader, AFileEndingInsideATroopIsIncompleteWithOneEndReport) {
     std::string bytes = fixtureTroops("classic");
-    bytes.resize(bytes.rfind("  0 0 0 0 0 0 0 0 "));  // the last troop's face codes are missing
+    bytes.resize(bytes.rfind("  0 0 0 0 0 0 0 0 ")); // the last troop's face codes are missing
     TroopModule m(bytes);
     EXPECT_FALSE(m.load());
     EXPECT_TRUE(m.table.incomplete);
     EXPECT_EQ(m.table.gTroopCount, 4);
-    EXPECT_EQ(m.table.gTroops[2].faceKey2[2], "2031036");  // troops before stay whole
+    EXPECT_EQ(m.table.gTroops[2].faceKey2[2], "2031036"); // troops before stay whole
     EXPECT_EQ(m.table.gTroops[3].level, 32767);
     EXPECT_EQ(m.table.gTroops[3].faceKey1[0], "");
     const auto reports = m.env.reports();
@@ -233,8 +239,10 @@ TEST(TroopReader, AMissingFileIsReportedAndLeavesNothingToSave) {
     EXPECT_EQ(table.gTroopCount, -1);
     const auto reports = env.reports();
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[0], "Functions:ModulesFile, Err.Number=0 : Error=Can not found Modules File [troops.txt] !");
-    EXPECT_NE(reports[1].find("Functions:LoadTroopFile, Err.Number=53 : Error=File not found"), std::string::npos);
+    EXPECT_EQ(reports[0],
+              "Functions:ModulesFile, Err.Number=0 : Error=Can not found Modules File [troops.txt] !");
+    EXPECT_NE(reports[1].find("Functions:LoadTroopFile, Err.Number=53 : Error=File not found"),
+              std::string::npos);
     EXPECT_FALSE(saveTroopFile(table, env.env));
     EXPECT_FALSE(fs::exists(dir / "troops.txt"));
     EXPECT_TRUE(containsText(env.reports(), "troops.txt not saved: no troops are loaded"));
@@ -261,14 +269,15 @@ TEST(TroopWriter, AnIncompleteTableIsNotSaved) {
     EXPECT_FALSE(saveTroopFile(m.table, m.env.env));
     EXPECT_EQ(readBytes(m.dir / "troops.txt"), bytes);
     EXPECT_FALSE(fs::exists(m.dir / "backup"));
-    EXPECT_TRUE(containsText(m.env.reports(), "Functions:saveTroopFile, Err.Number=0 : Error=troops.txt not saved: "
-                                              "the troop table was not read completely"));
+    EXPECT_TRUE(containsText(m.env.reports(),
+                             "Functions:saveTroopFile, Err.Number=0 : Error=troops.txt not saved: "
+                             "the troop table was not read completely"));
 }
 
 struct BadField {
     const char* edition;
     void (*spoil)(TroopRecord&);
-    const char* named;  // what the report names
+    const char* named; // what the report names
 };
 
 class TroopBadField : public ::testing::TestWithParam<BadField> {};
@@ -281,8 +290,9 @@ TEST_P(TroopBadField, StopsTheSaveBeforeAnythingIsWritten) {
     EXPECT_FALSE(saveTroopFile(m.table, m.env.env));
     EXPECT_EQ(readBytes(m.dir / "troops.txt"), original);
     EXPECT_FALSE(fs::exists(m.dir / "backup"));
-    EXPECT_TRUE(containsText(m.env.reports(), std::string("troops.txt not saved: troop 3 (trp_tavern_keeper): field ") +
-                                                  GetParam().named))
+    EXPECT_TRUE(containsText(m.env.reports(),
+                             std::string("troops.txt not saved: troop 3 (trp_tavern_keeper): field ") +
+                                 GetParam().named))
         << ::testing::PrintToString(m.env.reports());
 }
 
@@ -299,14 +309,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TroopWriter, TheImageIsNotWrittenInTheClassicEdition) {
     TroopModule m(fixtureTroops("classic"));
     ASSERT_TRUE(m.load());
-    m.table.gTroops[0].image = "left over";  // not part of this edition
+    m.table.gTroops[0].image = "left over"; // not part of this edition
     EXPECT_TRUE(saveTroopFile(m.table, m.env.env));
 }
 
 // --- skills and reference numbers ------------------------------------------------------------
 
 struct SkillCase {
-    const char* word;  // the troop's word for the skill
+    const char* word; // the troop's word for the skill
     int skill;
     int expected;
 };
@@ -318,7 +328,8 @@ TEST_P(GetSkillCases, ReadsTheSkillsNibble) {
     table.gTroops.resize(2);
     table.gTroopCount = 1;
     table.gTroopIndex = 0;
-    for (auto& w : table.gTroops[0].skillWords) w = "0";
+    for (auto& w : table.gTroops[0].skillWords)
+        w = "0";
     table.gTroops[0].skillWords[static_cast<std::size_t>((GetParam().skill - 1) / 8)] = GetParam().word;
     foundation::CollectingReporter reporter;
     EXPECT_EQ(GetSkill(table, GetParam().skill, reporter), GetParam().expected);
@@ -326,9 +337,9 @@ TEST_P(GetSkillCases, ReadsTheSkillsNibble) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, GetSkillCases,
-                         ::testing::Values(SkillCase{"4660", 1, 4}, SkillCase{"4660", 4, 1}, SkillCase{"4660", 5, 0},
-                                           SkillCase{"4026531840", 8, 15}, SkillCase{"16", 10, 1},
-                                           SkillCase{"80", 42, 5}));
+                         ::testing::Values(SkillCase{"4660", 1, 4}, SkillCase{"4660", 4, 1},
+                                           SkillCase{"4660", 5, 0}, SkillCase{"4026531840", 8, 15},
+                                           SkillCase{"16", 10, 1}, SkillCase{"80", 42, 5}));
 
 TEST(Skills, PutSkillChangesOneNibbleAndKeepsTheLow32Bits) {
     TroopTable table;
@@ -340,15 +351,15 @@ TEST(Skills, PutSkillChangesOneNibbleAndKeepsTheLow32Bits) {
     foundation::CollectingReporter reporter;
     PutSkill(table, 15, 2, reporter);
     EXPECT_EQ(words[0], "4852");
-    words[1] = "4294967297";  // bit 32 and bit 0
+    words[1] = "4294967297"; // bit 32 and bit 0
     PutSkill(table, 2, 10, reporter);
     EXPECT_EQ(words[1], "33");
-    PutSkill(table, 16, 1, reporter);  // out of range: nothing stored
+    PutSkill(table, 16, 1, reporter); // out of range: nothing stored
     EXPECT_EQ(words[0], "4852");
     ASSERT_EQ(reporter.reports.size(), 1u);
     EXPECT_EQ(reporter.reports[0].procedure, "PutSkill");
 
-    table.gTroopIndex = -1;  // no troop selected
+    table.gTroopIndex = -1; // no troop selected
     PutSkill(table, 3, 1, reporter);
     EXPECT_EQ(GetSkill(table, 1, reporter), 0);
     EXPECT_EQ(words[0], "4852");
@@ -362,10 +373,10 @@ TEST(References, GetTXTIDPutsTheTagInTheTopByte) {
         const char* expected;
     };
     for (const Case& c : {Case{5, 0, "360287970189639680"}, Case{5, 12, "360287970189639692"},
-                          Case{4, 3, "288230376151711747"}, Case{8, 1, "576460752303423489"},
-                          Case{0, 0, "0"}, Case{256, 7, "7"}}) {
+                          Case{4, 3, "288230376151711747"}, Case{8, 1, "576460752303423489"}, Case{0, 0, "0"},
+                          Case{256, 7, "7"}}) {
         EXPECT_EQ(getTXTID(c.tag, c.number), c.expected) << c.tag << " " << c.number;
     }
 }
 
-}  // namespace
+} // namespace

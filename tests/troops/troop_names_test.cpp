@@ -41,7 +41,7 @@ struct CsvModule {
 struct NamesCase {
     const char* name;
     std::string csv;
-    std::vector<std::string> dispNames;  // trp_a, TRP_B, trp_b, trp_c afterwards
+    std::vector<std::string> dispNames; // trp_a, TRP_B, trp_b, trp_c afterwards
     bool result;
     int named;
 };
@@ -55,7 +55,8 @@ TEST_P(TroopCsvCases, NamesTheMatchingTroops) {
     int named = -1;
     EXPECT_EQ(LoadTroopCSVFile(table, m.env.env, "troops.csv", &named), GetParam().result)
         << ::testing::PrintToString(m.env.reports());
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(table.gTroops[i].dispName, GetParam().dispNames[i]) << i;
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(table.gTroops[i].dispName, GetParam().dispNames[i]) << i;
     EXPECT_EQ(named, GetParam().named);
     EXPECT_EQ(m.env.reports().empty(), GetParam().result) << ::testing::PrintToString(m.env.reports());
 }
@@ -65,16 +66,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NamesCase{"OneLine", "trp_a|Alpha\r\n", {"Alpha", "tok1", "tok2", "tok3"}, true, 1},
         NamesCase{"CaseIgnoredAndEveryMatchNamed", "TRP_b|Beta", {"tok0", "Beta", "Beta", "tok3"}, true, 2},
-        NamesCase{"ExtraFieldsAndBlankLines", "\r\n   \r\ntrp_a|Alpha|x|y\r\n", {"Alpha", "tok1", "tok2", "tok3"}, true, 1},
+        NamesCase{"ExtraFieldsAndBlankLines",
+                  "\r\n   \r\ntrp_a|Alpha|x|y\r\n",
+                  {"Alpha", "tok1", "tok2", "tok3"},
+                  true,
+                  1},
         NamesCase{"LaterLineWins", "trp_a|One\r\ntrp_a|Two\r\n", {"Two", "tok1", "tok2", "tok3"}, true, 1},
         NamesCase{"LoneLineFeeds", "trp_a|Alpha\ntrp_c|Gamma\n", {"Alpha", "tok1", "tok2", "Gamma"}, true, 2},
-        NamesCase{"MixedLineEnds", "trp_a|Alpha\r\ntrp_c|Gamma\ntrp_b|Beta", {"Alpha", "Beta", "Beta", "Gamma"}, true, 4},
+        NamesCase{"MixedLineEnds",
+                  "trp_a|Alpha\r\ntrp_c|Gamma\ntrp_b|Beta",
+                  {"Alpha", "Beta", "Beta", "Gamma"},
+                  true,
+                  4},
         NamesCase{"BlankBelongsToTheId", "trp_a |Alpha\r\n", {"tok0", "tok1", "tok2", "tok3"}, true, 0},
-        NamesCase{"UnknownLineWithoutBar", "hello\r\ntrp_a|Alpha", {"Alpha", "tok1", "tok2", "tok3"}, true, 1},
+        NamesCase{
+            "UnknownLineWithoutBar", "hello\r\ntrp_a|Alpha", {"Alpha", "tok1", "tok2", "tok3"}, true, 1},
         NamesCase{"EmptyName", "trp_c|", {"tok0", "tok1", "tok2", ""}, true, 1},
-        NamesCase{"ByteOrderMarkAndChinese", "\xEF\xBB\xBFtrp_a|斯瓦迪亚\r\n", {"斯瓦迪亚", "tok1", "tok2", "tok3"}, true, 1},
+        NamesCase{"ByteOrderMarkAndChinese",
+                  "\xEF\xBB\xBFtrp_a|斯瓦迪亚\r\n",
+                  {"斯瓦迪亚", "tok1", "tok2", "tok3"},
+                  true,
+                  1},
         // A line that is a known id without a name stops the reading; names before stay.
-        NamesCase{"KnownIdWithoutName", "trp_c|Gamma\r\ntrp_a\r\ntrp_b|Beta", {"tok0", "tok1", "tok2", "Gamma"}, false, 1}),
+        NamesCase{"KnownIdWithoutName",
+                  "trp_c|Gamma\r\ntrp_a\r\ntrp_b|Beta",
+                  {"tok0", "tok1", "tok2", "Gamma"},
+                  false,
+                  1}),
     [](const ::testing::TestParamInfo<NamesCase>& p) { return std::string(p.param.name); });
 
 TEST(TroopCsv, NothingIsReadWhileTheNamesAreKnownMissing) {
@@ -92,9 +110,8 @@ TEST(TroopCsv, AnEmptyFileIsShownInTheMessageLabel) {
     writeBytes(m.csvPath(), "");
     TroopTable table = sampleTroops();
     EXPECT_FALSE(LoadTroopCSVFile(table, m.env.env));
-    EXPECT_EQ(m.env.labels.debugMessage,
-              "MSG8 file missing ( " + m.dir.dirText() + "languages" + kPathSeparator + "cn_s" + kPathSeparator +
-                  "troops.csv )");
+    EXPECT_EQ(m.env.labels.debugMessage, "MSG8 file missing ( " + m.dir.dirText() + "languages" +
+                                             kPathSeparator + "cn_s" + kPathSeparator + "troops.csv )");
 }
 
 TEST(TroopCsv, AMissingFileIsReportedAndMarksTheNamesMissing) {
@@ -104,8 +121,9 @@ TEST(TroopCsv, AMissingFileIsReportedAndMarksTheNamesMissing) {
     EXPECT_TRUE(m.env.csvMissing);
     const auto reports = m.env.reports();
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_NE(reports[0].find("Functions:ModulesFile, Err.Number=0 : Error=在Modules的languages目录下"), std::string::npos);
+    EXPECT_NE(reports[0].find("Functions:ModulesFile, Err.Number=0 : Error=在Modules的languages目录下"),
+              std::string::npos);
     EXPECT_NE(reports[1].find("Functions:LoadTroopCSVFile, Err.Number=53"), std::string::npos);
 }
 
-}  // namespace
+} // namespace
