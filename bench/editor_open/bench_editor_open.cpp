@@ -28,6 +28,8 @@
 #include "shell/ui/form2.h"
 #include "troops/ui/form1.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     // A program folder of its own with the shipped language files, and the module beside it.
-    const fs::path root = fs::temp_directory_path() / ("ostrel_bench_editor_open_" + std::to_string(::getpid()));
+    const fs::path root = fs::temp_directory_path() / ("ostrel_bench_editor_open_" + std::to_string(QCoreApplication::applicationPid()));
     fs::remove_all(root);
     fs::create_directories(root);
     for (const auto& e : fs::directory_iterator(fs::path(OSTREL_SOURCE_DIR) / "lang"))
