@@ -128,7 +128,7 @@ void plainWrite(const fs::path& p, const std::string& bytes) {
 struct Row {
     std::string name;
     double mb = 0;
-    double loadMs = 0, readMs = 0, saveMs = 0, writeMs = 0, namesMs = 0;
+    double loadMs = 0, readMs = 0, saveMs = 0, formatMs = 0, writeMs = 0, namesMs = 0;
     double memoryBytes = 0, memoryBlocks = 0;
 };
 
@@ -162,7 +162,8 @@ struct Env {
 template <class Table>
 Row measure(const std::string& name, const fs::path& file, int runs, Table& table,
             const std::function<bool()>& load, const std::function<bool()>& names,
-            const std::function<bool()>& save, foundation::CollectingReporter& reporter) {
+            const std::function<bool()>& save, const std::function<bool()>& format,
+            foundation::CollectingReporter& reporter) {
     Row row;
     row.name = name;
     row.mb = static_cast<double>(fs::file_size(file)) / 1e6;
@@ -180,6 +181,10 @@ Row measure(const std::string& name, const fs::path& file, int runs, Table& tabl
     row.namesMs = timeRuns(runs, [&] { names(); });
     row.saveMs = timeRuns(runs, [&] {
         if (!save()) std::cerr << name << ": save failed\n";
+    });
+    // The text alone, without the backup copy and the synced write.
+    row.formatMs = timeRuns(runs, [&] {
+        if (!format()) std::cerr << name << ": format failed\n";
     });
 
     table = Table{}; // frees the old records, so the load below allocates all it keeps
@@ -236,30 +241,35 @@ int main(int argc, char** argv) {
         "item_kinds1.txt", module.moduleDir / "item_kinds1.txt", runs, items,
         [&] { return ostrel::LoadItemFile(items, e.env); },
         [&] { return ostrel::LoadItemCSVFile(items, e.env); },
-        [&] { return ostrel::saveItemfile(items, e.env); }, e.reporter));
+        [&] { return ostrel::saveItemfile(items, e.env); },
+        [&] { return ostrel::FormatItemFile(items, e.reporter).has_value(); }, e.reporter));
     rows.push_back(measure(
         "troops.txt", module.moduleDir / "troops.txt", runs, troops,
         [&] { return ostrel::LoadTroopFile(troops, e.env); },
         [&] { return ostrel::LoadTroopCSVFile(troops, e.env); },
-        [&] { return ostrel::saveTroopFile(troops, e.env); }, e.reporter));
+        [&] { return ostrel::saveTroopFile(troops, e.env); },
+        [&] { return ostrel::FormatTroopFile(troops, e.reporter).has_value(); }, e.reporter));
     rows.push_back(measure(
         "party_templates.txt", module.moduleDir / "party_templates.txt", runs, pts,
         [&] { return ostrel::LoadPTFile(pts, e.env); },
         [&] { return ostrel::LoadPartyTemplateCSVFile(pts, e.env); },
-        [&] { return ostrel::savePartyTemplateFile(pts, scale, e.env); }, e.reporter));
+        [&] { return ostrel::savePartyTemplateFile(pts, scale, e.env); },
+        [&] { return ostrel::FormatPartyTemplateFile(pts, scale, e.reporter).has_value(); }, e.reporter));
 
-    std::printf("\n%-20s %7s %8s %9s %8s %6s %8s %9s %9s %6s %8s %9s\n", "file", "MB", "load ms", "load MB/s",
-                "read ms", "ratio", "save ms", "save MB/s", "write ms", "ratio", "names ms", "mem/file");
+    std::printf("\n%-20s %7s %8s %9s %8s %6s %8s %9s %9s %9s %6s %8s %9s\n", "file", "MB", "load ms",
+                "load MB/s", "read ms", "ratio", "save ms", "save MB/s", "format ms", "write ms", "ratio",
+                "names ms", "mem/file");
     Row total;
     for (const Row& r : rows) {
-        std::printf("%-20s %7.2f %8.1f %9.1f %8.2f %6.1f %8.1f %9.1f %9.2f %6.1f %8.1f %9.2f\n",
+        std::printf("%-20s %7.2f %8.1f %9.1f %8.2f %6.1f %8.1f %9.1f %9.1f %9.2f %6.1f %8.1f %9.2f\n",
                     r.name.c_str(), r.mb, r.loadMs, r.mb / (r.loadMs / 1000), r.readMs, r.loadMs / r.readMs,
-                    r.saveMs, r.mb / (r.saveMs / 1000), r.writeMs, r.saveMs / r.writeMs, r.namesMs,
-                    r.memoryBytes / (r.mb * 1e6));
+                    r.saveMs, r.mb / (r.saveMs / 1000), r.formatMs, r.writeMs, r.saveMs / r.writeMs,
+                    r.namesMs, r.memoryBytes / (r.mb * 1e6));
         total.mb += r.mb;
         total.loadMs += r.loadMs;
         total.readMs += r.readMs;
         total.saveMs += r.saveMs;
+        total.formatMs += r.formatMs;
         total.writeMs += r.writeMs;
         total.namesMs += r.namesMs;
         total.memoryBytes += r.memoryBytes;
@@ -270,6 +280,9 @@ int main(int argc, char** argv) {
     std::printf("\nload + save of the three tables: %.1f ms (target under 1000 ms)\n", both);
     std::printf("plain read + write of the same bytes: %.1f ms; ratio %.2f (target at most 3)\n", plain,
                 both / plain);
+    std::printf(
+        "of the save, building the texts: %.1f ms; the rest is the backup copy and the synced write\n",
+        total.formatMs);
     std::printf("display names (three CSV files): %.1f ms\n", total.namesMs);
     std::printf(
         "tables in memory: %.1f MB for %.1f MB of files = %.2fx (target at most 4x); with 16 bytes of "
