@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text.h"
+#include "shell/module_text.h"
 #include "tests/session/module_test_support.h"
 #include "troops/troop_file.h"
 
@@ -124,6 +126,86 @@ TEST(TroopCsv, AMissingFileIsReportedAndMarksTheNamesMissing) {
     EXPECT_NE(reports[0].find("Functions:ModulesFile, Err.Number=0 : Error=在Modules的languages目录下"),
               std::string::npos);
     EXPECT_NE(reports[1].find("Functions:LoadTroopCSVFile, Err.Number=53"), std::string::npos);
+}
+
+// The names as the rule states them: every line is compared with every troop, in file order,
+// so a later line wins; a known id without "|" stops the reading.
+std::vector<std::string> namesComparedOneByOne(std::vector<std::string> names,
+                                               const std::vector<std::string>& ids,
+                                               const std::vector<std::string>& lines, bool& ok) {
+    ok = true;
+    for (const std::string& line : lines) {
+        if (line.find_first_not_of(' ') == std::string::npos) continue;
+        const std::size_t bar = line.find('|');
+        const std::string key = foundation::ToLowerAscii(line.substr(0, bar));
+        for (std::size_t t = 0; t < ids.size(); ++t) {
+            if (foundation::ToLowerAscii(ids[t]) != key) continue;
+            if (bar == std::string::npos) {
+                ok = false;
+                return names;
+            }
+            const std::string rest = line.substr(bar + 1);
+            names[t] = rest.substr(0, rest.find('|'));
+        }
+    }
+    return names;
+}
+
+// The lookup by id gives what comparing every line with every troop gives, on tables with
+// repeated ids in several cases and files with repeated, unknown, blank and nameless lines.
+TEST(TroopCsv, TheLookupByIdEqualsComparingEveryLineWithEveryTroop) {
+    std::uint32_t state = 7;
+    auto below = [&](std::uint32_t n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    const std::vector<std::string> idPool = {"trp_a", "TRP_A", "trp_b", "Trp_B", "trp_c", "x"};
+    for (int round = 0; round < 200; ++round) {
+        TroopTable table;
+        std::vector<std::string> ids, names;
+        table.gTroopCount = static_cast<std::int32_t>(below(8));
+        table.gTroops.resize(static_cast<std::size_t>(table.gTroopCount) + 1);
+        for (std::int32_t i = 0; i < table.gTroopCount; ++i) {
+            TroopRecord& t = table.gTroops[static_cast<std::size_t>(i)];
+            t.id = idPool[below(static_cast<std::uint32_t>(idPool.size()))];
+            t.dispName = "tok" + std::to_string(i);
+            ids.push_back(t.id);
+            names.push_back(t.dispName);
+        }
+        std::vector<std::string> lines;
+        std::string csv;
+        const std::uint32_t lineCount = below(10);
+        for (std::uint32_t l = 0; l < lineCount; ++l) {
+            std::string line;
+            switch (below(8)) {
+            case 0:
+                line = "   ";
+                break;
+            case 1:
+                line = "unknown";
+                break;
+            case 2:
+                line = idPool[below(6)];
+                break; // no name: stops the reading if known
+            default:
+                line = idPool[below(6)] + "|n" + std::to_string(l) + (below(2) ? "|extra" : "");
+            }
+            lines.push_back(line);
+            csv += line + (below(2) ? "\r\n" : "\n");
+        }
+        bool expectedOk = true;
+        const std::vector<std::string> expected = namesComparedOneByOne(names, ids, lines, expectedOk);
+        foundation::CollectingReporter reporter;
+        const bool ok =
+            ApplyDisplayNames(table.gTroops, table.gTroopCount, csv, reporter, "LoadTroopCSVFile", nullptr);
+        ASSERT_EQ(ok, expectedOk) << csv;
+        for (std::int32_t i = 0; i < table.gTroopCount; ++i)
+            ASSERT_EQ(table.gTroops[static_cast<std::size_t>(i)].dispName,
+                      expected[static_cast<std::size_t>(i)])
+                << "troop " << i << " in\n"
+                << csv;
+        EXPECT_EQ(table.gTroops.back().dispName, "") << "the scratch entry is no troop";
+    }
 }
 
 } // namespace
