@@ -28,15 +28,25 @@ namespace ostrel {
 
 namespace {
 
+// Leaves the normal pointer behind however a command ends (a loader that ended the program
+// returns here when the end is only recorded).
+class NormalPointerOnExit {
+  public:
+    NormalPointerOnExit() = default;
+    ~NormalPointerOnExit() { SetNormalPointer(); }
+    NormalPointerOnExit(const NormalPointerOnExit&) = delete;
+    NormalPointerOnExit& operator=(const NormalPointerOnExit&) = delete;
+};
+
 // Keeps a flag set for the lifetime of a command.
 class BusyScope {
-public:
+  public:
     explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
     ~BusyScope() { flag_ = false; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
-private:
+  private:
     bool& flag_;
 };
 
@@ -50,15 +60,16 @@ std::size_t codePoints(std::string_view s) {
 QStringList toQStringList(const std::vector<std::string>& lines) {
     QStringList out;
     out.reserve(static_cast<int>(lines.size()));
-    for (const auto& l : lines) out << Qs(l);
+    for (const auto& l : lines)
+        out << Qs(l);
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // Every report goes to the red label and the debug window, and leaves the normal pointer.
 class EditorShell::PanelReporter final : public foundation::Reporter {
-public:
+  public:
     explicit PanelReporter(EditorShell& shell) : shell_(shell) {}
     void report(const foundation::ErrorReport& r) override {
         try {
@@ -70,47 +81,52 @@ public:
         SetNormalPointer();
     }
 
-private:
+  private:
     EditorShell& shell_;
 };
 
 // The loaders' progress: the bar and the information label follow at once; pending window
-// events run at most every 40 ms, so a long loop stays responsive without repainting per record.
+// events run at most every pumpIntervalMs, from the loaders' own pumps and from their per-record
+// values, so a long loop stays responsive without repainting per record.
 class EditorShell::PanelProgress final : public foundation::Progress {
-public:
-    explicit PanelProgress(Form2& panel) : panel_(panel) { clock_.start(); }
+  public:
+    PanelProgress(Form2& panel, int pumpIntervalMs) : panel_(panel), intervalMs_(pumpIntervalMs) {
+        clock_.start();
+    }
     void setMaximum(int max) override {
         panel_.MainProgBar->setRange(0, max > 0 ? max : 1);
         panel_.MainProgBar->setValue(0);
     }
     void setValue(int value) override {
         if (value <= panel_.MainProgBar->maximum()) panel_.MainProgBar->setValue(value);
+        pumpEvents();
     }
     void setInformText(const std::string& text) override { panel_.Inform_lab->setText(Qs(text)); }
     void pumpEvents() override {
-        if (clock_.elapsed() < 40) return;
+        if (clock_.elapsed() < intervalMs_) return;
         clock_.restart();
         QCoreApplication::processEvents();
     }
 
-private:
+  private:
     Form2& panel_;
+    qint64 intervalMs_;
     QElapsedTimer clock_;
 };
 
 class EditorShell::PanelLabelsImpl final : public PanelLabels {
-public:
+  public:
     explicit PanelLabelsImpl(EditorShell& shell) : shell_(shell) {}
     void SetStatusText(const std::string& text) override { shell_.SetStatusText(text); }
     void SetDebugMessage(const std::string& text) override { shell_.SetDebugMessage(text); }
     void SetModLabel(const std::string& text) override { shell_.form2_->labelModPath->setText(Qs(text)); }
 
-private:
+  private:
     EditorShell& shell_;
 };
 
 class EditorShell::DebugHelpView final : public HelpView {
-public:
+  public:
     explicit DebugHelpView(DebugForm& form) : form_(form) {}
     std::string debugText() const override { return form_.text(); }
     void appendDebugText(const std::string& text) override { form_.append(text); }
@@ -118,17 +134,18 @@ public:
     void SetBusyPointer() override { ostrel::SetBusyPointer(); }
     void SetNormalPointer() override { ostrel::SetNormalPointer(); }
 
-private:
+  private:
     DebugForm& form_;
 };
 
 class EditorShell::SelectHost final : public ModuleSelectHost {
-public:
+  public:
     explicit SelectHost(EditorShell& shell) : shell_(shell) {}
     bool moduleLoaded() const override { return shell_.session_->troops.gTroopCount >= 0; }
     void discardModule() override {
         shell_.form2_->cmdSave->setEnabled(false);
-        for (auto* b : shell_.form2_->cmdChangeForm) b->setEnabled(false);
+        for (auto* b : shell_.form2_->cmdChangeForm)
+            b->setEnabled(false);
         shell_.publicInit();
     }
     void initModulesInfo() override {
@@ -137,13 +154,12 @@ public:
     }
     void updateCmdSelectModCaption() override { shell_.updateCmdSelectModCaption(); }
 
-private:
+  private:
     EditorShell& shell_;
 };
 
 EditorShell::EditorShell(ShellOptions options)
-    : options_(std::move(options)),
-      qtDialogs_(options_.dialogs ? nullptr : std::make_unique<QtDialogs>()),
+    : options_(std::move(options)), qtDialogs_(options_.dialogs ? nullptr : std::make_unique<QtDialogs>()),
       dialogs_(options_.dialogs ? *options_.dialogs : *qtDialogs_),
       clock_(options_.clock ? *options_.clock : systemClock_) {
     form2_ = std::make_unique<Form2>();
@@ -155,7 +171,7 @@ EditorShell::EditorShell(ShellOptions options)
     if (qtDialogs_) qtDialogs_->setOwner(form1_.get());
 
     reporter_ = std::make_unique<PanelReporter>(*this);
-    progress_ = std::make_unique<PanelProgress>(*form2_);
+    progress_ = std::make_unique<PanelProgress>(*form2_, options_.progressPumpIntervalMs);
     labels_ = std::make_unique<PanelLabelsImpl>(*this);
     session_ = std::make_unique<EditorSession>(*reporter_, *progress_, clock_, dialogs_, *labels_,
                                                options_.programFile);
@@ -175,11 +191,17 @@ EditorShell::EditorShell(ShellOptions options)
     connectEvents();
 }
 
-EditorShell::~EditorShell() { SetNormalPointer(); }
+EditorShell::~EditorShell() {
+    SetNormalPointer();
+}
 
-foundation::Reporter& EditorShell::reporter() { return *reporter_; }
+foundation::Reporter& EditorShell::reporter() {
+    return *reporter_;
+}
 
-std::string EditorShell::message(int n) { return session_->messages.showLanMsg(n, *reporter_); }
+std::string EditorShell::message(int n) {
+    return session_->messages.showLanMsg(n, *reporter_);
+}
 
 std::vector<OstrelWindow*> EditorShell::captionWindows() {
     return {form1_.get(), form2_.get(), form3_.get(), modTester_.get(), ptForm_.get()};
@@ -195,7 +217,8 @@ void EditorShell::connectEvents() {
     connect(f.cmdClearMsg, &QPushButton::clicked, this, [this] { cmdClearMsg_Click(); });
     // A check box's value set by the program runs its handler as a click would.
     connect(f.CheckBackup, &QCheckBox::toggled, this, [this](bool on) { CheckBackup_Click(on); });
-    connect(f.CheckShowAuthorPic, &QCheckBox::toggled, this, [this](bool on) { CheckShowAuthorPic_Click(on); });
+    connect(f.CheckShowAuthorPic, &QCheckBox::toggled, this,
+            [this](bool on) { CheckShowAuthorPic_Click(on); });
     for (int i = 0; i < 2; ++i)
         connect(f.cmdSelectMod[i], &QPushButton::clicked, this, [this, i] { cmdSelectMod_Click(i); });
     for (int i = 0; i < 3; ++i)
@@ -207,7 +230,8 @@ void EditorShell::connectEvents() {
     // The HELP buttons of every window.
     for (int i = 0; i < static_cast<int>(form1_->cmdHelp.size()); ++i)
         if (form1_->cmdHelp[i])
-            connect(form1_->cmdHelp[i], &QPushButton::clicked, this, [this, i] { showHelp("Form1_Help", i); });
+            connect(form1_->cmdHelp[i], &QPushButton::clicked, this,
+                    [this, i] { showHelp("Form1_Help", i); });
     for (int i = 0; i < static_cast<int>(form3_->cmdHelp.size()); ++i)
         connect(form3_->cmdHelp[i], &QPushButton::clicked, this, [this, i] { showHelp("Form3_Help", i); });
     for (int i = 0; i < static_cast<int>(ptForm_->cmdHELP.size()); ++i)
@@ -253,7 +277,8 @@ void EditorShell::initOnLoad() {
     form1_->buildFlagBoxes();
     const std::string& settings = s.workspace.SettingsIniPath;
     // A stored value of exactly two characters ("no") means off.
-    form2_->CheckShowAuthorPic->setChecked(codePoints(s.ini.ReadString(settings, "Main", "ShowPic", 250)) != 2);
+    form2_->CheckShowAuthorPic->setChecked(codePoints(s.ini.ReadString(settings, "Main", "ShowPic", 250)) !=
+                                           2);
     form2_->CheckBackup->setChecked(codePoints(s.ini.ReadString(settings, "Main", "Backup", 250)) != 2);
     ptForm_->trpsMin->setText(Qs(s.ini.ReadString(settings, "EditorConfig", "MinMenberCount", 250)));
     ptForm_->trpsMax->setText(Qs(s.ini.ReadString(settings, "EditorConfig", "MaxMenberCount", 250)));
@@ -310,12 +335,33 @@ void EditorShell::applyCaptionsToAll() {
     for (OstrelWindow* w : captionWindows()) {
         WidgetCaptionWindow cw(*w);
         language_->ApplyCaptions(cw);
+        applyToolTips(*w);
+    }
+}
+
+void EditorShell::applyToolTips(OstrelWindow& window) {
+    // Tool tips follow the language too, from the section "<window>_ToolTips": a control by
+    // its name, an element of a control array as "name(index)". Controls without a tool tip
+    // are left alone, and an absent or empty value keeps the current one.
+    const std::string section = Ss(window.formName()) + "_ToolTips";
+    for (QWidget* c : window.controls()) {
+        try {
+            const QString current = c->toolTip();
+            if (current.isEmpty()) continue;
+            std::string key = Ss(c->objectName());
+            const QVariant index = c->property("index");
+            if (index.isValid()) key += "(" + std::to_string(index.toInt()) + ")";
+            const std::string text = language_->ReadLanguageText(section, key, Ss(current));
+            c->setToolTip(Qs(text));
+        } catch (const std::exception&) {
+            // Like a caption, a tool tip that cannot be read or set is skipped.
+        }
     }
 }
 
 void EditorShell::fillItemTypeLists() {
-    const QStringList entries = toQStringList(ItemTypeEntries(
-        [this](const std::string& section, const std::string& key, const std::string& dflt) {
+    const QStringList entries = toQStringList(
+        ItemTypeEntries([this](const std::string& section, const std::string& key, const std::string& dflt) {
             return language_->ReadLanguageText(section, key, dflt);
         }));
     FillList(form1_->itmTypeList, entries);
@@ -324,9 +370,13 @@ void EditorShell::fillItemTypeLists() {
 
 // ---- labels -------------------------------------------------------------------------------
 
-void EditorShell::SetInformText(const std::string& text) { form2_->Inform_lab->setText(Qs(text)); }
+void EditorShell::SetInformText(const std::string& text) {
+    form2_->Inform_lab->setText(Qs(text));
+}
 
-void EditorShell::SetStatusText(const std::string& text) { form2_->labStatusBar->setText(Qs(text)); }
+void EditorShell::SetStatusText(const std::string& text) {
+    form2_->labStatusBar->setText(Qs(text));
+}
 
 void EditorShell::SetDebugMessage(const std::string& text) {
     form2_->labDebugMsg->setVisible(true);
@@ -351,8 +401,8 @@ void EditorShell::OutAsDebugTex(const std::string& text) {
     try {
         debugForm_->showWith("DEBUG MSG");
         // The log grows by what AppendDebugLog adds after the current text.
-        debugForm_->append(debugForm_->isEmpty() ? text
-                                                 : foundation::AppendDebugLog("x", text, clock_.now()).substr(1));
+        debugForm_->append(
+            debugForm_->isEmpty() ? text : foundation::AppendDebugLog("x", text, clock_.now()).substr(1));
     } catch (const std::exception& e) {
         foundation::logErr(*reporter_, "public", "OutAsDebugTex", 51, e.what());
     }
@@ -383,6 +433,7 @@ bool EditorShell::openEnded() {
 void EditorShell::Cmd_Open_Click() {
     if (busy_) return;
     BusyScope busy(busy_);
+    const NormalPointerOnExit pointer;
     try {
         EditorSession& s = *session_;
         SetBusyPointer();
@@ -398,7 +449,7 @@ void EditorShell::Cmd_Open_Click() {
             picker.reserve(std::max(0, s.items.gItemCount));
             for (int i = 0; i < s.items.gItemCount && i < static_cast<int>(s.items.gItems.size()); ++i)
                 picker << Qs(ItemEntryText(s.items.gItems[static_cast<std::size_t>(i)], i));
-            FillList(form1_->itmpicker, picker);  // InitItmPicker: position = item number
+            FillList(form1_->itmpicker, picker); // InitItmPicker: position = item number
         }
 
         s.loadTroops();
@@ -411,10 +462,11 @@ void EditorShell::Cmd_Open_Click() {
             for (int i = 0; i < s.items.gItemCount && i < static_cast<int>(s.items.gItems.size()); ++i)
                 lines << Qs(ItemListLine(s.items.gItems[static_cast<std::size_t>(i)], i));
             FillList(form3_->itmlist, lines);
-            form3_->gItemTypeShowMode = 0;  // line i is item i
+            form3_->gItemTypeShowMode = 0; // line i is item i
         }
         form3_->showEditFrame(1);
-        FillList(form1_->tpslist, toQStringList(TroopListLines(s.troops, 0, form1_->CheckShowMode->isChecked())));
+        FillList(form1_->tpslist,
+                 toQStringList(TroopListLines(s.troops, 0, form1_->CheckShowMode->isChecked())));
         form1_->showEditFrame(1);
 
         s.loadPartyTemplates();
@@ -425,7 +477,8 @@ void EditorShell::Cmd_Open_Click() {
             for (int i = 0; i < s.partyTemplates.gPTCount &&
                             i < static_cast<int>(s.partyTemplates.gPartyTemplates.size());
                  ++i)
-                lines << Qs(SignedNumberText(i) + " " + s.partyTemplates.gPartyTemplates[static_cast<std::size_t>(i)].dispName);
+                lines << Qs(SignedNumberText(i) + " " +
+                            s.partyTemplates.gPartyTemplates[static_cast<std::size_t>(i)].dispName);
             FillList(ptForm_->ptlist, lines);
         }
 
@@ -433,7 +486,8 @@ void EditorShell::Cmd_Open_Click() {
         SetDebugMessage(Ss(form2_->labMsg->text()));
         form1_->setWindowTitle(Qs(message(9)));
         form1_->frmTrps->setEnabled(true);
-        for (auto* b : form2_->cmdChangeForm) b->setEnabled(true);
+        for (auto* b : form2_->cmdChangeForm)
+            b->setEnabled(true);
         form2_->cmdSave->setEnabled(true);
         form3_->Frame1->setEnabled(true);
 
@@ -459,6 +513,7 @@ void EditorShell::Cmd_Open_Click() {
 void EditorShell::cmdSave_Click() {
     if (busy_) return;
     BusyScope busy(busy_);
+    const NormalPointerOnExit pointer;
     try {
         SetBusyPointer();
         session_->save();
@@ -478,7 +533,8 @@ void EditorShell::placeEditor(QWidget* window) {
     if (QScreen* screen = form2_->screen()) area = screen->availableGeometry();
     const QRect panel = form2_->frameGeometry();
     int x = panel.right() + 8;
-    if (area.isValid() && x + window->width() > area.right()) x = std::max(area.left(), area.right() - window->width());
+    if (area.isValid() && x + window->width() > area.right())
+        x = std::max(area.left(), area.right() - window->width());
     window->move(x, panel.top());
 }
 
@@ -491,8 +547,10 @@ void EditorShell::cmdChangeForm_Click(int index) {
             ptForm_->showDreamTeam(session_->dreamTeam);
         }
         QWidget* windows[4] = {ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()};
-        for (QWidget* w : windows) w->hide();
-        for (auto* b : form2_->cmdChangeForm) b->setEnabled(true);
+        for (QWidget* w : windows)
+            w->hide();
+        for (auto* b : form2_->cmdChangeForm)
+            b->setEnabled(true);
         placeEditor(windows[index]);
         windows[index]->show();
         form2_->cmdChangeForm[index]->setEnabled(false);
@@ -513,13 +571,14 @@ void EditorShell::cmdLanguage_Click(int index) {
             session_->ini.WriteString(session_->workspace.SettingsIniPath, "Main", "Language", code);
             reloadMessages();
             applyCaptionsToAll();
-            updateCmdSelectModCaption();  // the applied caption has no version mark
+            updateCmdSelectModCaption(); // the applied caption has no version mark
             // After an open the button keeps its re-open mark, now on the new caption.
             if (!form2_->cmdOpenTag.isEmpty()) {
                 form2_->cmdOpenTag = form2_->Cmd_Open->text();
                 form2_->Cmd_Open->setText(QStringLiteral("Re") + form2_->cmdOpenTag);
             }
-            SetDebugMessage("Current Language FileName:\n" + language_->AppFolder() + "\n" + foundation::TrimPath(path));
+            SetDebugMessage("Current Language FileName:\n" + language_->AppFolder() + "\n" +
+                            foundation::TrimPath(path));
             fillItemTypeLists();
         }
         if (index == 0) {
@@ -542,8 +601,8 @@ void EditorShell::cmdLanguage_Click(int index) {
 void EditorShell::cmdSelectMod_Click(int index) {
     if (busy_) return;
     BusyScope busy(busy_);
-    ModuleSelectEnv env{session_->workspace, session_->ini, dialogs_, session_->messages,
-                        *labels_,            *reporter_,    language_->AppFolder()};
+    ModuleSelectEnv env{session_->workspace, session_->ini,         dialogs_, session_->messages, *labels_,
+                        *reporter_,          language_->AppFolder()};
     SelectHost host(*this);
     ostrel::cmdSelectMod_Click(env, host, index);
 }
@@ -567,16 +626,23 @@ void EditorShell::CheckShowAuthorPic_Click(bool checked) {
     try {
         form1_->Image1->setVisible(checked);
         form1_->Image2->setVisible(checked);
-        session_->ini.WriteString(session_->workspace.SettingsIniPath, "Main", "ShowPic", checked ? "yes" : "no");
+        session_->ini.WriteString(session_->workspace.SettingsIniPath, "Main", "ShowPic",
+                                  checked ? "yes" : "no");
     } catch (const std::exception& e) {
         foundation::logErr(*reporter_, "Form2", "CheckShowAuthorPic_Click", 51, e.what());
     }
 }
 
-void EditorShell::cmdDebug_Click() { debugForm_->setVisible(!debugForm_->isVisible()); }
+void EditorShell::cmdDebug_Click() {
+    debugForm_->setVisible(!debugForm_->isVisible());
+}
 
-void EditorShell::cmdClearMsg_Click() { SetDebugMessage(""); }
+void EditorShell::cmdClearMsg_Click() {
+    SetDebugMessage("");
+}
 
-void EditorShell::cmdQuit_Click() { dialogs_.endProgram(); }
+void EditorShell::cmdQuit_Click() {
+    dialogs_.endProgram();
+}
 
-}  // namespace ostrel
+} // namespace ostrel

@@ -37,6 +37,8 @@ struct ShellOptions {
     foundation::Dialogs* dialogs = nullptr;
     // Backup names and debug log stamps; the system clock when null.
     const foundation::Clock* clock = nullptr;
+    // How often long loops (the open, the save) let pending window events run, in ms.
+    int progressPumpIntervalMs = 40;
     // The program's version, as the control panel's caption shows it.
     int versionMajor = 1;
     int versionMinor = 11;
@@ -45,7 +47,7 @@ struct ShellOptions {
 
 class EditorShell final : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit EditorShell(ShellOptions options);
     ~EditorShell() override;
     EditorShell(const EditorShell&) = delete;
@@ -95,7 +97,7 @@ public:
     // The five windows that carry captions, in the order captions are applied.
     std::vector<OstrelWindow*> captionWindows();
 
-private:
+  private:
     class PanelReporter;
     class PanelProgress;
     class PanelLabelsImpl;
@@ -106,6 +108,7 @@ private:
     void initOnLoad();
     void loadFormsOnce();
     void applyCaptionsToAll();
+    void applyToolTips(OstrelWindow& window);
     void reloadMessages();
     void fillItemTypeLists();
     void fillListsAfterItems();
@@ -134,8 +137,8 @@ private:
     std::unique_ptr<HelpBook> help_;
     std::unique_ptr<DebugHelpView> helpView_;
 
-    bool busy_ = false;         // an open, save or module change is running
-    bool formsLoaded_ = false;  // the load of the item, party template and tester windows ran
+    bool busy_ = false;        // an open, save or module change is running
+    bool formsLoaded_ = false; // the load of the item, party template and tester windows ran
 };
 
-}  // namespace ostrel
+} // namespace ostrel

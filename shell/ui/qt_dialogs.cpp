@@ -1,6 +1,7 @@
 #include "shell/ui/qt_dialogs.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -14,25 +15,48 @@ namespace ostrel {
 namespace {
 
 // The program's texts end lines with CR LF; the toolkit wants LF.
-QString shown(const std::string& text) { return Qs(text).replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+QString shown(const std::string& text) {
+    return Qs(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
 
 QString titleOf(const std::string& title) {
     return title.empty() ? QApplication::applicationDisplayName() : Qs(title);
 }
 
-QWidget* parentWindow() { return QApplication::activeWindow(); }
+QWidget* parentWindow() {
+    return QApplication::activeWindow();
+}
 
-}  // namespace
+// A dialog is answered with the normal arrow even while a long command shows the hourglass;
+// the hourglass comes back when the dialog closes.
+class ArrowWhileAsking {
+  public:
+    ArrowWhileAsking() : busy_(QApplication::overrideCursor() != nullptr) {
+        if (busy_) QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    ~ArrowWhileAsking() {
+        if (busy_ && QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    }
+    ArrowWhileAsking(const ArrowWhileAsking&) = delete;
+    ArrowWhileAsking& operator=(const ArrowWhileAsking&) = delete;
+
+  private:
+    bool busy_;
+};
+
+} // namespace
 
 void QtDialogs::messageBox(const std::string& text, const std::string& title) {
+    const ArrowWhileAsking arrow;
     QMessageBox box(QMessageBox::NoIcon, titleOf(title), shown(text), QMessageBox::Ok, parentWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 bool QtDialogs::askOkCancel(const std::string& text, const std::string& title) {
-    QMessageBox box(QMessageBox::Question, titleOf(title), shown(text),
-                    QMessageBox::Ok | QMessageBox::Cancel, parentWindow());
+    const ArrowWhileAsking arrow;
+    QMessageBox box(QMessageBox::Question, titleOf(title), shown(text), QMessageBox::Ok | QMessageBox::Cancel,
+                    parentWindow());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
@@ -40,6 +64,7 @@ bool QtDialogs::askOkCancel(const std::string& text, const std::string& title) {
 
 std::string QtDialogs::openFile(const std::string& title, const std::string& startFolder,
                                 const std::string& filter) {
+    const ArrowWhileAsking arrow;
     const QString chosen = QFileDialog::getOpenFileName(owner_ ? owner_.data() : parentWindow(), Qs(title),
                                                         Qs(startFolder), Qs(filter));
     return Ss(chosen);
@@ -51,4 +76,4 @@ void QtDialogs::endProgram() {
     std::quick_exit(0);
 }
 
-}  // namespace ostrel
+} // namespace ostrel

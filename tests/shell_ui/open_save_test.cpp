@@ -1,11 +1,11 @@
 // The control panel's open and save of the demo module, and the window buttons.
 
 #include <QCheckBox>
-#include <ctime>
-#include <map>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <ctime>
+#include <map>
 
 #include "items/ui/form3.h"
 #include "module_tester/ui/mod_tester_form.h"
@@ -32,10 +32,11 @@ std::string backupName(std::chrono::system_clock::time_point when, const std::st
 }
 
 class OpenSaveTest : public ShellTest {
-protected:
+  protected:
     static std::vector<std::string> lines(const QListWidget* list) {
         std::vector<std::string> out;
-        for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->item(i)->text().toStdString());
         return out;
     }
 };
@@ -52,7 +53,7 @@ TEST_F(OpenSaveTest, OpenFillsEveryListAndEnablesTheEditors) {
     EXPECT_EQ(troops[0], "  0 Lv00 玩家[NPC]");
     EXPECT_EQ(troops[4], "  4 Lv04 瓦伦新兵.");
     EXPECT_EQ(troops[12], " 12 Lv28 瓦伦骑士.");
-    EXPECT_EQ(troops[37], " 37 Lv00 {!}troops_end.");  // no display name: the name token stays
+    EXPECT_EQ(troops[37], " 37 Lv00 {!}troops_end."); // no display name: the name token stays
     EXPECT_EQ(lines(shell->ptForm().troopsPicker), troops);
 
     const auto picker = lines(shell->form1().itmpicker);
@@ -70,7 +71,8 @@ TEST_F(OpenSaveTest, OpenFillsEveryListAndEnablesTheEditors) {
 
     ostrel::Form2& panel = shell->form2();
     EXPECT_TRUE(panel.cmdSave->isEnabled());
-    for (auto* b : panel.cmdChangeForm) EXPECT_TRUE(b->isEnabled());
+    for (auto* b : panel.cmdChangeForm)
+        EXPECT_TRUE(b->isEnabled());
     EXPECT_TRUE(shell->form1().isEnabled());
     EXPECT_TRUE(shell->form1().frmTrps->isEnabled());
     EXPECT_TRUE(shell->form3().Frame1->isEnabled());
@@ -79,7 +81,7 @@ TEST_F(OpenSaveTest, OpenFillsEveryListAndEnablesTheEditors) {
     EXPECT_EQ(shell->form3().edittabsFrame, 1);
     EXPECT_EQ(caption(panel.Cmd_Open), "Re读取TXT");
     EXPECT_EQ(caption(panel.labDebugMsg), caption(panel.labMsg));
-    EXPECT_EQ(panel.MainProgBar->maximum(), 18);  // the last loader's count
+    EXPECT_EQ(panel.MainProgBar->maximum(), 18); // the last loader's count
     EXPECT_FALSE(ostrel::PointerIsBusy());
     EXPECT_TRUE(dialogs.asked.empty());
 }
@@ -119,7 +121,8 @@ TEST_F(OpenSaveTest, SaveBacksUpAndReproducesTheThreeFiles) {
     startDemoAndOpen();
     const std::vector<std::string> names = {"item_kinds1.txt", "troops.txt", "party_templates.txt"};
     std::map<std::string, std::string> before;
-    for (const auto& n : names) before[n] = readBytes(moduleDir() / n);
+    for (const auto& n : names)
+        before[n] = readBytes(moduleDir() / n);
     shell->form2().cmdSave->click();
     for (const auto& n : names) {
         SCOPED_TRACE(n);
@@ -146,7 +149,7 @@ TEST_F(OpenSaveTest, WindowButtonsShowOneEditorAndDisableItsButton) {
     QWidget* windows[4] = {&shell->ptForm(), &shell->form1(), &shell->form3(), &shell->modTesterForm()};
     for (int pressed : {2, 0, 3, 1, 1}) {
         SCOPED_TRACE(pressed);
-        panel.cmdChangeForm[pressed]->setEnabled(true);  // the same button again: clicked by program
+        panel.cmdChangeForm[pressed]->setEnabled(true); // the same button again: clicked by program
         panel.cmdChangeForm[pressed]->click();
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(windows[i]->isVisible(), i == pressed);
@@ -165,7 +168,37 @@ TEST_F(OpenSaveTest, EmptyTroopFileEndsTheProgramAndStopsTheOpen) {
     EXPECT_EQ(shell->form1().tpslist->count(), 0);
     EXPECT_FALSE(shell->form2().cmdSave->isEnabled());
     EXPECT_EQ(caption(shell->form2().Cmd_Open), "读取TXT");
+    EXPECT_FALSE(ostrel::PointerIsBusy());
 }
 
-}  // namespace
-}  // namespace ostrel_test
+TEST_F(OpenSaveTest, WindowEventsRunWhileATableIsRead) {
+    copyDemo();
+    writeSettings();
+    pumpIntervalMs = 0;
+    start();
+    QProgressBar* bar = shell->form2().MainProgBar;
+    // An event posted while the first loader (the items) reports record 1 runs before that
+    // loader ends: the bar still has the item count as maximum and no troop is read yet.
+    bool posted = false;
+    int maximumWhenRun = -1;
+    int troopsWhenRun = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+        if (posted || value != 1) return;
+        posted = true;
+        QMetaObject::invokeMethod(
+            bar,
+            [&] {
+                maximumWhenRun = bar->maximum();
+                troopsWhenRun = shell->session().troops.gTroopCount;
+            },
+            Qt::QueuedConnection);
+    });
+    shell->form2().Cmd_Open->click();
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(maximumWhenRun, 37);
+    EXPECT_EQ(troopsWhenRun, -1);
+    EXPECT_EQ(shell->session().troops.gTroopCount, 38);
+}
+
+} // namespace
+} // namespace ostrel_test

@@ -22,7 +22,9 @@
 // fontconfig keeps its caches for the life of the process; under LeakSanitizer that is not
 // a leak of ours.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" inline const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+extern "C" inline const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
 #endif
 
 namespace ostrel_test {
@@ -30,7 +32,7 @@ namespace ostrel_test {
 namespace fs = std::filesystem;
 
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (!QApplication::instance()) {
             static int argc = 1;
@@ -69,6 +71,7 @@ protected:
         options.programFile = programFile();
         options.dialogs = &dialogs;
         options.clock = &clock;
+        options.progressPumpIntervalMs = pumpIntervalMs;
         shell = std::make_unique<ostrel::EditorShell>(options);
         shell->start();
         return *shell;
@@ -87,8 +90,9 @@ protected:
 
     foundation_test::TempDir dir;
     ScriptedDialogs dialogs;
+    int pumpIntervalMs = 40; // how often long loops let window events run
     foundation::FixedClock clock{std::chrono::system_clock::from_time_t(1700000000)};
     std::unique_ptr<ostrel::EditorShell> shell;
 };
 
-}  // namespace ostrel_test
+} // namespace ostrel_test
