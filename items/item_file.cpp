@@ -187,34 +187,6 @@ void appendEntry(std::string& out, const ItemRecord& it, ItemEdition edition) {
     w.put("\r\n");
 }
 
-bool checkWritable(const ItemTable& table, foundation::Reporter& reporter, std::string_view fileName) {
-    const std::string file(fileName);
-    if (table.gItemCount < 0) {
-        logErr(reporter, kModule, "saveItemfile", "0", file + " not saved: no items are loaded.");
-        return false;
-    }
-    if (table.incomplete) {
-        logErr(reporter, kModule, "saveItemfile", "0",
-               file + " not saved: the item table was not read completely, and writing it would "
-                      "shorten or break the file.");
-        return false;
-    }
-    if (table.gItems.size() < static_cast<std::size_t>(table.gItemCount)) {
-        logErr(reporter, kModule, "saveItemfile", foundation::err::SubscriptOutOfRange,
-               file + " not saved: the item table holds fewer items than its count.");
-        return false;
-    }
-    for (int k = 0; k < 3; ++k) {
-        if (!IsTokenText(table.gItemHeader[static_cast<std::size_t>(k)])) {
-            logErr(reporter, kModule, "saveItemfile", "0",
-                   file + " not saved: header word " + std::to_string(k + 1) +
-                       " is empty or holds a blank or line break.");
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 void ItemTable::reset() {
@@ -369,7 +341,10 @@ std::optional<std::string> BadItemField(const ItemRecord& it, ItemEdition editio
 
 static std::optional<std::string>
 FormatItemFileUnguarded(const ItemTable& table, foundation::Reporter& reporter, std::string_view fileName) {
-    if (!checkWritable(table, reporter, fileName)) return std::nullopt;
+    if (!CheckTableWritable({"saveItemfile", "item", "items", table.gItemCount, table.gItems.size(),
+                             table.incomplete, table.gItemHeader},
+                            reporter, fileName))
+        return std::nullopt;
     const ItemEdition edition = ItemEditionOf(table.gItemHeader);
     std::string out;
     out.reserve(static_cast<std::size_t>(table.gItemCount) * 320 + 64);

@@ -76,36 +76,6 @@ void appendLine(std::string& out, const PartyTemplateRecord& pt, const std::int3
     out += "\r\n";
 }
 
-bool checkWritable(const PartyTemplateTable& table, foundation::Reporter& reporter,
-                   std::string_view fileName) {
-    const std::string file(fileName);
-    if (table.gPTCount < 0) {
-        logErr(reporter, kModule, "savePartyTemplateFile", "0",
-               file + " not saved: no party templates are loaded.");
-        return false;
-    }
-    if (table.incomplete) {
-        logErr(reporter, kModule, "savePartyTemplateFile", "0",
-               file + " not saved: the party template table was not read completely, and writing it "
-                      "would shorten or break the file.");
-        return false;
-    }
-    if (table.gPartyTemplates.size() < static_cast<std::size_t>(table.gPTCount)) {
-        logErr(reporter, kModule, "savePartyTemplateFile", foundation::err::SubscriptOutOfRange,
-               file + " not saved: the party template table holds fewer templates than its count.");
-        return false;
-    }
-    for (int k = 0; k < 3; ++k) {
-        if (!IsTokenText(table.gPTHeader[static_cast<std::size_t>(k)])) {
-            logErr(reporter, kModule, "savePartyTemplateFile", "0",
-                   file + " not saved: header word " + std::to_string(k + 1) +
-                       " is empty or holds a blank or line break.");
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 void PartyTemplateTable::reset() {
@@ -221,7 +191,10 @@ static std::optional<std::string> FormatPartyTemplateFileUnguarded(const PartyTe
                                                                    PartySizeScaleSettings& scale,
                                                                    foundation::Reporter& reporter,
                                                                    std::string_view fileName) {
-    if (!checkWritable(table, reporter, fileName)) return std::nullopt;
+    if (!CheckTableWritable({"savePartyTemplateFile", "party template", "party templates", table.gPTCount,
+                             table.gPartyTemplates.size(), table.incomplete, table.gPTHeader},
+                            reporter, fileName))
+        return std::nullopt;
     double minFactor = 1.0, maxFactor = 1.0;
     if (scale.enabled) {
         minFactor = scale.minFactor < 0 ? 1.0 : scale.minFactor;

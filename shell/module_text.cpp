@@ -83,4 +83,34 @@ std::vector<std::string_view> SplitCsvLines(std::string_view text) {
     return lines;
 }
 
+bool CheckTableWritable(const TableToWrite& t, foundation::Reporter& reporter, std::string_view fileName) {
+    const std::string file(fileName);
+    if (t.count < 0) {
+        logErr(reporter, "Functions", t.procedure, "0",
+               file + " not saved: no " + std::string(t.records) + " are loaded.");
+        return false;
+    }
+    if (t.incomplete) {
+        logErr(reporter, "Functions", t.procedure, "0",
+               file + " not saved: the " + std::string(t.table) +
+                   " table was not read completely, and writing it would shorten or break the file.");
+        return false;
+    }
+    if (t.held < static_cast<std::size_t>(t.count)) {
+        logErr(reporter, "Functions", t.procedure, foundation::err::SubscriptOutOfRange,
+               file + " not saved: the " + std::string(t.table) + " table holds fewer " +
+                   std::string(t.records) + " than its count.");
+        return false;
+    }
+    for (std::size_t k = 0; k < t.header.size(); ++k) {
+        if (!IsTokenText(t.header[k])) {
+            logErr(reporter, "Functions", t.procedure, "0",
+                   file + " not saved: header word " + std::to_string(k + 1) +
+                       " is empty or holds a blank or line break.");
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace ostrel

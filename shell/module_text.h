@@ -4,6 +4,7 @@
 // check of the writers, number output, and the display-name lookup.
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -223,6 +224,21 @@ Result Guarded(foundation::Reporter& reporter, std::string_view procedure, Resul
     }
     return failed;
 }
+
+// The checks every table writer makes before it writes a byte: a table is loaded, was read
+// completely, holds as many records as its count, and its header words are single tokens.
+// Otherwise the file stays as it is and the report names it. `records` is the plural that the
+// reports use ("troops"), `table` the name of the table ("troop").
+struct TableToWrite {
+    std::string_view procedure;
+    std::string_view table;
+    std::string_view records;
+    std::int32_t count;
+    std::size_t held;
+    bool incomplete;
+    const std::array<std::string, 3>& header;
+};
+bool CheckTableWritable(const TableToWrite& t, foundation::Reporter& reporter, std::string_view fileName);
 
 enum class TxtOpen { Opened, Missing, Empty };
 

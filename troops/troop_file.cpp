@@ -155,35 +155,6 @@ std::string recordName(std::int32_t i, const TroopRecord& t) {
     return "troop " + std::to_string(i) + " (" + t.id + ")";
 }
 
-// Leaves the file as it is when the table cannot be written whole.
-bool checkWritable(const TroopTable& table, foundation::Reporter& reporter, std::string_view fileName) {
-    const std::string file(fileName);
-    if (table.gTroopCount < 0) {
-        logErr(reporter, kModule, "saveTroopFile", "0", file + " not saved: no troops are loaded.");
-        return false;
-    }
-    if (table.incomplete) {
-        logErr(reporter, kModule, "saveTroopFile", "0",
-               file + " not saved: the troop table was not read completely, and writing it would "
-                      "shorten or break the file.");
-        return false;
-    }
-    if (table.gTroops.size() < static_cast<std::size_t>(table.gTroopCount)) {
-        logErr(reporter, kModule, "saveTroopFile", foundation::err::SubscriptOutOfRange,
-               file + " not saved: the troop table holds fewer troops than its count.");
-        return false;
-    }
-    for (int k = 0; k < 3; ++k) {
-        if (!IsTokenText(table.gTroopHeader[static_cast<std::size_t>(k)])) {
-            logErr(reporter, kModule, "saveTroopFile", "0",
-                   file + " not saved: header word " + std::to_string(k + 1) +
-                       " is empty or holds a blank or line break.");
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 void TroopTable::reset() {
@@ -318,7 +289,10 @@ std::optional<std::string> BadTroopField(const TroopRecord& t, TroopEdition edit
 
 static std::optional<std::string> FormatTroopFileUnguarded(TroopTable& table, foundation::Reporter& reporter,
                                                            std::string_view fileName) {
-    if (!checkWritable(table, reporter, fileName)) return std::nullopt;
+    if (!CheckTableWritable({"saveTroopFile", "troop", "troops", table.gTroopCount, table.gTroops.size(),
+                             table.incomplete, table.gTroopHeader},
+                            reporter, fileName))
+        return std::nullopt;
     const TroopEdition edition = TroopEditionOf(table.gTroopHeader);
     std::string out;
     out.reserve(static_cast<std::size_t>(table.gTroopCount) * 800 + 64);
