@@ -58,13 +58,7 @@ bool writeWholeFile(const fs::path& path, std::string_view bytes, bool sync, std
 }
 
 std::string stampOf(std::chrono::system_clock::time_point when) {
-    std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
+    const std::tm tm = LocalTime(when);
     char buf[96];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d_%02d.%02d.%02d_", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);

@@ -65,7 +65,7 @@ void logErr(Reporter& reporter, std::string_view module, std::string_view proced
            description);
 }
 
-std::string FormatDateTime(std::chrono::system_clock::time_point when) {
+std::tm LocalTime(std::chrono::system_clock::time_point when) {
     std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm tm{};
 #ifdef _WIN32
@@ -73,6 +73,11 @@ std::string FormatDateTime(std::chrono::system_clock::time_point when) {
 #else
     localtime_r(&t, &tm);
 #endif
+    return tm;
+}
+
+std::string FormatDateTime(std::chrono::system_clock::time_point when) {
+    const std::tm tm = LocalTime(when);
     char buf[96];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);

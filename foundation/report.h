@@ -4,6 +4,7 @@
 // tests collect them.
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,8 @@ void logErr(Reporter& reporter, std::string_view module, std::string_view proced
 // the text. An empty text leaves the log unchanged.
 std::string AppendDebugLog(const std::string& log, std::string_view text,
                            std::chrono::system_clock::time_point when);
+// The broken-down local time of a moment (the backup names and the debug log use it).
+std::tm LocalTime(std::chrono::system_clock::time_point when);
 // "yyyy-mm-dd hh:mm:ss" in local time.
 std::string FormatDateTime(std::chrono::system_clock::time_point when);
 
