@@ -1,5 +1,6 @@
 // Module choice on the control panel: the file dialog, the version mark, the swap back.
 
+#include <QListWidget>
 #include <QPushButton>
 
 #include "party_templates/ui/pt_form.h"
@@ -11,7 +12,7 @@ namespace ostrel_test {
 namespace {
 
 class ModuleSelectUiTest : public ShellTest {
-protected:
+  protected:
     // A second module beside the demo, declaring no version.
     std::string makeOther() {
         const fs::path other = gameDir() / "Modules" / "Other";
@@ -37,7 +38,8 @@ TEST_F(ModuleSelectUiTest, ChoosingAModuleDiscardsTheTablesAndSwapsBack) {
     EXPECT_EQ(files[0], dir.path().string() + "/");
     EXPECT_EQ(shell->session().troops.gTroopCount, -1);
     EXPECT_FALSE(shell->form2().cmdSave->isEnabled());
-    for (auto* b : shell->form2().cmdChangeForm) EXPECT_FALSE(b->isEnabled());
+    for (auto* b : shell->form2().cmdChangeForm)
+        EXPECT_FALSE(b->isEnabled());
     EXPECT_FALSE(shell->form1().isEnabled());
     EXPECT_EQ(shell->session().workspace.ModPath, other);
     EXPECT_EQ(caption(shell->form2().cmdSelectMod[0]), "选择Modules[v]");
@@ -61,6 +63,36 @@ TEST_F(ModuleSelectUiTest, ChoosingAModuleDiscardsTheTablesAndSwapsBack) {
     EXPECT_EQ(shell->session().troops.gTroopCount, 38);
 }
 
+// The first run: no settings INI; the module is chosen in the dialog and opens with its
+// display names, and the next start finds it again.
+TEST_F(ModuleSelectUiTest, FirstRunChoosesTheModuleAndOpensIt) {
+    copyDemo();
+    start();
+    dialogs.files = {modPath() + "module.ini"};
+    shell->form2().cmdSelectMod[0]->click();
+    EXPECT_TRUE(dialogs.questions().empty()); // nothing loaded, nothing to lose
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0],
+              shell->message(12) + "[module.ini]" + shell->message(13) + "\r\n" + shell->message(14));
+    EXPECT_EQ(shell->session().workspace.ModPath, modPath());
+    EXPECT_EQ(caption(shell->form2().cmdSelectMod[0]), "选择Modules[v1153]");
+    EXPECT_EQ(caption(shell->form2().labelModPath), "Demo/");
+    EXPECT_EQ(setting("Modules", "ModDir"), modPath());
+    EXPECT_EQ(setting("Modules", "lastMod"), "");
+    EXPECT_EQ(setting("Main", "Language"), "cns"); // the game's language.txt
+
+    shell->form2().Cmd_Open->click();
+    EXPECT_EQ(shell->session().troops.gTroopCount, 38);
+    EXPECT_FALSE(shell->session().gCsvMissing);
+    EXPECT_EQ(text(shell->form1().tpslist->item(4)->text()), "  4 Lv04 瓦伦新兵.");
+    EXPECT_TRUE(shell->form2().cmdSave->isEnabled());
+
+    shell.reset();
+    start();
+    EXPECT_EQ(shell->session().workspace.ModPath, modPath());
+    EXPECT_EQ(caption(shell->form2().cmdSelectMod[0]), "选择Modules[v1153]");
+}
+
 TEST_F(ModuleSelectUiTest, CancellingTheQuestionKeepsTheLoadedModule) {
     startDemoAndOpen();
     dialogs.answers = {false};
@@ -77,11 +109,11 @@ TEST_F(ModuleSelectUiTest, AFolderWithoutTroopsIsRefused) {
     dialogs.answers = {true};
     dialogs.files = {(dir.path() / "Empty" / "module.ini").string()};
     shell->form2().cmdSelectMod[0]->click();
-    EXPECT_EQ(dialogs.messages().back(), shell->message(12) + "[module.ini]" + shell->message(13) +
-                                             "\r\nMiss file :troops.txt");
+    EXPECT_EQ(dialogs.messages().back(),
+              shell->message(12) + "[module.ini]" + shell->message(13) + "\r\nMiss file :troops.txt");
     EXPECT_EQ(shell->session().workspace.ModPath, modPath());
-    EXPECT_EQ(shell->session().troops.gTroopCount, -1);  // the tables are gone all the same
+    EXPECT_EQ(shell->session().troops.gTroopCount, -1); // the tables are gone all the same
 }
 
-}  // namespace
-}  // namespace ostrel_test
+} // namespace
+} // namespace ostrel_test
