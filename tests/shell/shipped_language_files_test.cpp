@@ -1,7 +1,7 @@
 // The language and help files that ship beside the editor: every numbered message the program
 // shows, a page for every HELP button, the same keys in every language (so a switch never
 // leaves a text of the previous language behind), texts that fit the buffers they are read
-// with, and an English pair of files without a single Chinese character.
+// with, a template base for new languages, and English files without a Chinese character.
 
 #include <gtest/gtest.h>
 
@@ -143,8 +143,22 @@ TEST(ShippedLanguageFiles, EveryLanguageGivesTheSameKeys) {
     }
 }
 
+TEST(ShippedLanguageFiles, TemplateBaseGivesEveryMessageAndToolTipKey) {
+    // "lang_new.ini" starts with baseMsgConf.ini; the captions follow from the windows, the
+    // messages and tool tips come only from here.
+    const Entries base = entriesOf(langDir() / "baseMsgConf.ini");
+    const Entries eng = entriesOf(langDir() / "lang_eng.ini");
+    for (const auto& [section, keys] : eng) {
+        if (section != "MsgConf" && section.find("_ToolTips") == std::string::npos) continue;
+        for (const auto& [key, value] : keys) {
+            const auto s = base.find(section);
+            EXPECT_TRUE(s != base.end() && s->second.count(key)) << "[" << section << "] " << key;
+        }
+    }
+}
+
 TEST(ShippedLanguageFiles, EnglishFilesHoldNoChineseText) {
-    for (const char* name : {"lang_eng.ini", "lang_eng_help.ini"}) {
+    for (const char* name : {"lang_eng.ini", "lang_eng_help.ini", "baseMsgConf.ini"}) {
         const std::string bytes = foundation_test::readBytes(langDir() / name);
         std::size_t line = 1;
         for (unsigned char c : bytes) {
