@@ -8,15 +8,6 @@
 
 namespace ostrel {
 
-namespace {
-QHBoxLayout* pair(QWidget* a, QWidget* b) {
-    auto* h = new QHBoxLayout;
-    h->addWidget(a);
-    h->addWidget(b, 1);
-    return h;
-}
-}  // namespace
-
 PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent) {
     makeToolWindow();
     setWindowTitle(QStringLiteral("Tarvo部队编辑器"));
@@ -39,7 +30,8 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     txtPersonality = text(QStringLiteral("txtPersonality"));
     QLabel* labFlags = label(QStringLiteral("labFlags"), QStringLiteral("Flags"));
     txtFlags = text(QStringLiteral("txtFlags"));
-    for (auto* b : {txtID, txtName, txtMenu, txtFaction, txtPersonality, txtFlags}) b->setEnabled(false);
+    for (auto* b : {txtID, txtName, txtMenu, txtFaction, txtPersonality, txtFlags})
+        b->setEnabled(false);
     labEdit = label(QStringLiteral("labEdit"), QString());
     cmdHELP[0] = button(QStringLiteral("cmdHELP"), QStringLiteral("HELP"), 0);
 
@@ -59,10 +51,11 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
         const char* labelName;
         const char* caption;
     };
-    const Box attrib[] = {{&txtLevel, "txtLevel", "labLevel", "Level"},    {&txtStr, "txtStr", "labStr", "Str"},
-                          {&txtAgi, "txtAgi", "labAgi", "Agi"},            {&txtInt, "txtInt", "labInt", "Int"},
-                          {&txtCha, "txtCha", "labCha", "Cha"},            {&troopMin, "troopMin", "labTroopMin", "Min"},
-                          {&troopMax, "troopMax", "labTroopMax", "Max"},   {&troopFlags, "troopFlags", "labTroopFlags", "Flags"}};
+    const Box attrib[] = {
+        {&txtLevel, "txtLevel", "labLevel", "Level"},  {&txtStr, "txtStr", "labStr", "Str"},
+        {&txtAgi, "txtAgi", "labAgi", "Agi"},          {&txtInt, "txtInt", "labInt", "Int"},
+        {&txtCha, "txtCha", "labCha", "Cha"},          {&troopMin, "troopMin", "labTroopMin", "Min"},
+        {&troopMax, "troopMax", "labTroopMax", "Max"}, {&troopFlags, "troopFlags", "labTroopFlags", "Flags"}};
     auto* attribGrid = new QGridLayout(AttribFrame);
     int n = 0;
     for (const auto& a : attrib) {
@@ -84,7 +77,8 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     QLabel* labSpawnRadius = label(QStringLiteral("labSpawnRadius"), QStringLiteral("产生半径"));
     NPT_spawn_radius = text(QStringLiteral("NPT_spawn_radius"), QStringLiteral("64"), 3);
     QLabel* labNumParties = label(QStringLiteral("labNumParties"), QStringLiteral("最大实例数量"));
-    NPT_num_parties_of_template = text(QStringLiteral("NPT_num_parties_of_template"), QStringLiteral("20"), 3);
+    NPT_num_parties_of_template =
+        text(QStringLiteral("NPT_num_parties_of_template"), QStringLiteral("20"), 3);
     QLabel* labSpawnTime = label(QStringLiteral("labSpawnTime"), QStringLiteral("产生的时间间隔"));
     NPT_spawn_time = text(QStringLiteral("NPT_spawn_time"), QStringLiteral("24"), 3);
     cmdAddTrigger = button(QStringLiteral("cmdAddTrigger"), QStringLiteral("添加触发器"));
@@ -94,7 +88,8 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     NPT_conf->setEnabled(false);
 
     cmdFiltrate[0] = button(QStringLiteral("cmdFiltrate"), QStringLiteral("等级排序"), 0);
-    cmdFiltrate[0]->setToolTip(QStringLiteral("设置下面的兵种列表，按照兵种的等级排序显示。主要用于筛选高等级且非NPC的兵种。"));
+    cmdFiltrate[0]->setToolTip(
+        QStringLiteral("设置下面的兵种列表，按照兵种的等级排序显示。主要用于筛选高等级且非NPC的兵种。"));
     cmdFiltrate[1] = button(QStringLiteral("cmdFiltrate"), QStringLiteral("默认顺序"), 1);
     cmdFiltrate[1]->setToolTip(QStringLiteral("设置下面的兵种列表，按照默认顺序显示"));
     troopsPicker = list(QStringLiteral("troopsPicker"));
@@ -108,7 +103,8 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     cmdClear = button(QStringLiteral("cmdClear"), QStringLiteral("清空"));
     cmdClear->setToolTip(QStringLiteral("将左侧的列表清空"));
     labDreamTeamCount = label(QStringLiteral("labDreamTeamCount"), QStringLiteral("-"));
-    cmdAddToGuardsman = button(QStringLiteral("cmdAddToGuardsman"), QStringLiteral("加为主角的近卫兵（一开档就跟着主角）"));
+    cmdAddToGuardsman =
+        button(QStringLiteral("cmdAddToGuardsman"), QStringLiteral("加为主角的近卫兵（一开档就跟着主角）"));
     cmdAddToGuardsman->setToolTip(QStringLiteral("注意不要超过主角所能统御的最大部队人数，否则将报错！"));
     cmdInsertToPartyTemplate = button(QStringLiteral("cmdInsertToPartyTemplate"),
                                       QStringLiteral("召唤梦之队（战场上按i键召唤梦之队作为友军帮你战斗）"));
@@ -119,25 +115,25 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
 
     // Base tab.
     auto* fields = new QGridLayout;
-    fields->addLayout(pair(labPTID, txtID), 0, 0);
-    fields->addLayout(pair(labPTName, txtName), 0, 1);
-    fields->addLayout(pair(labMenu, txtMenu), 1, 0);
-    fields->addLayout(pair(labFaction, txtFaction), 1, 1);
-    fields->addLayout(pair(labPersonality, txtPersonality), 2, 0);
-    fields->addLayout(pair(labFlags, txtFlags), 2, 1);
+    fields->addLayout(LabelledRow(labPTID, txtID), 0, 0);
+    fields->addLayout(LabelledRow(labPTName, txtName), 0, 1);
+    fields->addLayout(LabelledRow(labMenu, txtMenu), 1, 0);
+    fields->addLayout(LabelledRow(labFaction, txtFaction), 1, 1);
+    fields->addLayout(LabelledRow(labPersonality, txtPersonality), 2, 0);
+    fields->addLayout(LabelledRow(labFlags, txtFlags), 2, 1);
     auto* members = new QGridLayout(PartyFrame[0]);
     members->addWidget(troopsList, 0, 0, 4, 1);
     members->addWidget(cmdAddTroopAsMember[0], 0, 1);
     members->addWidget(cmdAddTroopAsMember[1], 1, 1);
-    members->addLayout(pair(labTrpsMin, trpsMin), 2, 1);
-    members->addLayout(pair(labTrpsMax, trpsMax), 3, 1);
+    members->addLayout(LabelledRow(labTrpsMin, trpsMin), 2, 1);
+    members->addLayout(LabelledRow(labTrpsMax, trpsMax), 3, 1);
     members->addWidget(cmdRemoveTroop, 4, 0, Qt::AlignLeft);
     troopsList->setMinimumHeight(120);
     auto* newParty = new QGridLayout(PartyFrame[1]);
     newParty->addWidget(NPT_conf, 0, 0, 1, 2);
-    newParty->addLayout(pair(labSpawnRadius, NPT_spawn_radius), 1, 0);
-    newParty->addLayout(pair(labNumParties, NPT_num_parties_of_template), 2, 0);
-    newParty->addLayout(pair(labSpawnTime, NPT_spawn_time), 3, 0);
+    newParty->addLayout(LabelledRow(labSpawnRadius, NPT_spawn_radius), 1, 0);
+    newParty->addLayout(LabelledRow(labNumParties, NPT_num_parties_of_template), 2, 0);
+    newParty->addLayout(LabelledRow(labSpawnTime, NPT_spawn_time), 3, 0);
     newParty->addWidget(cmdAddTrigger, 1, 1);
     newParty->addWidget(cmdSaveNewParty, 2, 1);
     newParty->addWidget(cmdDelNewParty, 3, 1);
@@ -195,8 +191,10 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     edittabs[1]->hide();
     PartyFrame[1]->hide();
 
-    connect(trpsMin, &QLineEdit::textChanged, this, [this] { memberCountChanged(trpsMin, "MinMenberCount", "9"); });
-    connect(trpsMax, &QLineEdit::textChanged, this, [this] { memberCountChanged(trpsMax, "MaxMenberCount", "99"); });
+    connect(trpsMin, &QLineEdit::textChanged, this,
+            [this] { memberCountChanged(trpsMin, "MinMenberCount", "9"); });
+    connect(trpsMax, &QLineEdit::textChanged, this,
+            [this] { memberCountChanged(trpsMax, "MaxMenberCount", "99"); });
 }
 
 void PTForm::Form_Load() {
@@ -210,7 +208,8 @@ void PTForm::Form_Load() {
 void PTForm::showDreamTeam(const DreamTeamState& team) {
     QStringList lines;
     lines.reserve(static_cast<int>(team.Dream_list.size()));
-    for (const auto& l : team.Dream_list) lines << Qs(l);
+    for (const auto& l : team.Dream_list)
+        lines << Qs(l);
     FillList(Dream_list, lines);
     labDreamTeamCount->setText(QString::number(team.gDreamTeamCount));
 }
@@ -221,7 +220,7 @@ void PTForm::memberCountChanged(QLineEdit* box, const char* key, const char* fal
     if (value > 0) {
         const std::string shortest = foundation::NumberText(value);
         if (shortest != current) {
-            box->setText(Qs(shortest));  // runs this handler again, which stores it
+            box->setText(Qs(shortest)); // runs this handler again, which stores it
             return;
         }
         if (services_.ini && services_.settingsIniPath)
@@ -229,8 +228,9 @@ void PTForm::memberCountChanged(QLineEdit* box, const char* key, const char* fal
         return;
     }
     if (services_.dialogs && services_.message)
-        services_.dialogs->messageBox(services_.message(21), services_.msgTitle ? services_.msgTitle() : std::string());
+        services_.dialogs->messageBox(services_.message(21),
+                                      services_.msgTitle ? services_.msgTitle() : std::string());
     box->setText(QString::fromLatin1(fallback));
 }
 
-}  // namespace ostrel
+} // namespace ostrel

@@ -1,14 +1,17 @@
 #include "shell/ui/ostrel_window.h"
 
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QSignalBlocker>
 
 namespace ostrel {
 
 namespace {
-QString keyOf(const QString& name, int index) { return name + QLatin1Char('#') + QString::number(index); }
+QString keyOf(const QString& name, int index) {
+    return name + QLatin1Char('#') + QString::number(index);
+}
 constexpr const char* kPictureProperty = "ostrelPicture";
-}  // namespace
+} // namespace
 
 OstrelWindow::OstrelWindow(const QString& formName, QWidget* parent) : QWidget(parent), formName_(formName) {
     setObjectName(formName);
@@ -66,7 +69,7 @@ QLineEdit* OstrelWindow::text(const QString& name, const QString& t, int maxLeng
 
 QListWidget* OstrelWindow::list(const QString& name, int index) {
     auto* l = new QListWidget(this);
-    l->setUniformItemSizes(true);  // long lists lay out in constant time per line
+    l->setUniformItemSizes(true); // long lists lay out in constant time per line
     return add(l, name, index);
 }
 
@@ -79,7 +82,8 @@ QSlider* OstrelWindow::slider(const QString& name, int minimum, int maximum, int
 QTabBar* OstrelWindow::tabStrip(const QString& name, const QStringList& tabs) {
     auto* t = new QTabBar(this);
     t->setExpanding(false);
-    for (const auto& tab : tabs) t->addTab(tab);
+    for (const auto& tab : tabs)
+        t->addTab(tab);
     return add(t, name);
 }
 
@@ -133,19 +137,40 @@ void SetCaptionOf(QWidget* w, const QString& text) {
         l->setText(text);
 }
 
-std::string WidgetCaptionWindow::windowName() const { return Ss(window_.formName()); }
-std::string WidgetCaptionWindow::caption() const { return Ss(window_.windowTitle()); }
-void WidgetCaptionWindow::setCaption(const std::string& text) { window_.setWindowTitle(Qs(text)); }
-int WidgetCaptionWindow::controlCount() const { return static_cast<int>(window_.controls().size()); }
-std::string WidgetCaptionWindow::controlName(int p) const { return Ss(window_.controls()[p]->objectName()); }
+std::string WidgetCaptionWindow::windowName() const {
+    return Ss(window_.formName());
+}
+std::string WidgetCaptionWindow::caption() const {
+    return Ss(window_.windowTitle());
+}
+void WidgetCaptionWindow::setCaption(const std::string& text) {
+    window_.setWindowTitle(Qs(text));
+}
+int WidgetCaptionWindow::controlCount() const {
+    return static_cast<int>(window_.controls().size());
+}
+std::string WidgetCaptionWindow::controlName(int p) const {
+    return Ss(window_.controls()[p]->objectName());
+}
 int WidgetCaptionWindow::controlArrayIndex(int p) const {
     const QVariant v = window_.controls()[p]->property("index");
     return v.isValid() ? v.toInt() : -1;
 }
-ControlKind WidgetCaptionWindow::controlKind(int p) const { return KindOf(window_.controls()[p]); }
-std::string WidgetCaptionWindow::controlCaption(int p) const { return Ss(CaptionOf(window_.controls()[p])); }
+ControlKind WidgetCaptionWindow::controlKind(int p) const {
+    return KindOf(window_.controls()[p]);
+}
+std::string WidgetCaptionWindow::controlCaption(int p) const {
+    return Ss(CaptionOf(window_.controls()[p]));
+}
 void WidgetCaptionWindow::setControlCaption(int p, const std::string& text) {
     SetCaptionOf(window_.controls()[p], Qs(text));
 }
 
-}  // namespace ostrel
+QHBoxLayout* LabelledRow(QWidget* label, QWidget* control) {
+    auto* h = new QHBoxLayout;
+    h->addWidget(label);
+    h->addWidget(control, 1);
+    return h;
+}
+
+} // namespace ostrel

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +28,7 @@ namespace ostrel {
 
 class OstrelWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     // formName: the window's name in reports and language files ("Form1", "Form2", ...).
     explicit OstrelWindow(const QString& formName, QWidget* parent = nullptr);
 
@@ -35,14 +36,12 @@ public:
     const std::vector<QWidget*>& controls() const { return controls_; }
     // The control called name (with its array index, or -1 outside arrays); nullptr if none.
     QWidget* control(const QString& name, int index = -1) const;
-    template <class W>
-    W* controlAs(const QString& name, int index = -1) const {
+    template <class W> W* controlAs(const QString& name, int index = -1) const {
         return qobject_cast<W*>(control(name, index));
     }
 
     // Registers a created control under its name (and index) at the end of the control list.
-    template <class W>
-    W* add(W* w, const QString& name, int index = -1) {
+    template <class W> W* add(W* w, const QString& name, int index = -1) {
         registerControl(w, name, index);
         return w;
     }
@@ -65,7 +64,7 @@ public:
     // Fixes the window at the size its layout asks for.
     void fixSize();
 
-private:
+  private:
     void registerControl(QWidget* w, const QString& name, int index);
 
     QString formName_;
@@ -75,7 +74,7 @@ private:
 
 // The caption side of a window for the language layer.
 class WidgetCaptionWindow final : public CaptionWindow {
-public:
+  public:
     explicit WidgetCaptionWindow(OstrelWindow& window) : window_(window) {}
     std::string windowName() const override;
     std::string caption() const override;
@@ -87,12 +86,15 @@ public:
     std::string controlCaption(int position) const override;
     void setControlCaption(int position, const std::string& text) override;
 
-private:
+  private:
     OstrelWindow& window_;
 };
 
 // Replaces a list's lines in one go, without a repaint per line.
 void FillList(QListWidget* list, const QStringList& lines);
+
+// A row of a label (or any narrow control) and the control it names, the second one stretching.
+QHBoxLayout* LabelledRow(QWidget* label, QWidget* control);
 
 // The kind of a control for captions: buttons, labels, option buttons, check boxes, frames.
 ControlKind KindOf(const QWidget* w);
@@ -100,7 +102,11 @@ ControlKind KindOf(const QWidget* w);
 QString CaptionOf(const QWidget* w);
 void SetCaptionOf(QWidget* w, const QString& text);
 
-inline QString Qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-inline std::string Ss(const QString& s) { return s.toUtf8().toStdString(); }
+inline QString Qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+inline std::string Ss(const QString& s) {
+    return s.toUtf8().toStdString();
+}
 
-}  // namespace ostrel
+} // namespace ostrel

@@ -9,16 +9,43 @@
 namespace ostrel {
 
 const std::array<const char*, 42> kSkillNames = {
-    "交易", "统御", "俘虏管理", "", "", "", "", "说服力", "工程学", "急救", "手术",
-    "疗伤", "物品管理", "侦察", "向导", "战术", "跟踪", "教练", "", "", "", "",
-    "掠夺", "骑射", "骑术", "跑动", "盾防", "武器掌握", "", "", "", "", "",
-    "强弓", "强掷", "强击", "铁骨", "", "", "", "", ""};
+    "交易", "统御",     "俘虏管理", "",     "",     "",         "",     "说服力", "工程学", "急救", "手术",
+    "疗伤", "物品管理", "侦察",     "向导", "战术", "跟踪",     "教练", "",       "",       "",     "",
+    "掠夺", "骑射",     "骑术",     "跑动", "盾防", "武器掌握", "",     "",       "",       "",     "",
+    "强弓", "强掷",     "强击",     "铁骨", "",     "",         "",     "",       ""};
 
-const std::array<const char*, 32> kTroopFlagNames = {
-    "女性", "不死族", "", "", "英雄NPC", "tf_inactive", "tf_unkillable", "tf_allways_fall_dead",
-    "tf_no_capture_alive", "", "骑马", "", "商人NPC", "", "", "",
-    "", "", "", "", "保障鞋子", "保障铠甲", "保障头盔", "保障手套",
-    "保障马匹", "保障盾牌", "tf_guarantee_ranged", "", "tf_unmoveable_in_party_window", "", "", ""};
+const std::array<const char*, 32> kTroopFlagNames = {"女性",
+                                                     "不死族",
+                                                     "",
+                                                     "",
+                                                     "英雄NPC",
+                                                     "tf_inactive",
+                                                     "tf_unkillable",
+                                                     "tf_allways_fall_dead",
+                                                     "tf_no_capture_alive",
+                                                     "",
+                                                     "骑马",
+                                                     "",
+                                                     "商人NPC",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "保障鞋子",
+                                                     "保障铠甲",
+                                                     "保障头盔",
+                                                     "保障手套",
+                                                     "保障马匹",
+                                                     "保障盾牌",
+                                                     "tf_guarantee_ranged",
+                                                     "",
+                                                     "tf_unmoveable_in_party_window",
+                                                     "",
+                                                     "",
+                                                     ""};
 
 namespace {
 
@@ -47,14 +74,7 @@ QPixmap authorPicture(QColor field, QColor charge) {
     return pm;
 }
 
-QHBoxLayout* labelled(QLabel* l, QWidget* w) {
-    auto* h = new QHBoxLayout;
-    h->addWidget(l);
-    h->addWidget(w, 1);
-    return h;
-}
-
-}  // namespace
+} // namespace
 
 Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
     makeToolWindow();
@@ -67,8 +87,9 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
     tpslist->setMinimumWidth(260);
     cmdSortTroopsList[0] = button(QStringLiteral("cmdSortTroopsList"), QStringLiteral("ID"), 0);
     cmdSortTroopsList[1] = button(QStringLiteral("cmdSortTroopsList"), QStringLiteral("Level"), 1);
-    for (auto* b : cmdSortTroopsList) b->setToolTip(QStringLiteral("Troops List Sort"));
-    cmdSortTroopsList[0]->setEnabled(false);  // the list starts in number order
+    for (auto* b : cmdSortTroopsList)
+        b->setToolTip(QStringLiteral("Troops List Sort"));
+    cmdSortTroopsList[0]->setEnabled(false); // the list starts in number order
     CheckShowMode = check(QStringLiteral("CheckShowMode"), QStringLiteral("只显示名称"));
     CheckShowMode->setChecked(true);
     Image1 = picture(QStringLiteral("Image1"));
@@ -79,7 +100,8 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
                          {QStringLiteral("Base"), QStringLiteral("Attribute"), QStringLiteral("Skill"),
                           QStringLiteral("Weapon Proficiencies"), QStringLiteral("Tools")});
     const char* frameCaptions[5] = {"Base Info", "Flag Info", "技能", "WP", "tools"};
-    for (int i = 0; i < 5; ++i) edittabs[i] = frame(QStringLiteral("edittabs"), QString::fromUtf8(frameCaptions[i]), i);
+    for (int i = 0; i < 5; ++i)
+        edittabs[i] = frame(QStringLiteral("edittabs"), QString::fromUtf8(frameCaptions[i]), i);
 
     // Frame 0: base fields and inventory.
     QWidget* base = buildBaseFrame();
@@ -122,7 +144,8 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
     auto* editCol = new QVBoxLayout;
     editCol->addWidget(TabStrip2);
     auto* stack = new QGridLayout;
-    for (auto* f : edittabs) stack->addWidget(f, 0, 0);
+    for (auto* f : edittabs)
+        stack->addWidget(f, 0, 0);
     editCol->addLayout(stack, 1);
     auto* trps = new QHBoxLayout(frmTrps);
     trps->addLayout(listCol);
@@ -136,7 +159,8 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
 
     // The window is as large as its largest frame; then only the first one shows.
     fixSize();
-    for (int i = 1; i < 5; ++i) edittabs[i]->hide();
+    for (int i = 1; i < 5; ++i)
+        edittabs[i]->hide();
 }
 
 QWidget* Form1::buildBaseFrame() {
@@ -207,8 +231,8 @@ QWidget* Form1::buildBaseFrame() {
         attrib->addWidget(attrLabels[i], 0, i);
         attrib->addWidget(attrBoxes[i], 1, i);
     }
-    attrib->addLayout(labelled(labUp1, upgrade1Text), 2, 0, 1, 5);
-    attrib->addLayout(labelled(labUp2, upgrade2Text), 3, 0, 1, 5);
+    attrib->addLayout(LabelledRow(labUp1, upgrade1Text), 2, 0, 1, 5);
+    attrib->addLayout(LabelledRow(labUp2, upgrade2Text), 3, 0, 1, 5);
     auto* newRow = new QHBoxLayout;
     newRow->addWidget(cmdCopyForNewTroop);
     newRow->addWidget(cmdDelNewTroop);
@@ -225,7 +249,8 @@ QWidget* Form1::buildBaseFrame() {
     invButtons->addWidget(cmdClearTrpsAllItem);
     invButtons->addStretch(1);
     inv->addLayout(invButtons, 4, 0, 1, 3);
-    for (auto* b : {itmadd, itmdel}) b->setFixedWidth(36);
+    for (auto* b : {itmadd, itmdel})
+        b->setFixedWidth(36);
     TrpItmlst->setMinimumSize(200, 200);
     itmpicker->setMinimumSize(220, 200);
 
@@ -275,7 +300,8 @@ QWidget* Form1::buildSkillFrame() {
     cmdHelp[2] = button(QStringLiteral("cmdHelp"), QStringLiteral("HELP"), 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSkillBT);
-    for (auto* b : cmdSetSkillTo10) buttons->addWidget(b);
+    for (auto* b : cmdSetSkillTo10)
+        buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(cmdHelp[2]);
     grid->addLayout(buttons, 21, 0, 1, 2);
@@ -321,7 +347,8 @@ void Form1::buildSkillRows() {
 }
 
 void Form1::buildFlagBoxes() {
-    for (auto* b : troopsFlagChkBox) b->hide();
+    for (auto* b : troopsFlagChkBox)
+        b->hide();
     for (int i = 0; i < 32; ++i) {
         const bool named = *kTroopFlagNames[i] != '\0';
         troopsFlagChkBox[i]->setText(named ? QString::fromUtf8(kTroopFlagNames[i]) : QStringLiteral("未知"));
@@ -338,12 +365,14 @@ void Form1::prepareOnLoad(const std::string& msgTitle) {
     gNewTroopPending = false;
     cmdDelNewTroop->hide();
     edittabsFrame = 0;
-    for (auto* b : txtWP) b->setEnabled(false);
+    for (auto* b : txtWP)
+        b->setEnabled(false);
     gTroopsSortMode = 0;
 }
 
 void Form1::enableEdit(bool on) {
-    for (auto* f : edittabs) f->setEnabled(on);
+    for (auto* f : edittabs)
+        f->setEnabled(on);
 }
 
 void Form1::showEditFrame(int t) {
@@ -352,8 +381,9 @@ void Form1::showEditFrame(int t) {
         const QSignalBlocker block(TabStrip2);
         TabStrip2->setCurrentIndex(t - 1);
     }
-    for (int i = 0; i < 5; ++i) edittabs[i]->setVisible(i == t - 1);
+    for (int i = 0; i < 5; ++i)
+        edittabs[i]->setVisible(i == t - 1);
     edittabsFrame = t;
 }
 
-}  // namespace ostrel
+} // namespace ostrel
