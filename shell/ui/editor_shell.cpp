@@ -465,8 +465,12 @@ void EditorShell::Cmd_Open_Click() {
             form3_->gItemTypeShowMode = 0; // line i is item i
         }
         form3_->showEditFrame(1);
-        FillList(form1_->tpslist,
-                 toQStringList(TroopListLines(s.troops, 0, form1_->CheckShowMode->isChecked())));
+        // The troop editor's list and the party template editor's picker show the same lines
+        // in number order; the troop editor stays disabled until the open ends, so its show
+        // mode cannot change in between.
+        const QStringList troopLines =
+            toQStringList(TroopListLines(s.troops, 0, form1_->CheckShowMode->isChecked()));
+        FillList(form1_->tpslist, troopLines);
         form1_->showEditFrame(1);
 
         s.loadPartyTemplates();
@@ -491,9 +495,8 @@ void EditorShell::Cmd_Open_Click() {
         form2_->cmdSave->setEnabled(true);
         form3_->Frame1->setEnabled(true);
 
-        // initTroopsPicker: the party template editor's picker in number order.
-        FillList(ptForm_->troopsPicker,
-                 toQStringList(TroopListLines(s.troops, 0, form1_->CheckShowMode->isChecked())));
+        // initTroopsPicker.
+        FillList(ptForm_->troopsPicker, troopLines);
         form1_->gTroopEditCount = 0;
         form3_->gItemEditCount = 0;
 
