@@ -7,10 +7,6 @@
 
 namespace ostrel {
 
-const std::array<const char*, 21> kItemTypeNames = {
-    "全部", "马匹", "单手武器", "双手武器", "长杆武器", "箭", "弩箭", "盾牌", "弓", "弩", "投掷武器",
-    "货物", "头盔", "铠甲", "鞋子", "手套", "手枪", "步枪", "子弹", "动物", "书籍"};
-
 namespace {
 
 const char* attackActionCaption(int k) {

@@ -4,15 +4,11 @@
 // prefix limits).
 
 #include <array>
-#include <functional>
-#include <string>
 
+#include "items/ui/item_list.h"
 #include "shell/ui/ostrel_window.h"
 
 namespace ostrel {
-
-// Default names of the 21 entries of the item type catalogue (the list position is the code).
-extern const std::array<const char*, 21> kItemTypeNames;
 
 class Form3 final : public OstrelWindow {
     Q_OBJECT
@@ -20,7 +16,7 @@ public:
     explicit Form3(QWidget* parent = nullptr);
 
     // Looks a caption up in the current language file: section, key, default.
-    using CaptionLookup = std::function<std::string(const std::string&, const std::string&, const std::string&)>;
+    using CaptionLookup = ostrel::CaptionLookup;
     // The window's load: the type flag, attack action and prefix boxes get their captions
     // (prefix boxes from section "Form3_chkPrefix", by default their numbers).
     void Form_Load(const CaptionLookup& lookup);
