@@ -104,7 +104,7 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
         edittabs[i] = frame(QStringLiteral("edittabs"), QString::fromUtf8(frameCaptions[i]), i);
 
     // Frame 0: base fields and inventory.
-    QWidget* base = buildBaseFrame();
+    buildBaseFrame();
     // Frame 1: flags.
     auto* flagGrid = new QGridLayout(edittabs[1]);
     for (int i = 0; i < 64; ++i) {
@@ -150,7 +150,6 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
     auto* trps = new QHBoxLayout(frmTrps);
     trps->addLayout(listCol);
     trps->addLayout(editCol, 1);
-    (void)base;
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(TabStrip1);
@@ -163,7 +162,7 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
         edittabs[i]->hide();
 }
 
-QWidget* Form1::buildBaseFrame() {
+void Form1::buildBaseFrame() {
     QGroupBox* f = edittabs[0];
     auto* labTpsID = label(QStringLiteral("labTpsID"), QStringLiteral("Troop id"));
     tpsID = text(QStringLiteral("tpsID"));
@@ -269,10 +268,9 @@ QWidget* Form1::buildBaseFrame() {
     grid->addWidget(itmTypeList, 0, 1);
     grid->addWidget(Frame1, 1, 0, 1, 2);
     grid->addWidget(cmdHelp[0], 2, 1, Qt::AlignRight);
-    return f;
 }
 
-QWidget* Form1::buildSkillFrame() {
+void Form1::buildSkillFrame() {
     QGroupBox* f = edittabs[2];
     auto* grid = new QGridLayout(f);
     grid->setVerticalSpacing(0);
@@ -306,10 +304,9 @@ QWidget* Form1::buildSkillFrame() {
     buttons->addWidget(cmdHelp[2]);
     grid->addLayout(buttons, 21, 0, 1, 2);
     buildSkillRows();
-    return f;
 }
 
-QWidget* Form1::buildWpFrame() {
+void Form1::buildWpFrame() {
     QGroupBox* f = edittabs[3];
     auto* grid = new QGridLayout(f);
     for (int i = 0; i < 7; ++i) {
@@ -335,7 +332,6 @@ QWidget* Form1::buildWpFrame() {
     grid->addWidget(cmdSaveSkillWP, 7, 1, 1, 2);
     grid->setRowStretch(8, 1);
     grid->addWidget(cmdHelp[3], 9, 4, Qt::AlignRight);
-    return f;
 }
 
 void Form1::buildSkillRows() {

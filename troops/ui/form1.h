@@ -96,9 +96,9 @@ public:
     std::array<std::string, 42> gSkillNames;
 
 private:
-    QWidget* buildBaseFrame();
-    QWidget* buildSkillFrame();
-    QWidget* buildWpFrame();
+    void buildBaseFrame();
+    void buildSkillFrame();
+    void buildWpFrame();
 };
 
 }  // namespace ostrel
