@@ -23,7 +23,7 @@ public:
 
     // --- the program's steps of the window's load -------------------------------------
     // Disables the editing frames, empties labEdit, no new troop pending, no frame shown,
-    // proficiency boxes read-only, list by number; msgTitle is message 9.
+    // proficiency boxes disabled, list by number; msgTitle is message 9.
     void prepareOnLoad(const std::string& msgTitle);
     // Skill rows: names from kSkillNames ("Reserved Skill" where empty), two columns of 21.
     void buildSkillRows();
