@@ -65,11 +65,16 @@ std::string stampOf(std::chrono::system_clock::time_point when) {
     return buf;
 }
 
-fs::path pathFromUtf8(std::string_view s) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(s.data()), s.size()));
+}  // namespace
+
+fs::path PathFromUtf8(std::string_view text) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
-}  // namespace
+std::string PathToUtf8(const fs::path& path) {
+    const std::u8string u = path.u8string();
+    return std::string(reinterpret_cast<const char*>(u.data()), u.size());
+}
 
 bool FileExists(const fs::path& path) {
     std::error_code ec;
@@ -96,12 +101,12 @@ fs::path BackupFile(std::string_view fileName, const fs::path& moduleDir, const 
         const std::string stamp = stampOf(clock.now());
         std::error_code ec;
         fs::create_directories(folder, ec);
-        const fs::path name = pathFromUtf8(fileName);
-        fs::path candidate = folder / (pathFromUtf8(stamp).native() + name.native());
+        const fs::path name = PathFromUtf8(fileName);
+        fs::path candidate = folder / (PathFromUtf8(stamp).native() + name.native());
         // A second save within the same second must not replace the earlier copy.
         const std::string base = stamp.substr(0, stamp.size() - 1);  // without the final "_"
         for (int k = 2; k < 100000 && fs::exists(fs::symlink_status(candidate, ec)); ++k)
-            candidate = folder / (pathFromUtf8(base + "_" + std::to_string(k) + "_").native() + name.native());
+            candidate = folder / (PathFromUtf8(base + "_" + std::to_string(k) + "_").native() + name.native());
         return candidate;
     } catch (...) {
         return folder;
@@ -129,7 +134,7 @@ bool AtomicWriteFile(const fs::path& path, std::string_view bytes, std::string* 
             for (int attempt = 0; attempt < 100; ++attempt) {
                 const std::string suffix = ".tmp" + std::to_string(tick % 1000000007ull) + "_" +
                                            std::to_string(counter.fetch_add(1));
-                fs::path candidate = dir / (target.filename().native() + pathFromUtf8(suffix).native());
+                fs::path candidate = dir / (target.filename().native() + PathFromUtf8(suffix).native());
                 if (!fs::exists(fs::symlink_status(candidate, ec))) {
                     tmp = candidate;
                     break;
@@ -165,9 +170,7 @@ bool BackupAndReplace(const fs::path& path, std::string_view bytes, const fs::pa
     try {
         std::error_code ec;
         if (fs::exists(fs::symlink_status(path, ec))) {
-            const std::u8string name = path.filename().u8string();
-            const fs::path backup = BackupFile(
-                std::string_view(reinterpret_cast<const char*>(name.data()), name.size()), moduleDir, clock);
+            const fs::path backup = BackupFile(PathToUtf8(path.filename()), moduleDir, clock);
             fs::copy_file(path, backup, fs::copy_options::none, ec);
             if (ec) {
                 logErr(reporter, module, procedure, err::PathFileAccess,

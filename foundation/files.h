@@ -11,6 +11,10 @@
 
 namespace foundation {
 
+// A UTF-8 path text as a filesystem path, and back.
+std::filesystem::path PathFromUtf8(std::string_view text);
+std::string PathToUtf8(const std::filesystem::path& path);
+
 bool FileExists(const std::filesystem::path& path);
 // The whole file as bytes; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);

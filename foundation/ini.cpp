@@ -22,10 +22,6 @@ constexpr const char* kRefused =
     "Refused: a line break in an INI section, key or value, or a section or key that is empty "
     "or holds a character that would change the file's structure!";
 
-fs::path pathFromUtf8(const std::string& s) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(s.data()), s.size()));
-}
-
 // Value text: after the first "=", blanks trimmed, one enclosing pair of quotes removed.
 std::string_view valueOf(std::string_view content) {
     const std::size_t eq = content.find('=');
@@ -164,7 +160,7 @@ IniLayer::~IniLayer() = default;
 void IniLayer::invalidate() { cache_.clear(); }
 
 IniLayer::File* IniLayer::load(const std::string& path) {
-    const fs::path p = pathFromUtf8(path);
+    const fs::path p = PathFromUtf8(path);
     std::error_code ec;
     const auto size = fs::file_size(p, ec);
     if (ec) {
@@ -295,13 +291,13 @@ bool IniLayer::WriteString(const std::string& path, std::string_view section, st
                 }
             }
         }
-        if (!AtomicWriteFile(pathFromUtf8(path), out, nullptr, /*flushToDisk=*/false)) {
+        if (!AtomicWriteFile(PathFromUtf8(path), out, nullptr, /*flushToDisk=*/false)) {
             gIniError = kCannotWrite;
             return false;
         }
         // Keep the cache in step with what was written.
         std::error_code ec;
-        const fs::path p = pathFromUtf8(path);
+        const fs::path p = PathFromUtf8(path);
         auto nf = std::make_unique<File>();
         nf->size = fs::file_size(p, ec);
         if (!ec) nf->mtime = fs::last_write_time(p, ec);

@@ -81,15 +81,6 @@ std::string lowerTrimmed(std::string_view s) {
 
 } // namespace
 
-fs::path PathFromUtf8(std::string_view text) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-
-std::string PathToUtf8(const fs::path& path) {
-    const std::u8string u = path.u8string();
-    return std::string(reinterpret_cast<const char*>(u.data()), u.size());
-}
-
 std::string fixPath(std::string_view path) {
     const std::size_t p = foundation::LastSeparator(path);
     if (p == std::string_view::npos) return std::string(path);

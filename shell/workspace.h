@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/files.h"
 #include "foundation/ini.h"
 #include "foundation/report.h"
 #include "foundation/seams.h"
@@ -85,9 +86,9 @@ struct ModuleEnv {
     std::function<void()> loadDreamTeam;
 };
 
-// A UTF-8 path text as a filesystem path.
-std::filesystem::path PathFromUtf8(std::string_view text);
-std::string PathToUtf8(const std::filesystem::path& path);
+// A UTF-8 path text as a filesystem path, and back.
+using foundation::PathFromUtf8;
+using foundation::PathToUtf8;
 
 // The text up to and including its last separator ("\" or "/"); the whole text when it has
 // none; "" for "".
