@@ -155,6 +155,14 @@ struct IniLayer::File {
 };
 
 IniLayer::IniLayer(Reporter& reporter) : reporter_(reporter) {}
+
+bool IniLayer::Accepts(std::string_view section, std::string_view key, std::string_view value) {
+    // Anything that would add a line or turn the written line into something else is refused.
+    return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) &&
+           !TrimBlanks(section).empty() && !TrimBlanks(key).empty() &&
+           section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos &&
+           TrimBlanks(key).front() != '[';
+}
 IniLayer::~IniLayer() = default;
 
 void IniLayer::invalidate() { cache_.clear(); }
@@ -240,11 +248,7 @@ bool IniLayer::WriteString(const std::string& path, std::string_view section, st
         gIniError = kNoFile;
         return false;
     }
-    // Anything that would add a line or turn the written line into something else is refused.
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) ||
-        TrimBlanks(section).empty() || TrimBlanks(key).empty() ||
-        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos ||
-        TrimBlanks(key).front() == '[') {
+    if (!Accepts(section, key, value)) {
         gIniError = kRefused;
         return false;
     }

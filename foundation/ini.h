@@ -40,6 +40,8 @@ public:
     bool WriteString(const std::string& path, std::string_view section, std::string_view key,
                      std::string_view value);
     void ClearIniError() { gIniError.clear(); }
+    // Whether WriteString takes this section, key and value (see the refusals above).
+    static bool Accepts(std::string_view section, std::string_view key, std::string_view value);
 
     // Forgets every parsed file (after files were changed behind the layer's back).
     void invalidate();

@@ -19,17 +19,6 @@ constexpr int kMessageBuffer = 250;
 // and must not make the catalogue grow without bound.
 constexpr std::int32_t kMaxMessageNumber = 32767;
 
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
-
-// What IniLayer::WriteString accepts; anything else it refuses.
-bool writable(std::string_view section, std::string_view key, std::string_view value) {
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) return false;
-    const auto s = foundation::TrimBlanks(section);
-    const auto k = foundation::TrimBlanks(key);
-    return !s.empty() && !k.empty() && section.find(']') == std::string_view::npos &&
-           key.find('=') == std::string_view::npos && k.front() != '[';
-}
-
 // Splits a text into lines the way a line-by-line text reading does: CR LF, CR or LF end a
 // line; a final line break does not start another line.
 std::vector<std::string> textLines(std::string_view text) {
@@ -210,7 +199,9 @@ void LanguagePack::DumpCaptions(CaptionWindow& window, const std::string& iniPat
         return;
     }
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const CaptionEntry& e) { return !writable(e.section, e.key, e.value); }),
+                                 [](const CaptionEntry& e) {
+                                     return !foundation::IniLayer::Accepts(e.section, e.key, e.value);
+                                 }),
                   entries.end());
     if (!FileExists(iniPath)) {
         // A new file takes every caption in one write (hundreds of separate writes would

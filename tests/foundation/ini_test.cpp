@@ -169,7 +169,10 @@ TEST_F(IniTest, LineBreaksAndStructureCharactersAreRefused) {
     for (const auto& c : cases) {
         EXPECT_FALSE(ini.WriteString(path(), c.section, c.key, c.value)) << c.section << "/" << c.key;
         EXPECT_FALSE(ini.gIniError.empty());
+        // The language layer leaves out, up front, what a write would refuse.
+        EXPECT_FALSE(foundation::IniLayer::Accepts(c.section, c.key, c.value)) << c.section << "/" << c.key;
     }
+    EXPECT_TRUE(foundation::IniLayer::Accepts(" Settings ", " a[b] ", "x = [y]"));
     EXPECT_EQ(readBytes(dir / "s.ini"), original);
 }
 
