@@ -15,13 +15,9 @@ namespace {
 constexpr std::string_view kModules = "Modules";
 constexpr const char* kRegistryIniName = "Ostrel_Mod.ini";
 
-bool isSep(char c) {
-    return c == '\\' || c == '/';
-}
-
 std::string withFinalSeparator(std::string_view dir) {
     std::string out(dir);
-    if (!out.empty() && !isSep(out.back())) out += kPathSeparator;
+    if (!out.empty() && !foundation::IsSeparator(out.back())) out += kPathSeparator;
     return out;
 }
 
@@ -98,10 +94,8 @@ bool FileExists(std::string_view path) {
 }
 
 std::string SettingsIniPathFor(const fs::path& programFile) {
-    const fs::path folder = programFile.parent_path();
-    std::string out = PathToUtf8(folder);
-    if (!out.empty() && !isSep(out.back())) out += kPathSeparator;
-    return out + PathToUtf8(programFile.stem()) + ".ini";
+    return withFinalSeparator(PathToUtf8(programFile.parent_path())) + PathToUtf8(programFile.stem()) +
+           ".ini";
 }
 
 std::optional<std::string> ModNameOf(std::string_view modPath) {
@@ -117,7 +111,8 @@ std::string KestHomeOf(std::string_view modPath) {
     for (std::size_t p = modPath.find(kModules); p != std::string_view::npos;
          p = modPath.find(kModules, p + 1)) {
         const std::size_t after = p + kModules.size();
-        if (p >= 1 && isSep(modPath[p - 1]) && after < modPath.size() && isSep(modPath[after]))
+        if (p >= 1 && foundation::IsSeparator(modPath[p - 1]) && after < modPath.size() &&
+            foundation::IsSeparator(modPath[after]))
             return std::string(modPath.substr(0, p));
     }
     return {};
