@@ -25,7 +25,7 @@ constexpr std::uintmax_t kMaxReadSize = 0x7FFFFFFF;
 
 std::string errnoText(int e) { return std::generic_category().message(e); }
 
-// Writes all bytes to a new file and forces them to the disk before it is closed.
+// Writes all bytes to a new file; with sync, forces them to the disk before it is closed.
 bool writeWholeFile(const fs::path& path, std::string_view bytes, bool sync, std::string& why) {
 #ifdef _WIN32
     std::FILE* f = _wfopen(path.c_str(), L"wb");
