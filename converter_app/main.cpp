@@ -6,12 +6,15 @@
 
 #include "converter/ui/main_form.h"
 #include "converter/ui/qt_dialogs.h"
+#include "foundation/files.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pyrnik"));
     pyrnik::QtDialogs dialogs;
-    pyrnik::MainForm form(dialogs, std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
+    // Qt gives the folder in UTF-8; a plain std::string would be read in the system's code page.
+    pyrnik::MainForm form(dialogs,
+                          foundation::PathFromUtf8(QCoreApplication::applicationDirPath().toStdString()));
     dialogs.setParent(&form);
     // An empty catalogue ends the program during the window's load.
     if (dialogs.endRequested()) return 0;
