@@ -81,6 +81,14 @@ bool FileExists(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
+std::optional<std::uintmax_t> RegularFileSize(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return size;
+}
+
 std::optional<std::string> ReadFileBytes(const fs::path& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // Files: whole-file reads, dated backups and the one safe way to overwrite a module file.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ std::filesystem::path PathFromUtf8(std::string_view text);
 std::string PathToUtf8(const std::filesystem::path& path);
 
 bool FileExists(const std::filesystem::path& path);
+// Size of a regular file; nullopt when there is none or it cannot be examined.
+std::optional<std::uintmax_t> RegularFileSize(const std::filesystem::path& path);
 // The whole file as bytes; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 

@@ -1,22 +1,10 @@
 #include "session/session.h"
 
-#include <system_error>
 #include <utility>
 
+#include "foundation/files.h"
+
 namespace ostrel {
-
-namespace {
-
-// A missing file counts as size 0.
-std::uintmax_t sizeOrZero(const std::string& path) {
-    std::error_code ec;
-    const auto p = PathFromUtf8(path);
-    if (!std::filesystem::is_regular_file(p, ec)) return 0;
-    const auto size = std::filesystem::file_size(p, ec);
-    return ec ? 0 : size;
-}
-
-} // namespace
 
 EditorSession::EditorSession(foundation::Reporter& rep, foundation::Progress& prog,
                              const foundation::Clock& clk, foundation::Dialogs& dlg, PanelLabels& lab,
@@ -74,8 +62,11 @@ void EditorSession::useCatalogueEofMessage() {
 }
 
 bool EditorSession::checkCsvFiles() {
-    const std::uintmax_t itemsCsv = sizeOrZero(ModulesFile("item_kinds.csv"));
-    const std::uintmax_t troopsCsv = sizeOrZero(ModulesFile("troops.csv"));
+    // A missing file counts as size 0.
+    const std::uintmax_t itemsCsv =
+        foundation::RegularFileSize(PathFromUtf8(ModulesFile("item_kinds.csv"))).value_or(0);
+    const std::uintmax_t troopsCsv =
+        foundation::RegularFileSize(PathFromUtf8(ModulesFile("troops.csv"))).value_or(0);
     if (itemsCsv == 0 || troopsCsv == 0) {
         labels.SetDebugMessage(messages.showLanMsg(8, reporter));
         labels.SetStatusText(messages.showLanMsg(4, reporter));

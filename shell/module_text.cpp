@@ -1,24 +1,11 @@
 #include "shell/module_text.h"
 
-#include <system_error>
-
 #include "foundation/encoding.h"
+#include "foundation/files.h"
 
 namespace ostrel {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// Size of the file, or nullopt when it cannot be examined (a missing file).
-std::optional<std::uintmax_t> fileLength(const std::string& path) {
-    std::error_code ec;
-    const fs::path p = PathFromUtf8(path);
-    if (!fs::is_regular_file(p, ec)) return std::nullopt;
-    const auto size = fs::file_size(p, ec);
-    if (ec) return std::nullopt;
-    return size;
-}
 
 void reportMissing(ModuleEnv& env, std::string_view procedure, const std::string& path) {
     logErr(env.reporter, "Functions", procedure, foundation::err::FileNotFound,
@@ -30,7 +17,7 @@ void reportMissing(ModuleEnv& env, std::string_view procedure, const std::string
 TxtOpen OpenModuleTxt(ModuleEnv& env, std::string_view fileName, std::string_view procedure,
                       bool showPathWhenEmpty, std::string& path) {
     path = ModulesFile(env, fileName);
-    const auto length = fileLength(path);
+    const auto length = foundation::RegularFileSize(PathFromUtf8(path));
     if (!length) {
         reportMissing(env, procedure, path);
         return TxtOpen::Missing;
@@ -50,7 +37,7 @@ std::optional<std::string> ReadDisplayNameCsv(ModuleEnv& env, std::string_view f
                                               std::string_view procedure) {
     if (env.gCsvMissing) return std::nullopt;
     const std::string path = ModulesFile(env, fileName);
-    const auto length = fileLength(path);
+    const auto length = foundation::RegularFileSize(PathFromUtf8(path));
     if (!length) {
         reportMissing(env, procedure, path);
         return std::nullopt;
