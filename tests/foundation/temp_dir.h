@@ -14,10 +14,11 @@ namespace foundation_test {
 
 class TempDir {
 public:
-    TempDir() {
+    // The folder is named after the prefix and the running test.
+    explicit TempDir(const std::string& prefix = "ostrel_foundation_") {
         static std::atomic<int> counter{0};
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "ostrel_foundation_";
+        std::string name = prefix;
         if (info) name += std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -19,38 +18,17 @@
 #include "foundation/token_stream.h"
 #include "shell/messages.h"
 #include "shell/workspace.h"
+#include "tests/foundation/temp_dir.h"
 
 namespace ostrel_test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+class TempDir : public foundation_test::TempDir {
   public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "ostrel_module_";
-        if (info) name += std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = fs::temp_directory_path() / (name + "_" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
+    TempDir() : foundation_test::TempDir("ostrel_module_") {}
     // The folder as the workspace holds it: UTF-8 text with a final separator.
-    std::string dirText() const { return ostrel::PathToUtf8(path_) + ostrel::kPathSeparator; }
-
-  private:
-    fs::path path_;
+    std::string dirText() const { return ostrel::PathToUtf8(path()) + ostrel::kPathSeparator; }
 };
 
 inline void writeBytes(const fs::path& p, const std::string& bytes) {
@@ -59,10 +37,7 @@ inline void writeBytes(const fs::path& p, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string readBytes(const fs::path& p) {
-    auto b = foundation::ReadFileBytes(p);
-    return b ? *b : std::string("<missing>");
-}
+using foundation_test::readBytes;
 
 // The fixture game folder: Modules/classic and Modules/newer, language.txt ("en") and
 // languages/en with the three CSV files.
