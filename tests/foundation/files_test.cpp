@@ -7,24 +7,13 @@
 #include "temp_dir.h"
 
 using namespace foundation;
+using foundation_test::localTime;
 using foundation_test::readBytes;
 using foundation_test::TempDir;
 using foundation_test::writeBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::chrono::system_clock::time_point localTime(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
-}
 
 std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> names;

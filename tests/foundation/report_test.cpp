@@ -5,7 +5,10 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "temp_dir.h"
+
 using namespace foundation;
+using foundation_test::localTime;
 
 namespace {
 
@@ -76,18 +79,6 @@ TEST(LogErr, ThrowingReporterDoesNotEscape) {
     EXPECT_NO_THROW(logErr(rep, "a", "b", 1, "c"));
     EXPECT_NO_THROW(logErr(rep, "a", "b", 1, "c"));
     EXPECT_EQ(rep.calls, 2);
-}
-
-std::chrono::system_clock::time_point localTime(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
 TEST(DebugLog, EntriesAreSeparatedByDatedLines) {

@@ -1,9 +1,12 @@
 #pragma once
-// A fresh folder per test, removed afterwards.
+// Test helpers: a fresh folder per test, removed afterwards; whole-file bytes; a moment given
+// in local time.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,6 +51,19 @@ inline void writeBytes(const std::filesystem::path& p, const std::string& bytes)
 inline std::string readBytes(const std::filesystem::path& p) {
     auto b = foundation::ReadFileBytes(p);
     return b ? *b : std::string("<missing>");
+}
+
+// The moment y-mo-d h:mi:s in local time.
+inline std::chrono::system_clock::time_point localTime(int y, int mo, int d, int h, int mi, int s) {
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
 inline std::filesystem::path fixture(const std::string& name) {

@@ -90,15 +90,7 @@ class RecordingProgress final : public foundation::Progress {
 
 // 2024-01-31 13:05:09 local time.
 inline std::chrono::system_clock::time_point fixedTime() {
-    std::tm tm{};
-    tm.tm_year = 124;
-    tm.tm_mon = 0;
-    tm.tm_mday = 31;
-    tm.tm_hour = 13;
-    tm.tm_min = 5;
-    tm.tm_sec = 9;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    return foundation_test::localTime(2024, 1, 31, 13, 5, 9);
 }
 
 inline void fillTestMessages(ostrel::MessageCatalogue& m) {
