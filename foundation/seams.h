@@ -1,6 +1,7 @@
 #pragma once
-// Seams between core and the windows: progress, clock, random source. Core never includes
-// Qt; the control panel wires these to its progress bar, label and event loop.
+// Seams between core and the windows: progress, clock, random source and dialogs. Core never
+// includes Qt; the control panel wires progress to its progress bar, label and event loop, and
+// the programs answer the dialogs with Qt's.
 
 #include <chrono>
 #include <string>
@@ -62,10 +63,6 @@ public:
 private:
     unsigned long long state_;
 };
-
-}  // namespace foundation
-
-namespace foundation {
 
 // Questions and notices to the user, the open-file dialog and the end of the program. The
 // editor answers with Qt's dialogs; tests answer from a script and record what was asked.
