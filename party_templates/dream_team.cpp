@@ -83,11 +83,11 @@ void LoadDreamTeam(DreamTeamState& team, const TroopTable& troops, foundation::I
         const int troop = *t.value;
         if (team.gDreamTeamCount >= kDreamTeamSlots)
             return fail(foundation::err::SubscriptOutOfRange, key + ": the dream team holds 100 troops");
+        if (troop < 0 || (troops.gTroopCount >= 0 && troop >= troops.gTroopCount))
+            return fail(foundation::err::SubscriptOutOfRange, key + ": no troop " + text);
         // Before the first open there is no troop table to name the troops from (start-up
         // loads the stored team); the lines then carry the numbers only.
         std::string name;
-        if (troop < 0 || (troops.gTroopCount >= 0 && troop >= troops.gTroopCount))
-            return fail(foundation::err::SubscriptOutOfRange, key + ": no troop " + text);
         if (troops.gTroopCount >= 0)
             name = DreamTeamTroopName(troops.gTroops[static_cast<std::size_t>(troop)]);
         const int position = team.gDreamTeamCount;
