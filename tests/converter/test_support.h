@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/seams.h"
+#include "tests/foundation/recording_dialogs.h"
 
 namespace pyrnik::testing {
 
@@ -47,21 +48,6 @@ private:
     std::filesystem::path path_;
 };
 
-// Records what would have been asked; answers OK/Cancel from a script.
-class RecordingDialogs final : public foundation::Dialogs {
-public:
-    void messageBox(const std::string& text, const std::string&) override { messages.push_back(text); }
-    bool askOkCancel(const std::string& text, const std::string&) override {
-        questions.push_back(text);
-        return answerOk;
-    }
-    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
-    void endProgram() override { ++endCalls; }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> questions;
-    bool answerOk = false;
-    int endCalls = 0;
-};
+using foundation_test::RecordingDialogs;
 
 }  // namespace pyrnik::testing

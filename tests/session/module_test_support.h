@@ -18,6 +18,7 @@
 #include "foundation/token_stream.h"
 #include "shell/messages.h"
 #include "shell/workspace.h"
+#include "tests/foundation/recording_dialogs.h"
 #include "tests/foundation/temp_dir.h"
 
 namespace ostrel_test {
@@ -61,20 +62,7 @@ inline bool containsText(const std::vector<std::string>& texts, const std::strin
     return false;
 }
 
-class RecordingDialogs final : public foundation::Dialogs {
-  public:
-    void messageBox(const std::string& text, const std::string&) override { messages.push_back(text); }
-    bool askOkCancel(const std::string& text, const std::string&) override {
-        questions.push_back(text);
-        return answerOk;
-    }
-    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
-    void endProgram() override { ++endCalls; }
-    std::vector<std::string> messages;
-    std::vector<std::string> questions;
-    bool answerOk = false;
-    int endCalls = 0;
-};
+using foundation_test::RecordingDialogs;
 
 class RecordingProgress final : public foundation::Progress {
   public:
