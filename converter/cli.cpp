@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "converter/catalogue.h"
-#include "converter/conversion.h"
-#include "converter/scripts_file.h"
+#include "compiled_code/catalogue.h"
+#include "compiled_code/conversion.h"
+#include "compiled_code/scripts_file.h"
 #include "foundation/files.h"
 #include "foundation/report.h"
 #include "foundation/seams.h"

@@ -16,7 +16,7 @@
 
 #include <utility>
 
-#include "converter/conversion.h"
+#include "compiled_code/conversion.h"
 #include "converter/literals.h"
 #include "converter/sample.h"
 #include "foundation/u64.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/catalogue.h"
+#include "compiled_code/catalogue.h"
 #include "foundation/report.h"
 #include "foundation/seams.h"
 

@@ -8,7 +8,7 @@
 
 #include "converter/cli.h"
 #include "converter/sample.h"
-#include "converter/scripts_file.h"
+#include "compiled_code/scripts_file.h"
 #include "foundation/report.h"
 #include "test_support.h"
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "converter/catalogue.h"
+#include "compiled_code/catalogue.h"
 #include "foundation/report.h"
-#include "test_support.h"
+#include "tests/converter/test_support.h"
 
 namespace pyrnik {
 namespace {

@@ -1,6 +1,6 @@
-#include "converter/scripts_file.h"
+#include "compiled_code/scripts_file.h"
 
-#include "converter/catalogue.h"
+#include "compiled_code/catalogue.h"
 #include "foundation/token_stream.h"
 
 namespace pyrnik {

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "converter/catalogue.h"
-#include "converter/conversion.h"
+#include "compiled_code/catalogue.h"
+#include "compiled_code/conversion.h"
 #include "converter/sample.h"
 #include "foundation/report.h"
-#include "test_support.h"
+#include "tests/converter/test_support.h"
 
 namespace pyrnik {
 namespace {

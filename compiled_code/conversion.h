@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/catalogue.h"
+#include "compiled_code/catalogue.h"
 #include "foundation/report.h"
 
 namespace pyrnik {

@@ -1,4 +1,4 @@
-#include "converter/catalogue.h"
+#include "compiled_code/catalogue.h"
 
 #include <exception>
 #include <limits>

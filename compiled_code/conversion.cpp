@@ -1,4 +1,4 @@
-#include "converter/conversion.h"
+#include "compiled_code/conversion.h"
 
 #include <array>
 #include <exception>
