@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "shell/ui/editor_shell.h"
-#include "shell/workspace.h"
+#include "module/workspace.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

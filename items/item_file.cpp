@@ -7,7 +7,8 @@
 
 #include "foundation/files.h"
 #include "foundation/u64.h"
-#include "shell/module_text.h"
+#include "module/display_names.h"
+#include "module/table_io.h"
 
 namespace ostrel {
 

@@ -9,7 +9,7 @@
 
 #include "foundation/ini.h"
 #include "foundation/report.h"
-#include "shell/workspace.h"
+#include "module/workspace.h"
 #include "troops/troop_file.h"
 
 namespace ostrel {

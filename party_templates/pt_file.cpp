@@ -4,7 +4,8 @@
 #include <string>
 
 #include "foundation/files.h"
-#include "shell/module_text.h"
+#include "module/display_names.h"
+#include "module/table_io.h"
 
 namespace ostrel {
 

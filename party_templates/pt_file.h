@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/report.h"
-#include "shell/workspace.h"
+#include "module/workspace.h"
 
 namespace ostrel {
 

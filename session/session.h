@@ -16,8 +16,8 @@
 #include "items/item_file.h"
 #include "party_templates/dream_team.h"
 #include "party_templates/pt_file.h"
-#include "shell/messages.h"
-#include "shell/workspace.h"
+#include "module/messages.h"
+#include "module/workspace.h"
 #include "troops/troop_file.h"
 
 namespace ostrel {

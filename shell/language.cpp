@@ -7,7 +7,7 @@
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "foundation/token_stream.h"
-#include "shell/workspace.h"
+#include "module/workspace.h"
 
 namespace ostrel {
 

@@ -9,7 +9,7 @@
 
 #include "foundation/ini.h"
 #include "foundation/report.h"
-#include "shell/messages.h"
+#include "module/messages.h"
 
 namespace ostrel {
 

@@ -8,8 +8,8 @@
 #include "foundation/ini.h"
 #include "foundation/report.h"
 #include "foundation/seams.h"
-#include "shell/messages.h"
-#include "shell/workspace.h"
+#include "module/messages.h"
+#include "module/workspace.h"
 
 namespace ostrel {
 

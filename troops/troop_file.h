@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "foundation/report.h"
-#include "shell/workspace.h"
+#include "module/workspace.h"
 
 namespace ostrel {
 

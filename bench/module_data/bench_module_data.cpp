@@ -31,8 +31,8 @@
 #include "foundation/token_stream.h"
 #include "items/item_file.h"
 #include "party_templates/pt_file.h"
-#include "shell/messages.h"
-#include "shell/workspace.h"
+#include "module/messages.h"
+#include "module/workspace.h"
 #include "troops/troop_file.h"
 
 // --- live heap bytes, counted through the global allocation functions ------------------------

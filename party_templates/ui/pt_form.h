@@ -9,7 +9,7 @@
 #include "foundation/ini.h"
 #include "foundation/seams.h"
 #include "party_templates/dream_team.h"
-#include "shell/messages.h"
+#include "module/messages.h"
 #include "shell/ui/ostrel_window.h"
 
 namespace ostrel {

@@ -16,8 +16,8 @@
 #include "foundation/report.h"
 #include "foundation/seams.h"
 #include "foundation/token_stream.h"
-#include "shell/messages.h"
-#include "shell/workspace.h"
+#include "module/messages.h"
+#include "module/workspace.h"
 #include "tests/foundation/recording_dialogs.h"
 #include "tests/foundation/temp_dir.h"
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "foundation/text.h"
-#include "shell/module_text.h"
+#include "module/display_names.h"
+#include "module/table_io.h"
 #include "tests/session/module_test_support.h"
 #include "troops/troop_file.h"
 

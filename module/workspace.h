@@ -17,7 +17,7 @@
 #include "foundation/report.h"
 #include "foundation/seams.h"
 #include "foundation/token_stream.h"
-#include "shell/messages.h"
+#include "module/messages.h"
 
 namespace ostrel {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/workspace.h"
+#include "module/workspace.h"
 #include "tests/session/module_test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/workspace.h"
+#include "module/workspace.h"
 
 #include <string>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "shell/messages.h"
+#include "module/messages.h"
 
 namespace ostrel {
 
