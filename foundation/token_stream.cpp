@@ -91,6 +91,10 @@ std::size_t TokenStream::readableEnd() const {
 }
 
 std::string TokenStream::GetWord() {
+    return std::string(NextWord());
+}
+
+std::string_view TokenStream::NextWord() {
     const std::size_t len = readableEnd();
     // A position before the first byte (moved there by a caller) reads as the end.
     const std::size_t pos = gFilePos < 1 ? len : static_cast<std::size_t>(gFilePos - 1);
@@ -103,15 +107,31 @@ std::string TokenStream::GetWord() {
         while (p != end && !isSep(*p)) ++p;
         if (p != end) {
             gFilePos = static_cast<std::int32_t>(p - base) + 2;  // the separator is consumed
-            return std::string(start, p);
+            return std::string_view(start, static_cast<std::size_t>(p - start));
         }
         gFilePos = static_cast<std::int32_t>(len + 1);
-        std::string token(start, p);
         logErr(reporter_, "GetWord", "", "0", eofMessage_);
-        return token;
+        return std::string_view(start, static_cast<std::size_t>(p - start));
     }
     logErr(reporter_, "GetWord", "", "0", eofMessage_);
     return {};
+}
+
+bool TokenStream::MoreWords() const {
+    const std::size_t len = readableEnd();
+    for (std::size_t i = gFilePos < 1 ? len : static_cast<std::size_t>(gFilePos - 1); i < len; ++i)
+        if (!isSep(data_[i])) return true;
+    return false;
+}
+
+std::size_t TokenStream::BlanksAfterLastSeparator() const {
+    // The word just read ended at a blank that GetWord consumed; count the blanks after it.
+    const std::size_t len = readableEnd();
+    std::size_t i = gFilePos < 1 ? 0 : static_cast<std::size_t>(gFilePos - 1);
+    if (i < 1 || i > len || data_[i - 1] != ' ') return 0;
+    const std::size_t start = i;
+    while (i < len && data_[i] == ' ') ++i;
+    return i - start;
 }
 
 std::string TokenStream::GetLine() {

@@ -37,6 +37,14 @@ public:
     // Next token; at the end of the file reports (module "GetWord", procedure "", number
     // "0", eofMessage) and returns what it gathered.
     std::string GetWord();
+    // GetWord without the copy: a view into the stream's bytes, valid until the stream is
+    // opened again or written to.
+    std::string_view NextWord();
+    // Whether a token follows the position (which stays).
+    bool MoreWords() const;
+    // How many blanks follow the blank that ended the word just read (a text written with
+    // trailing blanks); the position stays.
+    std::size_t BlanksAfterLastSeparator() const;
     // Next non-empty line (CR and LF both end lines; empty lines skipped). No report at end.
     std::string GetLine();
     // Next line, empty lines included; a CR (with the LF right after it) ends the line, a

@@ -19,29 +19,14 @@ constexpr const char* kModule = "Functions";
 // numbers and the trigger count: the fewest tokens an item can have.
 constexpr int kClassicTokensPerItem = 22;
 
-struct StopRead {
-    int number;
-    std::string detail;
-};
-
-std::optional<std::int32_t> readInt(TableTokenReader& r) {
-    return IntToken32(r.word());
-}
-
-std::int32_t needInt(TableTokenReader& r, const char* field) {
-    auto v = readInt(r);
-    if (!v) throw StopRead{foundation::err::Overflow, field};
-    return *v;
-}
-
-void readItem(TableTokenReader& r, ItemRecord& it, bool withFactions) {
+void readItem(TableReader& r, ItemRecord& it, bool withFactions) {
     it.id.assign(r.word());
     it.name.assign(r.word());
     it.textureName.assign(r.word());
-    it.meshCount = needInt(r, "meshCount");
+    it.meshCount = r.int32("meshCount");
     if (it.meshCount > kMaxItemMeshes)
-        throw StopRead{foundation::err::SubscriptOutOfRange,
-                       "meshCount " + std::to_string(it.meshCount) + " is more than 16"};
+        r.stop(foundation::err::SubscriptOutOfRange,
+                       "meshCount " + std::to_string(it.meshCount) + " is more than 16");
     if (it.meshCount > 0) {
         it.meshNames.reserve(static_cast<std::size_t>(it.meshCount));
         it.meshFlags.reserve(static_cast<std::size_t>(it.meshCount));
@@ -52,38 +37,38 @@ void readItem(TableTokenReader& r, ItemRecord& it, bool withFactions) {
     }
     it.flags.assign(r.word());
     it.attackActions.assign(r.word());
-    it.price = needInt(r, "price");
+    it.price = r.int32("price");
     it.prefixMask.assign(r.word());
     it.weight.assign(r.word());
-    it.abundance = needInt(r, "abundance");
-    it.headArmor = needInt(r, "headArmor");
-    it.bodyArmor = needInt(r, "bodyArmor");
-    it.legArmor = needInt(r, "legArmor");
-    it.requirement = needInt(r, "requirement");
-    it.hitPoints = needInt(r, "hitPoints");
-    it.speedRating = needInt(r, "speedRating");
-    it.missileSpeed = needInt(r, "missileSpeed");
-    it.weaponRange = needInt(r, "weaponRange");
-    it.maxAmmo = needInt(r, "maxAmmo");
-    it.thrustDamage = needInt(r, "thrustDamage");
-    it.swingDamage = needInt(r, "swingDamage");
+    it.abundance = r.int32("abundance");
+    it.headArmor = r.int32("headArmor");
+    it.bodyArmor = r.int32("bodyArmor");
+    it.legArmor = r.int32("legArmor");
+    it.requirement = r.int32("requirement");
+    it.hitPoints = r.int32("hitPoints");
+    it.speedRating = r.int32("speedRating");
+    it.missileSpeed = r.int32("missileSpeed");
+    it.weaponRange = r.int32("weaponRange");
+    it.maxAmmo = r.int32("maxAmmo");
+    it.thrustDamage = r.int32("thrustDamage");
+    it.swingDamage = r.int32("swingDamage");
     if (withFactions) {
         const std::string countText(r.word());
         const auto n = IntToken32(countText);
-        if (!n) throw StopRead{foundation::err::Overflow, "factions count " + countText};
+        if (!n) r.stop(foundation::err::Overflow, "factions count " + countText);
         // Each faction needs a token of its own: a count beyond what is left is bad data,
         // not a reason to allocate.
         if (*n < 0 || *n > TokensLeft(r.stream()))
-            throw StopRead{foundation::err::SubscriptOutOfRange,
-                           "factions count " + countText + " is negative or more than the file can hold"};
+            r.stop(foundation::err::SubscriptOutOfRange,
+                   "factions count " + countText + " is negative or more than the file can hold");
         it.factions.resize(static_cast<std::size_t>(*n));
         for (std::string& f : it.factions)
             f.assign(r.word());
     }
-    it.triggerCount = needInt(r, "triggerCount");
+    it.triggerCount = r.int32("triggerCount");
     if (it.triggerCount > kMaxItemTriggers)
-        throw StopRead{foundation::err::SubscriptOutOfRange,
-                       "triggerCount " + std::to_string(it.triggerCount) + " is more than 32"};
+        r.stop(foundation::err::SubscriptOutOfRange,
+               "triggerCount " + std::to_string(it.triggerCount) + " is more than 32");
     if (it.triggerCount > 0) it.triggerLines.reserve(static_cast<std::size_t>(it.triggerCount));
     for (std::int32_t k = 0; k < it.triggerCount; ++k)
         it.triggerLines[static_cast<std::size_t>(k)] = r.line();
@@ -226,41 +211,27 @@ static bool ReadItemsUnguarded(ItemTable& table, foundation::TokenStream& tokens
     const std::int32_t selected = table.gItemIndex;
     table.reset();
     table.gItemIndex = selected;
-    const std::string source(sourceName);
-    auto fail = [&](std::string_view procedure, int number, const std::string& description) {
-        logErr(reporter, kModule, procedure, number, description);
-        table.incomplete = true;
-        return false;
-    };
-    const std::string pastEndText(foundation::ErrorDescription(foundation::err::InputPastEnd));
+    table.incomplete = true; // until the last check passed
 
-    TableTokenReader r(tokens);
-    for (std::string& w : table.gItemHeader)
-        w.assign(r.word());
-    const std::string countText(r.word());
-    if (r.pastEnd())
-        return fail("LoadItemFile", foundation::err::InputPastEnd,
-                    pastEndText + " (" + source + " ends before the item count)");
-    const auto count = IntToken32(countText);
-    if (!count)
-        return fail("LoadItemFile", foundation::err::Overflow,
-                    "Overflow (" + source + ": item count " + countText + ")");
+    TableReader r(tokens, reporter, sourceName, "LoadItemFile", "item");
+    std::string countText;
+    const auto count = r.headerAndCount(table.gItemHeader, kClassicTokensPerItem, countText);
+    if (!count) return false;
     const bool withFactions = ItemEditionOf(table.gItemHeader) == ItemEdition::WithFactions;
-    const std::int64_t perItem = kClassicTokensPerItem + (withFactions ? 1 : 0);
-    if (*count < 0 || *count * perItem > TokensLeft(tokens)) {
-        return fail("LoadItemFile", foundation::err::SubscriptOutOfRange,
-                    "Subscript out of range (" + source + ": item count " + countText +
-                        " is negative or more than the file can hold)");
-    }
+    if (withFactions && *count * (kClassicTokensPerItem + 1) > TokensLeft(tokens))
+        return r.fail(foundation::err::SubscriptOutOfRange,
+                      "item count " + countText + " is negative or more than the file can hold");
     table.gItemCount = *count;
     table.gItems.resize(static_cast<std::size_t>(*count));
     progress.setMaximum(*count);
 
     std::int32_t i = 0;
-    auto procedureAt = [&] { return "LoadItemFile [n=" + std::to_string(i) + "]"; };
     try {
         std::string inform;
         for (; i < *count; ++i) {
+            // The item reports name the item being read in the procedure too.
+            r.setRecord(i);
+            r.setProcedure("LoadItemFile [n=" + std::to_string(i) + "]");
             progress.setValue(i);
             inform.assign("Load... ");
             AppendInt(inform, i);
@@ -268,24 +239,17 @@ static bool ReadItemsUnguarded(ItemTable& table, foundation::TokenStream& tokens
             progress.setInformText(inform);
             ItemRecord& it = table.gItems[static_cast<std::size_t>(i)];
             // The record's number is 16-bit: the table holds at most 32768 items.
-            if (i > 32767) throw StopRead{foundation::err::Overflow, "item number"};
+            if (i > 32767) r.stop(foundation::err::Overflow, "item number");
             it.index = static_cast<std::int16_t>(i);
             readItem(r, it, withFactions);
             if (r.pastEnd()) break;
         }
-    } catch (const StopRead& stop) {
-        return fail(procedureAt(), stop.number,
-                    std::string(foundation::ErrorDescription(stop.number)) + " (" + source + ", " +
-                        stop.detail + ")");
+    } catch (const TableReader::Stop& stop) {
+        return r.fail(stop);
     }
-    if (r.pastEnd())
-        return fail(procedureAt(), foundation::err::InputPastEnd,
-                    pastEndText + " (" + source + " ends inside item " + std::to_string(i) + " of " +
-                        std::to_string(*count) + ")");
-    if (r.moreTokens())
-        return fail("LoadItemFile", 0,
-                    source + " holds more after its last item than its count of " + countText +
-                        " says; the table is not saved, to keep the file whole");
+    if (!r.pastEnd()) r.setProcedure("LoadItemFile");
+    if (!r.finish(*count, countText)) return false;
+    table.incomplete = false;
     progress.setInformText("load ok.\r\n");
     return true;
 }

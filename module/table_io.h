@@ -130,49 +130,39 @@ inline std::int64_t TokensLeft(const foundation::TokenStream& ts) {
     return left <= 0 ? 0 : (left + 1) / 2;
 }
 
-// Reads tokens for one table and notes when the file ended: after the first read past the
-// end every further read gives "" without reading (the fields stay empty or 0, as reading on
-// would make them), so a short file gives one end-of-file report, not one per field.
+// One reading of a table file. It reads tokens with GetWord's rules and notes when the file
+// ended: after the first read past the end every further read gives "" without reading (the
+// fields stay empty or 0, as reading on would make them), so a short file gives one
+// end-of-file report (the stream's own), not one per field.
 //
-// Tokens are views into the stream's bytes, valid until the next read; they follow GetWord's
-// rules and keep gFilePos where GetWord would leave it. The end of the file is left to
-// GetWord itself, so its report is the stream's own.
-class TableTokenReader {
+// It also knows the file, the record being read and the stream's position, and puts all three
+// into every report of the reading: a field that cannot be read stops the reading (stop()
+// throws TableReader::Stop, which the table's reader catches and hands to fail()).
+class TableReader {
   public:
-    explicit TableTokenReader(foundation::TokenStream& ts) : ts_(ts) {}
+    struct Stop {
+        int number;
+        std::string detail;
+    };
 
+    // recordKind names a record in reports ("troop"); procedure is the reports' procedure.
+    TableReader(foundation::TokenStream& ts, foundation::Reporter& reporter, std::string_view fileName,
+                std::string_view procedure, std::string_view recordKind)
+        : ts_(ts), reporter_(reporter), file_(fileName), procedure_(procedure), kind_(recordKind) {}
+
+    // --- tokens -------------------------------------------------------------------------
+    // The next token: a view into the stream's bytes, valid until the next read.
     std::string_view word() {
         if (pastEnd_) return {};
-        const std::string& d = ts_.bytes();
-        const std::size_t len = readableEnd();
-        std::size_t i = ts_.gFilePos < 1 ? len : static_cast<std::size_t>(ts_.gFilePos - 1);
-        while (i < len && isSeparator(d[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < len && !isSeparator(d[i]))
-            ++i;
-        if (i < len) {
-            ts_.gFilePos = static_cast<std::int32_t>(i + 2); // the separator is consumed
-            return std::string_view(d.data() + start, i - start);
-        }
-        if (start < len) ts_.gFilePos = static_cast<std::int32_t>(start + 1);
-        tail_ = ts_.GetWord();
-        if (tail_.empty()) pastEnd_ = true;
-        return tail_;
+        const std::string_view w = ts_.NextWord();
+        if (w.empty()) pastEnd_ = true;
+        return w;
     }
     // The next token and the blanks that follow its separating blank on the same line, so that
     // a text written with a trailing blank comes back as it stood.
     std::string wordWithTrailingBlanks() {
         std::string w(word());
-        if (pastEnd_) return w;
-        const std::string& d = ts_.bytes();
-        const std::size_t len = readableEnd();
-        std::size_t i = static_cast<std::size_t>(ts_.gFilePos - 1);
-        if (i < 1 || i > len || d[i - 1] != ' ') return w;
-        const std::size_t start = i;
-        while (i < len && d[i] == ' ')
-            ++i;
-        w.append(i - start, ' ');
+        if (!pastEnd_) w.append(ts_.BlanksAfterLastSeparator(), ' ');
         return w;
     }
     std::string line() {
@@ -184,25 +174,103 @@ class TableTokenReader {
     bool pastEnd() const { return pastEnd_; }
     // Whether a token follows (the position stays): after the last record there should be
     // none, or the count said less than the file holds.
-    bool moreTokens() const {
-        if (pastEnd_) return false;
-        const std::string& d = ts_.bytes();
-        const std::size_t len = readableEnd();
-        for (std::size_t i = ts_.gFilePos < 1 ? len : static_cast<std::size_t>(ts_.gFilePos - 1); i < len;
-             ++i)
-            if (!isSeparator(d[i])) return true;
-        return false;
-    }
+    bool moreTokens() const { return !pastEnd_ && ts_.MoreWords(); }
     foundation::TokenStream& stream() { return ts_; }
 
-  private:
-    static bool isSeparator(char c) { return c == ' ' || c == '\n' || c == '\r'; }
-    std::size_t readableEnd() const {
-        const std::size_t len = ts_.gFileLen < 0 ? 0 : static_cast<std::size_t>(ts_.gFileLen);
-        return std::min(len, ts_.bytes().size());
+    // --- fields of the record being read ---------------------------------------------------
+    void text(std::string& into) { into.assign(word()); }
+    std::int32_t int32(std::string_view field) {
+        auto v = IntToken32(word());
+        if (!v) stop(foundation::err::Overflow, std::string(field));
+        return *v;
     }
+    std::int16_t int16(std::string_view field) {
+        auto v = IntToken16(word());
+        if (!v) stop(foundation::err::Overflow, std::string(field));
+        return *v;
+    }
+    void numberText(std::string& into) { AssignNumberText(into, word()); }
+    [[noreturn]] void stop(int number, std::string detail) { throw Stop{number, std::move(detail)}; }
+
+    // --- context and reports ----------------------------------------------------------------
+    void setRecord(std::int32_t i) { record_ = i; }
+    std::int32_t record() const { return record_; }
+    const std::string& fileName() const { return file_; }
+    void setProcedure(std::string procedure) { procedure_ = std::move(procedure); }
+
+    // Reports the reading's failure: the description of number (or text when number is 0),
+    // then the file, the record ("troop 8", from setRecord; none before the first record),
+    // detail, and the byte at which the reading stood. Always false.
+    bool fail(int number, std::string_view detail) {
+        std::string d;
+        if (number != 0) {
+            d = std::string(foundation::ErrorDescription(number)) + " (" + file_;
+            if (record_ >= 0) {
+                d += ", " + kind_ + " ";
+                AppendInt(d, record_);
+            }
+            if (!detail.empty()) d += ", ";
+        } else {
+            d = file_ + " ";
+        }
+        d += detail;
+        d += number != 0 ? ", byte " : " (byte ";
+        AppendInt(d, ts_.gFilePos > 0 ? ts_.gFilePos - 1 : 0);
+        d += ")";
+        logErr(reporter_, "Functions", procedure_, number, d);
+        return false;
+    }
+    bool fail(const Stop& s) { return fail(s.number, s.detail); }
+
+    // The header words and the record count that follows them. The count must be a number
+    // (else 6 "Overflow"), not negative, and no more than the bytes left can hold at
+    // minTokensPerRecord tokens each (else 9 "Subscript out of range"): nothing is allocated
+    // for a count the file cannot back. Reports and gives nullopt otherwise; countText keeps
+    // the count as written.
+    template <std::size_t N>
+    std::optional<std::int32_t> headerAndCount(std::array<std::string, N>& header, std::int64_t minTokensPerRecord,
+                                               std::string& countText) {
+        for (std::string& w : header)
+            w.assign(word());
+        countText.assign(word());
+        if (pastEnd_) {
+            fail(foundation::err::InputPastEnd, "ends before the " + kind_ + " count");
+            return std::nullopt;
+        }
+        const auto count = IntToken32(countText);
+        if (!count) {
+            fail(foundation::err::Overflow, kind_ + " count " + countText);
+            return std::nullopt;
+        }
+        if (*count < 0 || *count * minTokensPerRecord > TokensLeft(ts_)) {
+            fail(foundation::err::SubscriptOutOfRange,
+                 kind_ + " count " + countText + " is negative or more than the file can hold");
+            return std::nullopt;
+        }
+        return count;
+    }
+
+    // After the last record: the file must not have ended inside it, and must hold nothing more
+    // (a count below what the file holds would make a save drop the rest of the file).
+    bool finish(std::int32_t count, const std::string& countText) {
+        const std::int32_t last = record_;
+        record_ = -1; // the details below name it
+        if (pastEnd_)
+            return fail(foundation::err::InputPastEnd,
+                        "ends inside " + kind_ + " " + std::to_string(last) + " of " + std::to_string(count));
+        if (moreTokens())
+            return fail(0, "holds more after its last " + kind_ + " than its count of " + countText +
+                               " says; the table is not saved, to keep the file whole");
+        return true;
+    }
+
+  private:
     foundation::TokenStream& ts_;
-    std::string tail_;
+    foundation::Reporter& reporter_;
+    std::string file_;
+    std::string procedure_;
+    std::string kind_;
+    std::int32_t record_ = -1;
     bool pastEnd_ = false;
 };
 

@@ -15,17 +15,7 @@ constexpr const char* kModule = "Functions";
 // Six texts and six member slots of at least one token each.
 constexpr int kTokensPerTemplate = 12;
 
-struct StopRead {
-    std::string field;
-};
-
-std::int32_t needInt(TableTokenReader& r, const char* field) {
-    auto v = IntToken32(r.word());
-    if (!v) throw StopRead{field};
-    return *v;
-}
-
-void readTemplate(TableTokenReader& r, PartyTemplateRecord& pt) {
+void readTemplate(TableReader& r, PartyTemplateRecord& pt) {
     pt.id.assign(r.word());
     pt.name.assign(r.word());
     pt.flags.assign(r.word());
@@ -34,11 +24,11 @@ void readTemplate(TableTokenReader& r, PartyTemplateRecord& pt) {
     pt.personality.assign(r.word());
     pt.dispName = pt.name;
     for (PartyTemplateMember& m : pt.members) {
-        m.troop = needInt(r, "troop");
+        m.troop = r.int32("troop");
         // An empty slot is the one token of its troop number.
         if (m.troop >= 0) {
-            m.minCount = needInt(r, "minCount");
-            m.maxCount = needInt(r, "maxCount");
+            m.minCount = r.int32("minCount");
+            m.maxCount = r.int32("maxCount");
             m.flags.assign(r.word());
         }
     }
@@ -93,53 +83,30 @@ static bool ReadPartyTemplatesUnguarded(PartyTemplateTable& table, foundation::T
     const std::int32_t selected = table.gPTIndex;
     table.reset();
     table.gPTIndex = selected;
-    const std::string source(sourceName);
-    auto fail = [&](int number, const std::string& description) {
-        logErr(reporter, kModule, "LoadPTFile", number, description);
-        table.incomplete = true;
-        return false;
-    };
-    const std::string pastEndText(foundation::ErrorDescription(foundation::err::InputPastEnd));
+    table.incomplete = true; // until the last check passed
 
-    TableTokenReader r(tokens);
-    for (std::string& w : table.gPTHeader)
-        w.assign(r.word());
-    const std::string countText(r.word());
-    if (r.pastEnd())
-        return fail(foundation::err::InputPastEnd,
-                    pastEndText + " (" + source + " ends before the template count)");
-    const auto count = IntToken32(countText);
-    if (!count)
-        return fail(foundation::err::Overflow, "Overflow (" + source + ": template count " + countText + ")");
-    if (*count < 0 || static_cast<std::int64_t>(*count) * kTokensPerTemplate > TokensLeft(tokens)) {
-        return fail(foundation::err::SubscriptOutOfRange, "Subscript out of range (" + source +
-                                                              ": template count " + countText +
-                                                              " is negative or more than the file can hold)");
-    }
+    TableReader r(tokens, reporter, sourceName, "LoadPTFile", "template");
+    std::string countText;
+    const auto count = r.headerAndCount(table.gPTHeader, kTokensPerTemplate, countText);
+    if (!count) return false;
     table.gPTCount = *count;
     table.gPartyTemplates.resize(static_cast<std::size_t>(*count) + 1);
     progress.setMaximum(*count);
     progress.pumpEvents();
 
-    std::int32_t i = 0;
     try {
-        for (; i < *count; ++i) {
+        for (std::int32_t i = 0; i < *count; ++i) {
+            r.setRecord(i);
             PartyTemplateRecord& pt = table.gPartyTemplates[static_cast<std::size_t>(i)];
             pt.index = i;
             readTemplate(r, pt);
             if (r.pastEnd()) break;
         }
-    } catch (const StopRead& stop) {
-        return fail(foundation::err::Overflow,
-                    "Overflow (" + source + ", template " + std::to_string(i) + ", " + stop.field + ")");
+    } catch (const TableReader::Stop& stop) {
+        return r.fail(stop);
     }
-    if (r.pastEnd())
-        return fail(foundation::err::InputPastEnd, pastEndText + " (" + source + " ends inside template " +
-                                                       std::to_string(i) + " of " + std::to_string(*count) +
-                                                       ")");
-    if (r.moreTokens())
-        return fail(0, source + " holds more after its last template than its count of " + countText +
-                           " says; the table is not saved, to keep the file whole");
+    if (!r.finish(*count, countText)) return false;
+    table.incomplete = false;
     progress.setInformText("load ok.\r\n");
     return true;
 }

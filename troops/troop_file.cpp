@@ -15,33 +15,7 @@ namespace {
 constexpr const char* kModule = "Functions";
 constexpr int kClassicTokensPerTroop = 9 + 128 + 5 + 7 + 6 + 8;
 
-// A reading that cannot go on: reported by the reader with the troop and field it concerns.
-struct StopRead {
-    int number;
-    std::string field;
-};
-
-class TroopFieldReader {
-  public:
-    explicit TroopFieldReader(TableTokenReader& r) : r_(r) {}
-    void text(std::string& into) { into.assign(r_.word()); }
-    std::int32_t int32(const char* field) {
-        auto v = IntToken32(r_.word());
-        if (!v) throw StopRead{foundation::err::Overflow, field};
-        return *v;
-    }
-    std::int16_t int16(const char* field) {
-        auto v = IntToken16(r_.word());
-        if (!v) throw StopRead{foundation::err::Overflow, field};
-        return *v;
-    }
-    void numberText(std::string& into) { AssignNumberText(into, r_.word()); }
-
-  private:
-    TableTokenReader& r_;
-};
-
-void readTroop(TroopFieldReader& f, TroopRecord& t, bool withImage) {
+void readTroop(TableReader& f, TroopRecord& t, bool withImage) {
     f.text(t.id);
     f.text(t.name);
     f.text(t.pluralName);
@@ -177,49 +151,26 @@ static bool ReadTroopsUnguarded(TroopTable& table, foundation::TokenStream& toke
     const std::int32_t selected = table.gTroopIndex;
     table.reset();
     table.gTroopIndex = selected;
-    const std::string source(sourceName);
-    auto fail = [&](int number, const std::string& description) {
-        logErr(reporter, kModule, "LoadTroopFile", number, description);
-        table.incomplete = true;
-        return false;
-    };
-    auto pastEnd = [&](const std::string& where) {
-        return fail(foundation::err::InputPastEnd,
-                    std::string(foundation::ErrorDescription(foundation::err::InputPastEnd)) + " (" + source +
-                        " ends " + where + ")");
-    };
+    table.incomplete = true; // until the last check passed
 
-    TableTokenReader r(tokens);
-    for (std::string& w : table.gTroopHeader)
-        w.assign(r.word());
-    const std::string countText(r.word());
-    // A count below what the file holds (or no number at all, which reads as 0) would make a
-    // save drop the rest of the file.
-    auto moreThanCounted = [&] {
-        return fail(0, source + " holds more after its last troop than its count of " + countText +
-                           " says; the table is not saved, to keep the file whole");
-    };
-    if (r.pastEnd()) return pastEnd("before the troop count");
-    const auto count = IntToken32(countText);
-    if (!count)
-        return fail(foundation::err::Overflow, "Overflow (" + source + ": troop count " + countText + ")");
+    TableReader r(tokens, reporter, sourceName, "LoadTroopFile", "troop");
+    std::string countText;
+    // The edition is known from the header only, so the bound below takes the smaller layout.
+    const auto count = r.headerAndCount(table.gTroopHeader, kClassicTokensPerTroop, countText);
+    if (!count) return false;
     const bool withImage = TroopEditionOf(table.gTroopHeader) == TroopEdition::WithImage;
-    const std::int64_t perTroop = kClassicTokensPerTroop + (withImage ? 1 : 0);
-    if (*count < 0 || *count * perTroop > TokensLeft(tokens)) {
-        return fail(foundation::err::SubscriptOutOfRange, "Subscript out of range (" + source +
-                                                              ": troop count " + countText +
-                                                              " is negative or more than the file can hold)");
-    }
+    if (withImage && *count * (kClassicTokensPerTroop + 1) > TokensLeft(tokens))
+        return r.fail(foundation::err::SubscriptOutOfRange,
+                      "troop count " + countText + " is negative or more than the file can hold");
     table.gTroopCount = *count;
     table.gTroops.resize(static_cast<std::size_t>(*count) + 1);
     progress.setMaximum(*count);
     progress.pumpEvents();
 
-    TroopFieldReader f(r);
-    std::int32_t i = 0;
     try {
         std::string inform;
-        for (; i < *count; ++i) {
+        for (std::int32_t i = 0; i < *count; ++i) {
+            r.setRecord(i);
             progress.setValue(i);
             inform.assign("Load... ");
             AppendInt(inform, i);
@@ -227,15 +178,14 @@ static bool ReadTroopsUnguarded(TroopTable& table, foundation::TokenStream& toke
             progress.setInformText(inform);
             TroopRecord& t = table.gTroops[static_cast<std::size_t>(i)];
             t.index = i;
-            readTroop(f, t, withImage);
+            readTroop(r, t, withImage);
             if (r.pastEnd()) break;
         }
-    } catch (const StopRead& stop) {
-        return fail(stop.number, std::string(foundation::ErrorDescription(stop.number)) + " (" + source +
-                                     ", troop " + std::to_string(i) + ", " + stop.field + ")");
+    } catch (const TableReader::Stop& stop) {
+        return r.fail(stop);
     }
-    if (r.pastEnd()) return pastEnd("inside troop " + std::to_string(i) + " of " + std::to_string(*count));
-    if (r.moreTokens()) return moreThanCounted();
+    if (!r.finish(*count, countText)) return false;
+    table.incomplete = false;
     progress.setInformText("Load OK.\r\n");
     return true;
 }
