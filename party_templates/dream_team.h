@@ -10,7 +10,9 @@
 #include "foundation/ini.h"
 #include "foundation/report.h"
 #include "module/workspace.h"
-#include "troops/troop_file.h"
+#include "troops/troop_names.h"
+#include "troops/troop_ops.h"
+#include "troops/troop_txt.h"
 
 namespace ostrel {
 

@@ -13,12 +13,15 @@
 #include "foundation/report.h"
 #include "foundation/seams.h"
 #include "foundation/token_stream.h"
-#include "items/item_file.h"
+#include "items/item_names.h"
+#include "items/item_txt.h"
 #include "party_templates/dream_team.h"
-#include "party_templates/pt_file.h"
+#include "party_templates/pt_txt.h"
 #include "module/messages.h"
 #include "module/workspace.h"
-#include "troops/troop_file.h"
+#include "troops/troop_names.h"
+#include "troops/troop_ops.h"
+#include "troops/troop_txt.h"
 
 namespace ostrel {
 

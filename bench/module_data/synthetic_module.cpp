@@ -5,9 +5,12 @@
 #include <string>
 
 #include "foundation/report.h"
-#include "items/item_file.h"
-#include "party_templates/pt_file.h"
-#include "troops/troop_file.h"
+#include "items/item_names.h"
+#include "items/item_txt.h"
+#include "party_templates/pt_txt.h"
+#include "troops/troop_names.h"
+#include "troops/troop_ops.h"
+#include "troops/troop_txt.h"
 
 namespace ostrel_bench {
 

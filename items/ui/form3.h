@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "items/ui/item_list.h"
+#include "items/item_names.h"
 #include "shell/ui/ostrel_window.h"
 
 namespace ostrel {

@@ -13,7 +13,7 @@
 #include "foundation/text.h"
 #include "foundation/u64.h"
 #include "items/ui/form3.h"
-#include "items/ui/item_list.h"
+#include "items/item_names.h"
 #include "module_tester/ui/mod_tester_form.h"
 #include "party_templates/ui/pt_form.h"
 #include "shell/module_select.h"
@@ -22,7 +22,7 @@
 #include "shell/ui/pointer.h"
 #include "shell/ui/qt_dialogs.h"
 #include "troops/ui/form1.h"
-#include "troops/ui/troop_list.h"
+#include "troops/troop_names.h"
 
 namespace ostrel {
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "items/item_file.h"
+#include "items/item_names.h"
+#include "items/item_txt.h"
 #include "tests/session/module_test_support.h"
 
 namespace {

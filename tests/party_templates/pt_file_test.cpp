@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "party_templates/pt_file.h"
+#include "party_templates/pt_txt.h"
 #include "tests/session/module_test_support.h"
 
 namespace {

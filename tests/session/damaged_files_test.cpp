@@ -11,10 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "items/item_file.h"
-#include "party_templates/pt_file.h"
+#include "items/item_names.h"
+#include "items/item_txt.h"
+#include "party_templates/pt_txt.h"
 #include "tests/session/module_test_support.h"
-#include "troops/troop_file.h"
+#include "troops/troop_names.h"
+#include "troops/troop_ops.h"
+#include "troops/troop_txt.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "tests/session/module_test_support.h"
-#include "troops/troop_file.h"
+#include "troops/troop_names.h"
+#include "troops/troop_ops.h"
+#include "troops/troop_txt.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 #include "module/display_names.h"
 #include "module/table_io.h"
 #include "tests/session/module_test_support.h"
-#include "troops/troop_file.h"
+#include "troops/troop_names.h"
+#include "troops/troop_ops.h"
+#include "troops/troop_txt.h"
 
 namespace {
 

@@ -8,44 +8,7 @@
 
 namespace ostrel {
 
-const std::array<const char*, 42> kSkillNames = {
-    "交易", "统御",     "俘虏管理", "",     "",     "",         "",     "说服力", "工程学", "急救", "手术",
-    "疗伤", "物品管理", "侦察",     "向导", "战术", "跟踪",     "教练", "",       "",       "",     "",
-    "掠夺", "骑射",     "骑术",     "跑动", "盾防", "武器掌握", "",     "",       "",       "",     "",
-    "强弓", "强掷",     "强击",     "铁骨", "",     "",         "",     "",       ""};
 
-const std::array<const char*, 32> kTroopFlagNames = {"女性",
-                                                     "不死族",
-                                                     "",
-                                                     "",
-                                                     "英雄NPC",
-                                                     "tf_inactive",
-                                                     "tf_unkillable",
-                                                     "tf_allways_fall_dead",
-                                                     "tf_no_capture_alive",
-                                                     "",
-                                                     "骑马",
-                                                     "",
-                                                     "商人NPC",
-                                                     "",
-                                                     "",
-                                                     "",
-                                                     "",
-                                                     "",
-                                                     "",
-                                                     "",
-                                                     "保障鞋子",
-                                                     "保障铠甲",
-                                                     "保障头盔",
-                                                     "保障手套",
-                                                     "保障马匹",
-                                                     "保障盾牌",
-                                                     "tf_guarantee_ranged",
-                                                     "",
-                                                     "tf_unmoveable_in_party_window",
-                                                     "",
-                                                     "",
-                                                     ""};
 
 namespace {
 

@@ -8,13 +8,9 @@
 #include <string>
 
 #include "shell/ui/ostrel_window.h"
+#include "troops/troop_names.h"
 
 namespace ostrel {
-
-// The 42 skill names by skill number - 1; an empty name is a reserved skill.
-extern const std::array<const char*, 42> kSkillNames;
-// Captions of the troop flag boxes 0..31; empty for bits without a name.
-extern const std::array<const char*, 32> kTroopFlagNames;
 
 class Form1 final : public OstrelWindow {
     Q_OBJECT

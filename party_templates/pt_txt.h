@@ -1,6 +1,6 @@
 #pragma once
-// The party template record, the party template table and party_templates.txt: reader,
-// writer with the optional scaling of member counts, display names from party_templates.csv.
+// party_templates.txt: the reader and the writer (with the optional scaling of member counts)
+// of the party template table, and the display names from party_templates.csv.
 
 #include <array>
 #include <cstdint>
@@ -11,47 +11,9 @@
 
 #include "foundation/report.h"
 #include "module/workspace.h"
+#include "party_templates/pt_record.h"
 
 namespace ostrel {
-
-struct PartyTemplateMember {
-    std::int32_t troop = 0; // troop number; negative = empty slot (the editor uses -1)
-    std::int32_t minCount = 0;
-    std::int32_t maxCount = 0;
-    std::string flags; // "1" prisoner, "0" member; empty for an empty slot
-};
-
-struct PartyTemplateRecord {
-    std::int32_t index = 0;
-    std::string id;
-    std::string name;
-    std::string flags; // unsigned 64-bit word as decimal text, carried unchanged
-    std::string menu;
-    std::string faction;
-    std::string personality;
-    std::array<PartyTemplateMember, 6> members{};
-    std::string dispName; // name token after loading, party_templates.csv name where one exists
-};
-
-struct PartyTemplateTable {
-    // gPTCount + 1 entries: the last one is the scratch entry for a new template.
-    std::vector<PartyTemplateRecord> gPartyTemplates;
-    std::int32_t gPTCount = -1; // -1: no module loaded
-    std::array<std::string, 3> gPTHeader;
-    std::int32_t gPTIndex = -1; // template selected in the party template editor
-    // Set when the last load stopped part-way; savePartyTemplateFile then refuses to write.
-    bool incomplete = false;
-
-    void reset();
-};
-
-// Scaling of member counts on writing (set only by the module tester). The table itself is
-// never changed by it.
-struct PartySizeScaleSettings {
-    bool enabled = false;
-    double maxFactor = 1.0;
-    double minFactor = 1.0;
-};
 
 // Reads party_templates.txt into the table. false when the table is not complete (reported,
 // marked incomplete). An empty file shows message 8 + " Miss " + path and ends the program.

@@ -1,15 +1,22 @@
 #pragma once
-// Lines of the item lists: the entry text of the item lists and pickers, the control panel's
-// line of the item editor's list, and the entries of the item type lists. Plain C++.
+// Item names: display names from item_kinds.csv, the entry text of the item lists and
+// pickers, the line of the item editor's list, and the entries of the item type lists.
 
 #include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "items/item_file.h"
+#include "items/item_record.h"
+#include "module/workspace.h"
 
 namespace ostrel {
+
+// Display names from item_kinds.csv (hash lookup by lower-cased id; every matching item is
+// named, a later line wins). Lines end at CR LF or a lone LF. true when the file was read.
+bool LoadItemCSVFile(ItemTable& table, ModuleEnv& env, std::string_view fileName = "item_kinds.csv",
+                     int* namedCount = nullptr);
+
 
 // "n dispName name" when the display name is not empty, else "n name " (trailing blank).
 std::string ItemEntryText(const ItemRecord& item, int number);

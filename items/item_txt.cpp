@@ -1,4 +1,4 @@
-#include "items/item_file.h"
+#include "items/item_txt.h"
 
 #include <algorithm>
 #include <charconv>
@@ -347,15 +347,6 @@ static bool saveItemfileUnguarded(ItemTable& table, ModuleEnv& env, std::string_
     return true;
 }
 
-static bool LoadItemCSVFileUnguarded(ItemTable& table, ModuleEnv& env, std::string_view fileName,
-                                     int* namedCount) {
-    if (namedCount) *namedCount = 0;
-    auto text = ReadDisplayNameCsv(env, fileName, "LoadItemCSVFile");
-    if (!text) return false;
-    return ApplyDisplayNames(table.gItems, table.gItemCount, *text, env.reporter, "LoadItemCSVFile",
-                             namedCount);
-}
-
 bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
                foundation::Progress& progress, std::string_view sourceName) {
     auto result = Guarded(reporter, "LoadItemFile", false,
@@ -378,11 +369,6 @@ std::optional<std::string> FormatItemFile(const ItemTable& table, foundation::Re
 bool saveItemfile(ItemTable& table, ModuleEnv& env, std::string_view fileName) {
     return Guarded(env.reporter, "saveItemfile", false,
                    [&] { return saveItemfileUnguarded(table, env, fileName); });
-}
-
-bool LoadItemCSVFile(ItemTable& table, ModuleEnv& env, std::string_view fileName, int* namedCount) {
-    return Guarded(env.reporter, "LoadItemCSVFile", false,
-                   [&] { return LoadItemCSVFileUnguarded(table, env, fileName, namedCount); });
 }
 
 } // namespace ostrel

@@ -1,6 +1,24 @@
-#include "items/ui/item_list.h"
+#include "items/item_names.h"
+
+#include "module/display_names.h"
+#include "module/table_io.h"
 
 namespace ostrel {
+
+static bool LoadItemCSVFileUnguarded(ItemTable& table, ModuleEnv& env, std::string_view fileName,
+                                     int* namedCount) {
+    if (namedCount) *namedCount = 0;
+    auto text = ReadDisplayNameCsv(env, fileName, "LoadItemCSVFile");
+    if (!text) return false;
+    return ApplyDisplayNames(table.gItems, table.gItemCount, *text, env.reporter, "LoadItemCSVFile",
+                             namedCount);
+}
+
+bool LoadItemCSVFile(ItemTable& table, ModuleEnv& env, std::string_view fileName, int* namedCount) {
+    return Guarded(env.reporter, "LoadItemCSVFile", false,
+                   [&] { return LoadItemCSVFileUnguarded(table, env, fileName, namedCount); });
+}
+
 
 const std::array<const char*, 21> kItemTypeNames = {
     "全部", "马匹", "单手武器", "双手武器", "长杆武器", "箭",   "弩箭", "盾牌", "弓",   "弩",  "投掷武器",

@@ -1,4 +1,4 @@
-#include "troops/troop_file.h"
+#include "troops/troop_txt.h"
 
 #include <string>
 #include <utility>
@@ -281,60 +281,6 @@ static bool saveTroopFileUnguarded(TroopTable& table, ModuleEnv& env, std::strin
     return true;
 }
 
-std::int32_t GetSkill(const TroopTable& table, int skillNo, foundation::Reporter& reporter) {
-    const std::int32_t t = table.gTroopIndex;
-    if (t == -1) return 0;
-    if (t < 0 || static_cast<std::size_t>(t) >= table.gTroops.size() || skillNo < 1 || skillNo > 42) {
-        logErr(reporter, kModule, "GetSkill", foundation::err::SubscriptOutOfRange,
-               foundation::ErrorDescription(foundation::err::SubscriptOutOfRange));
-        return 0;
-    }
-    const int w = (skillNo - 1) / 8;
-    const int n = (skillNo - 1) % 8;
-    const foundation::U64 word = foundation::U64FromDecimal(
-        table.gTroops[static_cast<std::size_t>(t)].skillWords[static_cast<std::size_t>(w)]);
-    return static_cast<std::int32_t>((word >> (4 * n)) & 0xF);
-}
-
-void PutSkill(TroopTable& table, std::int16_t value, int skillNo, foundation::Reporter& reporter) {
-    const std::int32_t t = table.gTroopIndex;
-    if (t == -1) return;
-    if (t < 0 || static_cast<std::size_t>(t) >= table.gTroops.size() || skillNo < 1 || skillNo > 42) {
-        logErr(reporter, kModule, "PutSkill", foundation::err::SubscriptOutOfRange,
-               foundation::ErrorDescription(foundation::err::SubscriptOutOfRange));
-        return;
-    }
-    if (value < 0 || value > 15) {
-        logErr(reporter, kModule, "PutSkill", 5,
-               "Invalid procedure call or argument (skill value " + std::to_string(value) + ")");
-        return;
-    }
-    const int w = (skillNo - 1) / 8;
-    const int n = (skillNo - 1) % 8;
-    std::string& text = table.gTroops[static_cast<std::size_t>(t)].skillWords[static_cast<std::size_t>(w)];
-    foundation::U64 word = foundation::U64FromDecimal(text) & 0xFFFFFFFFull;
-    word &= ~(foundation::U64{0xF} << (4 * n));
-    word |= static_cast<foundation::U64>(value) << (4 * n);
-    text = foundation::U64ToDecimal(word);
-}
-
-std::string getTXTID(std::int16_t tag, std::int32_t number) {
-    // The tag's low byte becomes the top byte; the number is added through its decimal text,
-    // where a minus sign counts as a zero digit.
-    const foundation::U64 top = static_cast<foundation::U64>(static_cast<std::uint16_t>(tag) & 0xFF) << 56;
-    return foundation::U64ToDecimal(
-        foundation::U64Add(top, foundation::U64FromDecimal(std::to_string(number))));
-}
-
-static bool LoadTroopCSVFileUnguarded(TroopTable& table, ModuleEnv& env, std::string_view fileName,
-                                      int* namedCount) {
-    if (namedCount) *namedCount = 0;
-    auto text = ReadDisplayNameCsv(env, fileName, "LoadTroopCSVFile");
-    if (!text) return false;
-    return ApplyDisplayNames(table.gTroops, table.gTroopCount, *text, env.reporter, "LoadTroopCSVFile",
-                             namedCount);
-}
-
 bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
                 foundation::Progress& progress, std::string_view sourceName) {
     auto result = Guarded(reporter, "LoadTroopFile", false,
@@ -357,11 +303,6 @@ std::optional<std::string> FormatTroopFile(TroopTable& table, foundation::Report
 bool saveTroopFile(TroopTable& table, ModuleEnv& env, std::string_view fileName) {
     return Guarded(env.reporter, "saveTroopFile", false,
                    [&] { return saveTroopFileUnguarded(table, env, fileName); });
-}
-
-bool LoadTroopCSVFile(TroopTable& table, ModuleEnv& env, std::string_view fileName, int* namedCount) {
-    return Guarded(env.reporter, "LoadTroopCSVFile", false,
-                   [&] { return LoadTroopCSVFileUnguarded(table, env, fileName, namedCount); });
 }
 
 } // namespace ostrel

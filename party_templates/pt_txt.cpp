@@ -1,4 +1,4 @@
-#include "party_templates/pt_file.h"
+#include "party_templates/pt_txt.h"
 
 #include <cmath>
 #include <string>
