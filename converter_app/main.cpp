@@ -5,17 +5,17 @@
 #include <filesystem>
 
 #include "converter/ui/main_form.h"
-#include "converter/ui/qt_dialogs.h"
+#include "ui_common/qt_dialogs.h"
 #include "foundation/files.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pyrnik"));
-    pyrnik::QtDialogs dialogs;
+    ui_common::QtDialogs dialogs(ui_common::QtDialogs::End::LeaveEventLoop);
     // Qt gives the folder in UTF-8; a plain std::string would be read in the system's code page.
     pyrnik::MainForm form(dialogs,
                           foundation::PathFromUtf8(QCoreApplication::applicationDirPath().toStdString()));
-    dialogs.setParent(&form);
+    dialogs.setOwner(&form);
     // An empty catalogue ends the program during the window's load.
     if (dialogs.endRequested()) return 0;
     form.show();

@@ -26,6 +26,9 @@ void EditorSession::publicInit() {
         dreamTeam.reset();
         PartySizeScale = PartySizeScaleSettings{};
         gCsvMissing = false;
+        gTroopEditCount = 0;
+        gItemEditCount = 0;
+        edits.clear();
     } catch (const std::exception& e) {
         logErr(reporter, "Functions", "publicInit", foundation::err::PathFileAccess, e.what());
     }
@@ -118,15 +121,150 @@ bool EditorSession::loadPartyTemplates(OpenResult* result) {
     return complete;
 }
 
-OpenResult EditorSession::openData() {
+OpenResult EditorSession::open(OpenHooks* hooks) {
     OpenResult result;
+    auto done = [&](OpenStep step) {
+        if (hooks && !programEnded()) hooks->openStepDone(step);
+    };
     publicInit();
     checkCsvFiles();
+    done(OpenStep::CsvChecked);
     loadItems(&result);
-    if (!programEnded()) loadTroops(&result);
-    if (!programEnded()) loadPartyTemplates(&result);
+    done(OpenStep::ItemsLoaded);
+    if (!programEnded()) {
+        loadTroops(&result);
+        done(OpenStep::TroopsLoaded);
+    }
+    if (!programEnded()) {
+        loadPartyTemplates(&result);
+        done(OpenStep::PartyTemplatesLoaded);
+    }
     result.programEnded = programEnded();
     return result;
+}
+
+namespace {
+
+// Applies change to records[index] and logs it when the record changed.
+template <class Record, class Change>
+bool applyEdit(std::vector<Record>& records, std::int32_t index, TableKind table, std::string_view what,
+               const Change& change, EditLog& log, Edit*& applied) {
+    applied = nullptr;
+    if (index < 0 || static_cast<std::size_t>(index) >= records.size()) return false;
+    Record& r = records[static_cast<std::size_t>(index)];
+    Record before = r;
+    if (!change(r)) {
+        r = std::move(before);
+        return false;
+    }
+    Edit e;
+    e.table = table;
+    e.index = index;
+    e.what.assign(what);
+    e.before = std::move(before);
+    e.after = r;
+    log.add(std::move(e));
+    applied = &log.last();
+    return true;
+}
+
+} // namespace
+
+bool EditorSession::editTroop(std::int32_t index, std::string_view what,
+                              const std::function<bool(TroopRecord&)>& change, Mark mark) {
+    Edit* applied = nullptr;
+    const bool scratch = index == troops.gTroopCount;
+    if (!applyEdit(troops.gTroops, index, TableKind::Troops, what, change, edits, applied)) return false;
+    TroopRecord& t = troops.gTroops[static_cast<std::size_t>(index)];
+    if (mark == Mark::Yes && !scratch && !t.edited) {
+        t.edited = true;
+        ++gTroopEditCount;
+    }
+    std::get<TroopRecord>(applied->after).edited = t.edited;
+    if (onEdited) onEdited(*applied);
+    return true;
+}
+
+bool EditorSession::editItem(std::int32_t index, std::string_view what,
+                             const std::function<bool(ItemRecord&)>& change, Mark mark) {
+    Edit* applied = nullptr;
+    if (index >= items.gItemCount) return false;
+    if (!applyEdit(items.gItems, index, TableKind::Items, what, change, edits, applied)) return false;
+    ItemRecord& it = items.gItems[static_cast<std::size_t>(index)];
+    if (mark == Mark::Yes && !it.edited) {
+        it.edited = true;
+        ++gItemEditCount;
+    }
+    std::get<ItemRecord>(applied->after).edited = it.edited;
+    if (onEdited) onEdited(*applied);
+    return true;
+}
+
+bool EditorSession::editPartyTemplate(std::int32_t index, std::string_view what,
+                                      const std::function<bool(PartyTemplateRecord&)>& change) {
+    Edit* applied = nullptr;
+    if (!applyEdit(partyTemplates.gPartyTemplates, index, TableKind::PartyTemplates, what, change, edits,
+                   applied))
+        return false;
+    if (onEdited) onEdited(*applied);
+    return true;
+}
+
+std::int32_t EditorSession::appendItem(ItemRecord item, std::string_view what) {
+    if (items.gItemCount < 0) return -1;
+    const std::int32_t index = items.gItemCount;
+    item.index = static_cast<std::int16_t>(index);
+    items.gItems.resize(static_cast<std::size_t>(index));
+    items.gItems.push_back(std::move(item));
+    items.gItemCount = index + 1;
+    Edit e;
+    e.table = TableKind::Items;
+    e.index = index;
+    e.what.assign(what);
+    e.before = ItemRecord{};
+    e.after = items.gItems.back();
+    e.appended = true;
+    edits.add(std::move(e));
+    if (onEdited) onEdited(edits.edits().back());
+    return index;
+}
+
+std::int32_t EditorSession::acceptNewTroop(std::string_view what) {
+    if (troops.gTroopCount < 0 || troops.gTroops.size() != static_cast<std::size_t>(troops.gTroopCount) + 1)
+        return -1;
+    const std::int32_t index = troops.gTroopCount;
+    troops.gTroops[static_cast<std::size_t>(index)].index = index;
+    troops.gTroops.emplace_back();
+    troops.gTroopCount = index + 1;
+    Edit e;
+    e.table = TableKind::Troops;
+    e.index = index;
+    e.what.assign(what);
+    e.before = TroopRecord{};
+    e.after = troops.gTroops[static_cast<std::size_t>(index)];
+    e.appended = true;
+    edits.add(std::move(e));
+    if (onEdited) onEdited(edits.edits().back());
+    return index;
+}
+
+std::int32_t EditorSession::acceptNewPartyTemplate(std::string_view what) {
+    PartyTemplateTable& t = partyTemplates;
+    if (t.gPTCount < 0 || t.gPartyTemplates.size() != static_cast<std::size_t>(t.gPTCount) + 1) return -1;
+    const std::int32_t index = t.gPTCount;
+    t.gPartyTemplates[static_cast<std::size_t>(index)].index = index;
+    t.gPartyTemplates.emplace_back();
+    t.gPTCount = index + 1;
+    Edit e;
+    e.table = TableKind::PartyTemplates;
+    e.index = index;
+    e.what.assign(what);
+    e.before = PartyTemplateRecord{};
+    e.after = t.gPartyTemplates[static_cast<std::size_t>(index)];
+    e.appended = true;
+    edits.add(std::move(e));
+    if (onEdited) onEdited(edits.edits().back());
+    return index;
 }
 
 SaveResult EditorSession::save() {

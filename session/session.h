@@ -6,6 +6,7 @@
 // and change the tables it owns. Every test creates its own.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 #include "party_templates/pt_txt.h"
 #include "module/messages.h"
 #include "module/workspace.h"
+#include "session/edits.h"
 #include "troops/troop_names.h"
 #include "troops/troop_ops.h"
 #include "troops/troop_txt.h"
@@ -46,6 +48,22 @@ struct SaveResult {
     bool troops = false;
     bool partyTemplates = false;
     bool all() const { return items && troops && partyTemplates; }
+};
+
+// The steps of an open after which the window layer fills what depends on them.
+enum class OpenStep {
+    CsvChecked,            // the display-name files were looked for
+    ItemsLoaded,           // item_kinds1.txt and item_kinds.csv
+    TroopsLoaded,          // troops.txt and troops.csv
+    PartyTemplatesLoaded,  // party_templates.txt and party_templates.csv
+};
+
+// The window layer's one hook into an open: called after each step, in the order above; not
+// called after a step at which a loader ended the program.
+class OpenHooks {
+  public:
+    virtual ~OpenHooks() = default;
+    virtual void openStepDone(OpenStep step) = 0;
 };
 
 class EditorSession {
@@ -76,6 +94,12 @@ class EditorSession {
     MessageCatalogue messages;
     foundation::IniLayer ini;
     foundation::TokenStream tokens;
+    // Edited troops and items since the open (the editors' captions show them).
+    int gTroopEditCount = 0;
+    int gItemEditCount = 0;
+    EditLog edits;
+    // Runs after every change through the edit path (the windows refresh marks and captions).
+    std::function<void(const Edit&)> onEdited;
 
     // The readers' and writers' view of this session.
     ModuleEnv& env() { return env_; }
@@ -101,9 +125,34 @@ class EditorSession {
     bool loadTroops(OpenResult* result = nullptr);
     // Step 10: LoadPTFile and LoadPartyTemplateCSVFile.
     bool loadPartyTemplates(OpenResult* result = nullptr);
-    // All data steps: reset, CSV check, items, troops, party templates. Stops when a loader
-    // ended the program. The windows' steps (lists, captions) are the control panel's.
-    OpenResult openData();
+    // The one open sequence: reset, CSV check, items, troops, party templates, with the hook
+    // called after each step (the windows fill their lists there). Stops when a loader ended
+    // the program. The edit log and counts start empty.
+    OpenResult open(OpenHooks* hooks = nullptr);
+    // The data steps alone (no windows): the command line and tests.
+    OpenResult openData() { return open(nullptr); }
+
+    // --- the edit path ---------------------------------------------------------------------
+    // Changes troop `index` (0 .. gTroopCount, the last being the scratch entry) through
+    // change(TroopRecord&), which returns false to leave the record as it was. A change that
+    // alters the record is logged with its before and after, marks the troop edited (and counts
+    // it once in gTroopEditCount, the scratch entry excepted) and runs onEdited. Returns whether
+    // the record changed; an index outside the table changes nothing and returns false.
+    // mark No logs the change without the edited mark (inventory, skill, proficiency and flag
+    // changes of a troop do not mark it).
+    enum class Mark { Yes, No };
+    bool editTroop(std::int32_t index, std::string_view what, const std::function<bool(TroopRecord&)>& change,
+                   Mark mark = Mark::Yes);
+    bool editItem(std::int32_t index, std::string_view what, const std::function<bool(ItemRecord&)>& change,
+                  Mark mark = Mark::Yes);
+    bool editPartyTemplate(std::int32_t index, std::string_view what,
+                           const std::function<bool(PartyTemplateRecord&)>& change);
+    // Appends a record to the item table (new items are added at once), logged as appended.
+    std::int32_t appendItem(ItemRecord item, std::string_view what);
+    // Accepts the scratch entry as a new last record of the troop or party template table: the
+    // count grows by one and a new empty scratch entry follows. Logged as appended.
+    std::int32_t acceptNewTroop(std::string_view what);
+    std::int32_t acceptNewPartyTemplate(std::string_view what);
 
     // The save: saveItemfile, saveTroopFile, savePartyTemplateFile, in this order. A table
     // that cannot be saved is reported and skipped; the others are saved as usual.

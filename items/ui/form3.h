@@ -74,12 +74,7 @@ public:
     QLabel* labPrefixNote = nullptr;
 
     // Window state.
-    int gItemTypeShowMode = 0;
     int edittabsFrame = 0;
-    int gItemEditCount = 0;
-    bool typChkInRef = false;
-    bool attChkInRef = false;
-    bool prefixChkInRef = false;
 };
 
 }  // namespace ostrel

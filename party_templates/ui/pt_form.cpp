@@ -190,47 +190,6 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     fixSize();
     edittabs[1]->hide();
     PartyFrame[1]->hide();
-
-    connect(trpsMin, &QLineEdit::textChanged, this,
-            [this] { memberCountChanged(trpsMin, "MinMenberCount", "9"); });
-    connect(trpsMax, &QLineEdit::textChanged, this,
-            [this] { memberCountChanged(trpsMax, "MaxMenberCount", "99"); });
-}
-
-void PTForm::Form_Load() {
-    gEditNewPartyFlag = false;
-    gPartySortMode = 0;
-    ptBusy = false;
-    triggerBusy = false;
-    labEdit->clear();
-}
-
-void PTForm::showDreamTeam(const DreamTeamState& team) {
-    QStringList lines;
-    lines.reserve(static_cast<int>(team.Dream_list.size()));
-    for (const auto& l : team.Dream_list)
-        lines << Qs(l);
-    FillList(Dream_list, lines);
-    labDreamTeamCount->setText(QString::number(team.gDreamTeamCount));
-}
-
-void PTForm::memberCountChanged(QLineEdit* box, const char* key, const char* fallback) {
-    const std::string current = Ss(box->text());
-    const double value = foundation::LeadingNumber(current);
-    if (value > 0) {
-        const std::string shortest = foundation::NumberText(value);
-        if (shortest != current) {
-            box->setText(Qs(shortest)); // runs this handler again, which stores it
-            return;
-        }
-        if (services_.ini && services_.settingsIniPath)
-            services_.ini->WriteString(services_.settingsIniPath(), "EditorConfig", key, current);
-        return;
-    }
-    if (services_.dialogs && services_.message)
-        services_.dialogs->messageBox(services_.message(21),
-                                      services_.msgTitle ? services_.msgTitle() : std::string());
-    box->setText(QString::fromLatin1(fallback));
 }
 
 } // namespace ostrel

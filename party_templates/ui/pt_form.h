@@ -3,13 +3,8 @@
 // members, the new-template frame, the troop picker, and the dream team tab.
 
 #include <array>
-#include <functional>
 #include <string>
 
-#include "foundation/ini.h"
-#include "foundation/seams.h"
-#include "party_templates/dream_team.h"
-#include "module/messages.h"
 #include "shell/ui/ostrel_window.h"
 
 namespace ostrel {
@@ -18,22 +13,6 @@ class PTForm final : public OstrelWindow {
     Q_OBJECT
 public:
     explicit PTForm(QWidget* parent = nullptr);
-
-    // What the member count boxes need: the settings INI, the message catalogue and the
-    // message boxes. Until attached, their change handlers store and ask nothing.
-    struct Services {
-        foundation::IniLayer* ini = nullptr;
-        std::function<std::string()> settingsIniPath;
-        foundation::Dialogs* dialogs = nullptr;
-        std::function<std::string(int)> message;  // numbered message
-        std::function<std::string()> msgTitle;    // title of message boxes
-    };
-    void attach(Services services) { services_ = std::move(services); }
-
-    // The window's load: flags cleared, labEdit empty.
-    void Form_Load();
-    // Shows the dream team's lines and count.
-    void showDreamTeam(const DreamTeamState& team);
 
     QGroupBox* framePT = nullptr;
     QListWidget* ptlist = nullptr;
@@ -82,19 +61,8 @@ public:
     QPushButton* cmdInsertToPartyTemplate = nullptr;
     QPushButton* cmdUpdateGuardsman = nullptr;
 
-    // Window state.
-    bool gEditNewPartyFlag = false;
-    int gPartySortMode = 0;
-    bool ptBusy = false;
-    int edittabsFrame = 1;
-    bool triggerBusy = false;
+    int edittabsFrame = 1; // the tab shown
 
-private:
-    // Change of trpsMin / trpsMax: a positive value is written back in shortest form and
-    // stored in the settings INI; anything else is refused with message 21 and the default.
-    void memberCountChanged(QLineEdit* box, const char* key, const char* fallback);
-
-    Services services_;
 };
 
 }  // namespace ostrel

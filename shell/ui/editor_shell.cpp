@@ -13,15 +13,19 @@
 #include "foundation/text.h"
 #include "foundation/u64.h"
 #include "items/ui/form3.h"
+#include "items/ui/item_editor.h"
 #include "items/item_names.h"
+#include "module_tester/ui/mod_tester.h"
 #include "module_tester/ui/mod_tester_form.h"
+#include "party_templates/ui/pt_editor.h"
 #include "party_templates/ui/pt_form.h"
 #include "shell/module_select.h"
 #include "shell/ui/debug_form.h"
 #include "shell/ui/form2.h"
 #include "shell/ui/pointer.h"
-#include "shell/ui/qt_dialogs.h"
 #include "troops/ui/form1.h"
+#include "troops/ui/troop_editor.h"
+#include "ui_common/qt_dialogs.h"
 #include "troops/troop_names.h"
 
 namespace ostrel {
@@ -150,7 +154,7 @@ class EditorShell::SelectHost final : public ModuleSelectHost {
     }
     void initModulesInfo() override {
         shell_.session_->initModulesInfo();
-        shell_.ptForm_->showDreamTeam(shell_.session_->dreamTeam);
+        shell_.ptEditor_->showDreamTeam();
     }
     void updateCmdSelectModCaption() override { shell_.updateCmdSelectModCaption(); }
 
@@ -159,7 +163,7 @@ class EditorShell::SelectHost final : public ModuleSelectHost {
 };
 
 EditorShell::EditorShell(ShellOptions options)
-    : options_(std::move(options)), qtDialogs_(options_.dialogs ? nullptr : std::make_unique<QtDialogs>()),
+    : options_(std::move(options)), qtDialogs_(options_.dialogs ? nullptr : std::make_unique<ui_common::QtDialogs>()),
       dialogs_(options_.dialogs ? *options_.dialogs : *qtDialogs_),
       clock_(options_.clock ? *options_.clock : systemClock_) {
     form2_ = std::make_unique<Form2>();
@@ -180,13 +184,14 @@ EditorShell::EditorShell(ShellOptions options)
     help_ = std::make_unique<HelpBook>(*language_, session_->ini, dialogs_, *reporter_);
     helpView_ = std::make_unique<DebugHelpView>(*debugForm_);
 
-    PTForm::Services services;
-    services.ini = &session_->ini;
-    services.settingsIniPath = [this] { return session_->workspace.SettingsIniPath; };
-    services.dialogs = &dialogs_;
-    services.message = [this](int n) { return message(n); };
-    services.msgTitle = [this] { return form1_->gMsgTitle; };
-    ptForm_->attach(std::move(services));
+    troopEditor_ = std::make_unique<TroopEditor>(*form1_, *this);
+    itemEditor_ = std::make_unique<ItemEditor>(*form3_, *this);
+    ptEditor_ = std::make_unique<PTEditor>(*ptForm_, *this);
+    modTesterController_ = std::make_unique<ModTester>(*modTester_, *this);
+    session_->onEdited = [this](const Edit& e) {
+        troopEditor_->edited(e);
+        itemEditor_->edited(e);
+    };
 
     connectEvents();
 }
@@ -258,8 +263,8 @@ void EditorShell::loadForm1() {
     // 1. The message catalogue, from the default language file.
     language_->LoadMessages(session_->messages);
     // 2. The troop editor's own controls.
-    form1_->prepareOnLoad(message(9));
-    form3_->gItemEditCount = 0;
+    msgTitle_ = message(9);
+    troopEditor_->prepareOnLoad();
     // 3. The reset.
     publicInit();
     // 4. The program-wide initialisation.
@@ -272,7 +277,7 @@ void EditorShell::initOnLoad() {
     EditorSession& s = *session_;
     s.ini.ClearIniError();
     s.initModulesInfo();
-    ptForm_->showDreamTeam(s.dreamTeam);
+    ptEditor_->showDreamTeam();
     form1_->buildSkillRows();
     form1_->buildFlagBoxes();
     const std::string& settings = s.workspace.SettingsIniPath;
@@ -280,8 +285,7 @@ void EditorShell::initOnLoad() {
     form2_->CheckShowAuthorPic->setChecked(codePoints(s.ini.ReadString(settings, "Main", "ShowPic", 250)) !=
                                            2);
     form2_->CheckBackup->setChecked(codePoints(s.ini.ReadString(settings, "Main", "Backup", 250)) != 2);
-    ptForm_->trpsMin->setText(Qs(s.ini.ReadString(settings, "EditorConfig", "MinMenberCount", 250)));
-    ptForm_->trpsMax->setText(Qs(s.ini.ReadString(settings, "EditorConfig", "MaxMenberCount", 250)));
+    ptEditor_->loadSettings();
     const std::string lang = s.ini.ReadString(settings, "Main", "Language", 250);
     if (!lang.empty()) {
         language_->SetLanguage(lang);
@@ -298,18 +302,16 @@ void EditorShell::initOnLoad() {
 void EditorShell::loadFormsOnce() {
     if (formsLoaded_) return;
     formsLoaded_ = true;
-    form3_->Form_Load([this](const std::string& section, const std::string& key, const std::string& dflt) {
-        return language_->ReadLanguageText(section, key, dflt);
-    });
-    ptForm_->Form_Load();
-    modTester_->Form_Load();
+    itemEditor_->formLoad();
+    ptEditor_->formLoad();
+    modTesterController_->formLoad();
 }
 
 void EditorShell::publicInit() {
     try {
         session_->publicInit();
         loadFormsOnce();
-        ptForm_->showDreamTeam(session_->dreamTeam);
+        ptEditor_->showDreamTeam();
         form1_->show();
         form1_->setEnabled(false);
         form3_->hide();
@@ -328,7 +330,7 @@ void EditorShell::reloadMessages() {
     // The numbered messages follow the chosen language: the default file's catalogue with
     // the chosen file's texts laid over it.
     language_->ReloadMessages(session_->messages);
-    form1_->gMsgTitle = message(9);
+    msgTitle_ = message(9);
 }
 
 void EditorShell::applyCaptionsToAll() {
@@ -369,6 +371,11 @@ void EditorShell::fillItemTypeLists() {
 }
 
 // ---- labels -------------------------------------------------------------------------------
+
+std::string EditorShell::languageText(const std::string& section, const std::string& key,
+                                      const std::string& dflt) {
+    return language_->ReadLanguageText(section, key, dflt);
+}
 
 void EditorShell::SetInformText(const std::string& text) {
     form2_->Inform_lab->setText(Qs(text));
@@ -430,6 +437,29 @@ bool EditorShell::openEnded() {
     return session_->programEnded();
 }
 
+void EditorShell::openStepDone(OpenStep step) {
+    switch (step) {
+    case OpenStep::CsvChecked:
+        QCoreApplication::processEvents();
+        form2_->labDebugMsg->clear();
+        break;
+    case OpenStep::ItemsLoaded:
+        troopEditor_->itemsLoaded();
+        break;
+    case OpenStep::TroopsLoaded:
+        ptEditor_->troopsLoaded();
+        itemEditor_->troopsLoaded();
+        // The troop editor's list and the party template editor's picker show the same lines
+        // in number order; the troop editor stays disabled until the open ends, so its show
+        // mode cannot change in between.
+        troopLines_ = troopEditor_->troopsLoaded();
+        break;
+    case OpenStep::PartyTemplatesLoaded:
+        ptEditor_->partyTemplatesLoaded();
+        break;
+    }
+}
+
 void EditorShell::Cmd_Open_Click() {
     if (busy_) return;
     BusyScope busy(busy_);
@@ -437,54 +467,9 @@ void EditorShell::Cmd_Open_Click() {
     try {
         EditorSession& s = *session_;
         SetBusyPointer();
-        publicInit();
-        s.checkCsvFiles();
-        QCoreApplication::processEvents();
-        form2_->labDebugMsg->clear();
-
-        s.loadItems();
+        publicInit(); // the windows; the open resets the session again as its first step
+        s.open(this);
         if (openEnded()) return;
-        {
-            QStringList picker;
-            picker.reserve(std::max(0, s.items.gItemCount));
-            for (int i = 0; i < s.items.gItemCount && i < static_cast<int>(s.items.gItems.size()); ++i)
-                picker << Qs(ItemEntryText(s.items.gItems[static_cast<std::size_t>(i)], i));
-            FillList(form1_->itmpicker, picker); // InitItmPicker: position = item number
-        }
-
-        s.loadTroops();
-        if (openEnded()) return;
-        FillList(form3_->itmlist, {});
-        FillList(ptForm_->ptlist, {});
-        {
-            QStringList lines;
-            lines.reserve(std::max(0, s.items.gItemCount));
-            for (int i = 0; i < s.items.gItemCount && i < static_cast<int>(s.items.gItems.size()); ++i)
-                lines << Qs(ItemListLine(s.items.gItems[static_cast<std::size_t>(i)], i));
-            FillList(form3_->itmlist, lines);
-            form3_->gItemTypeShowMode = 0; // line i is item i
-        }
-        form3_->showEditFrame(1);
-        // The troop editor's list and the party template editor's picker show the same lines
-        // in number order; the troop editor stays disabled until the open ends, so its show
-        // mode cannot change in between.
-        const QStringList troopLines =
-            toQStringList(TroopListLines(s.troops, 0, form1_->CheckShowMode->isChecked()));
-        FillList(form1_->tpslist, troopLines);
-        form1_->showEditFrame(1);
-
-        s.loadPartyTemplates();
-        if (openEnded()) return;
-        {
-            QStringList lines;
-            lines.reserve(std::max(0, s.partyTemplates.gPTCount));
-            for (int i = 0; i < s.partyTemplates.gPTCount &&
-                            i < static_cast<int>(s.partyTemplates.gPartyTemplates.size());
-                 ++i)
-                lines << Qs(SignedNumberText(i) + " " +
-                            s.partyTemplates.gPartyTemplates[static_cast<std::size_t>(i)].dispName);
-            FillList(ptForm_->ptlist, lines);
-        }
 
         QCoreApplication::processEvents();
         SetDebugMessage(Ss(form2_->labMsg->text()));
@@ -495,10 +480,8 @@ void EditorShell::Cmd_Open_Click() {
         form2_->cmdSave->setEnabled(true);
         form3_->Frame1->setEnabled(true);
 
-        // initTroopsPicker.
-        FillList(ptForm_->troopsPicker, troopLines);
-        form1_->gTroopEditCount = 0;
-        form3_->gItemEditCount = 0;
+        ptEditor_->fillTroopsPicker(troopLines_);
+        troopLines_.clear();
 
         if (form2_->cmdOpenTag.isEmpty()) form2_->cmdOpenTag = form2_->Cmd_Open->text();
         form2_->Cmd_Open->setText(QStringLiteral("Re") + form2_->cmdOpenTag);
@@ -547,7 +530,7 @@ void EditorShell::cmdChangeForm_Click(int index) {
         SetBusyPointer();
         if (session_->dreamTeam.gDreamTeamCount == 0) {
             session_->LoadDreamTeam();
-            ptForm_->showDreamTeam(session_->dreamTeam);
+            ptEditor_->showDreamTeam();
         }
         QWidget* windows[4] = {ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()};
         for (QWidget* w : windows)
@@ -618,7 +601,7 @@ void EditorShell::CheckBackup_Click(bool checked) {
             return;
         }
         // Backups are made by every save whatever the box says; the question only stores it.
-        if (dialogs_.askOkCancel(message(5) + "\r\n" + message(6) + "\r\n" + message(7), form1_->gMsgTitle))
+        if (dialogs_.askOkCancel(message(5) + "\r\n" + message(6) + "\r\n" + message(7), msgTitle_))
             session_->ini.WriteString(settings, "Main", "Backup", "no");
     } catch (const std::exception& e) {
         foundation::logErr(*reporter_, "Form2", "CheckBackup_Click", 51, e.what());

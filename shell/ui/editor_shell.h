@@ -6,6 +6,7 @@
 // choice) and the HELP buttons of every window.
 
 #include <QObject>
+#include <QStringList>
 
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,11 @@
 #include "session/session.h"
 #include "shell/help.h"
 #include "shell/language.h"
+#include "shell/ui/editor_services.h"
+
+namespace ui_common {
+class QtDialogs;
+}
 
 namespace ostrel {
 
@@ -24,10 +30,13 @@ class DebugForm;
 class Form1;
 class Form2;
 class Form3;
+class ItemEditor;
+class ModTester;
 class ModTesterForm;
 class OstrelWindow;
+class PTEditor;
 class PTForm;
-class QtDialogs;
+class TroopEditor;
 
 struct ShellOptions {
     // The program file: its folder holds the language and help files and the settings INI
@@ -45,7 +54,7 @@ struct ShellOptions {
     int versionRevision = 16;
 };
 
-class EditorShell final : public QObject {
+class EditorShell final : public QObject, public EditorServices, private OpenHooks {
     Q_OBJECT
   public:
     explicit EditorShell(ShellOptions options);
@@ -64,10 +73,23 @@ class EditorShell final : public QObject {
     PTForm& ptForm() { return *ptForm_; }
     ModTesterForm& modTesterForm() { return *modTester_; }
     DebugForm& debugForm() { return *debugForm_; }
-    EditorSession& session() { return *session_; }
+    TroopEditor& troopEditor() { return *troopEditor_; }
+    ItemEditor& itemEditor() { return *itemEditor_; }
+    PTEditor& ptEditor() { return *ptEditor_; }
+    ModTester& modTester() { return *modTesterController_; }
     LanguagePack& language() { return *language_; }
-    foundation::Reporter& reporter();
-    foundation::Dialogs& dialogs() { return dialogs_; }
+
+    // --- EditorServices ------------------------------------------------------------------
+    EditorSession& session() override { return *session_; }
+    foundation::Reporter& reporter() override;
+    foundation::Dialogs& dialogs() override { return dialogs_; }
+    std::string message(int n) override;
+    std::string msgTitle() override { return msgTitle_; }
+    void SetStatusText(const std::string& text) override;
+    void SetInformText(const std::string& text) override;
+    void ShowHexId(const std::string& decimalText) override;
+    std::string languageText(const std::string& section, const std::string& key,
+                             const std::string& dflt) override;
 
     // --- the control panel's events -------------------------------------------------------
     void Cmd_Open_Click();
@@ -83,16 +105,10 @@ class EditorShell final : public QObject {
 
     // --- operations the other windows use ---------------------------------------------------
     void publicInit();
-    void SetInformText(const std::string& text);
-    void SetStatusText(const std::string& text);
     void SetDebugMessage(const std::string& text);
-    // "Hex ID:" and the decimal text's number in upper-case hexadecimal; a text that is not
-    // a number leaves the label as it was.
-    void ShowHexId(const std::string& decimalText);
     void OutAsDebugTex(const std::string& text);
     void showHelp(const std::string& section, int page);
     void updateCmdSelectModCaption();
-    std::string message(int n);
 
     // The five windows that carry captions, in the order captions are applied.
     std::vector<OstrelWindow*> captionWindows();
@@ -111,13 +127,14 @@ class EditorShell final : public QObject {
     void applyToolTips(OstrelWindow& window);
     void reloadMessages();
     void fillItemTypeLists();
-    void fillListsAfterItems();
+    // The open's hook: each window's controller fills what the step loaded.
+    void openStepDone(OpenStep step) override;
     void connectEvents();
     void placeEditor(QWidget* window);
     bool openEnded();
 
     ShellOptions options_;
-    std::unique_ptr<QtDialogs> qtDialogs_;
+    std::unique_ptr<ui_common::QtDialogs> qtDialogs_;
     foundation::Dialogs& dialogs_;
     foundation::SystemClock systemClock_;
     const foundation::Clock& clock_;
@@ -128,6 +145,10 @@ class EditorShell final : public QObject {
     std::unique_ptr<PTForm> ptForm_;
     std::unique_ptr<ModTesterForm> modTester_;
     std::unique_ptr<DebugForm> debugForm_;
+    std::unique_ptr<TroopEditor> troopEditor_;
+    std::unique_ptr<ItemEditor> itemEditor_;
+    std::unique_ptr<PTEditor> ptEditor_;
+    std::unique_ptr<ModTester> modTesterController_;
 
     std::unique_ptr<PanelReporter> reporter_;
     std::unique_ptr<PanelProgress> progress_;
@@ -137,6 +158,8 @@ class EditorShell final : public QObject {
     std::unique_ptr<HelpBook> help_;
     std::unique_ptr<DebugHelpView> helpView_;
 
+    std::string msgTitle_;     // message 9: the title of the editors' message boxes
+    QStringList troopLines_;   // the troop list's lines of the open, for the pickers
     bool busy_ = false;        // an open, save or module change is running
     bool formsLoaded_ = false; // the load of the item, party template and tester windows ran
 };

@@ -8,7 +8,7 @@
 
 #include "shell/ui/form2.h"
 #include "shell/ui/pointer.h"
-#include "shell/ui/qt_dialogs.h"
+#include "ui_common/qt_dialogs.h"
 #include "tests/shell_ui/shell_test_support.h"
 
 namespace ostrel_test {
@@ -34,7 +34,7 @@ class QtDialogsTest : public ShellTest, public ::testing::WithParamInterface<Dia
 TEST_P(QtDialogsTest, BoxShowsTheArrowAndGivesTheAnswer) {
     const DialogCase& c = GetParam();
     if (c.busy) ostrel::SetBusyPointer();
-    ostrel::QtDialogs qt;
+    ui_common::QtDialogs qt;
     QString shownText;
     bool plain = false;
     Qt::CursorShape during = Qt::BlankCursor;
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 class QtFileDialogTest : public ShellTest {};
 
 TEST_F(QtFileDialogTest, OpenFileOffersOneFilterInTheStartFolderAndCancelGivesNothing) {
-    ostrel::QtDialogs qt;
+    ui_common::QtDialogs qt;
     QStringList filters;
     QString folder;
     QTimer::singleShot(0, [&] {

@@ -316,19 +316,6 @@ void Form1::buildFlagBoxes() {
     }
 }
 
-void Form1::prepareOnLoad(const std::string& msgTitle) {
-    enableEdit(false);
-    gTroopEditCount = 0;
-    gMsgTitle = msgTitle;
-    labEdit->clear();
-    gNewTroopPending = false;
-    cmdDelNewTroop->hide();
-    edittabsFrame = 0;
-    for (auto* b : txtWP)
-        b->setEnabled(false);
-    gTroopsSortMode = 0;
-}
-
 void Form1::enableEdit(bool on) {
     for (auto* f : edittabs)
         f->setEnabled(on);

@@ -18,9 +18,6 @@ public:
     explicit Form1(QWidget* parent = nullptr);
 
     // --- the program's steps of the window's load -------------------------------------
-    // Disables the editing frames, empties labEdit, no new troop pending, no frame shown,
-    // proficiency boxes disabled, list by number; msgTitle is message 9.
-    void prepareOnLoad(const std::string& msgTitle);
     // Skill rows: names from kSkillNames ("Reserved Skill" where empty), two columns of 21.
     void buildSkillRows();
     // Flag boxes: all 64 hidden, the first 32 shown with their names ("未知" and disabled
@@ -83,12 +80,6 @@ public:
 
     // --- window state -------------------------------------------------------------------
     int edittabsFrame = 0;       // frame 1..5 shown; 0 when the window loads
-    int gTroopsSortMode = 0;     // 0 by number, 1 by level
-    bool troopsFlagInChk = false;
-    bool fillingTroop = false;
-    bool gNewTroopPending = false;
-    int gTroopEditCount = 0;
-    std::string gMsgTitle;
     std::array<std::string, 42> gSkillNames;
 
 private:

@@ -1,4 +1,4 @@
-#include "shell/ui/qt_dialogs.h"
+#include "ui_common/qt_dialogs.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -8,19 +8,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/ui/ostrel_window.h"
-
-namespace ostrel {
+namespace ui_common {
 
 namespace {
 
-// The program's texts end lines with CR LF; the toolkit wants LF.
+QString fromUtf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The programs' texts end lines with CR LF; the toolkit wants LF.
 QString shown(const std::string& text) {
-    return Qs(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return fromUtf8(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
 QString titleOf(const std::string& title) {
-    return title.empty() ? QApplication::applicationDisplayName() : Qs(title);
+    return title.empty() ? QApplication::applicationDisplayName() : fromUtf8(title);
 }
 
 QWidget* parentWindow() {
@@ -65,15 +67,19 @@ bool QtDialogs::askOkCancel(const std::string& text, const std::string& title) {
 std::string QtDialogs::openFile(const std::string& title, const std::string& startFolder,
                                 const std::string& filter) {
     const ArrowWhileAsking arrow;
-    const QString chosen = QFileDialog::getOpenFileName(owner_ ? owner_.data() : parentWindow(), Qs(title),
-                                                        Qs(startFolder), Qs(filter));
-    return Ss(chosen);
+    const QString chosen = QFileDialog::getOpenFileName(owner_ ? owner_.data() : parentWindow(), fromUtf8(title),
+                                                        fromUtf8(startFolder), fromUtf8(filter));
+    return chosen.toUtf8().toStdString();
 }
 
 void QtDialogs::endProgram() {
-    // At once: no window is asked to close and nothing is asked.
+    ended_ = true;
+    if (end_ == End::LeaveEventLoop) {
+        QCoreApplication::exit(0);
+        return;
+    }
     std::fflush(nullptr);
     std::quick_exit(0);
 }
 
-} // namespace ostrel
+} // namespace ui_common
