@@ -371,7 +371,7 @@ std::string Partner(std::string_view word, const ModuleNames* names) {
     flag(0x20000, "party_tpl");
     flag(0x40000, "auto_proceed");
     flag(0x80000, "multi_line");
-    const std::uint64_t rest = p & ~std::uint64_t{0xF0FFF};
+    const std::uint64_t rest = p & ~std::uint64_t{0xFFFFF};
     if (rest != 0) s += std::to_string(rest) + "|";
     const std::uint64_t who = p & 0xFFF;
     const std::uint64_t repeat = p & 0xF000;
@@ -481,8 +481,9 @@ void TableauMaterials(Decoder& d) {
     for (std::int64_t i = 0; i < n; ++i) {
         const std::string_view id = d.word("a tableau id");
         d.record(i, id);
-        o += "    (" + Quoted(WithoutPrefix(id, "tab_")) + ", " + std::string(d.word("the tableau flags")) + ", " +
-             Quoted(d.word("the tableau material"));
+        const std::string_view flags = d.word("the tableau flags");
+        const std::string_view material = d.word("the tableau material");
+        o += "    (" + Quoted(WithoutPrefix(id, "tab_")) + ", " + std::string(flags) + ", " + Quoted(material);
         for (const char* what : {"the tableau width", "the tableau height", "a tableau bound", "a tableau bound",
                                  "a tableau bound", "a tableau bound"}) {
             o += ", ";
