@@ -31,13 +31,19 @@ struct StopFile {
     std::string what;
 };
 
-std::string Quoted(std::string_view w) {
-    std::string s;
-    s.reserve(w.size() + 2);
-    s += '"';
-    s += w;
-    s += '"';
-    return s;
+// Text parts are appended one by one: no temporaries per record, and a Q part is quoted.
+struct Q {
+    std::string_view w;
+};
+inline void PutOne(std::string& o, std::string_view s) { o += s; }
+inline void PutOne(std::string& o, Q q) {
+    o += '"';
+    o += q.w;
+    o += '"';
+}
+template <class... T>
+void Put(std::string& o, const T&... parts) {
+    (PutOne(o, parts), ...);
 }
 
 std::string_view WithoutPrefix(std::string_view w, std::string_view prefix) {
@@ -122,7 +128,7 @@ public:
             const std::string why = r.unknownCode ? r.status + " (operation " + std::to_string(r.converted + 1) + ")"
                                                   : std::string("conversion stopped, see the report");
             o.append(indent + kStep, ' ');
-            o += "# " + why + "\n";
+            Put(o, "# ", why, "\n");
             out_.problems.push_back(where_ + ": " + why);
         }
         o.append(indent, ' ');
@@ -198,7 +204,7 @@ void Scripts(Decoder& d) {
         const std::string_view name = d.word("a script name");
         d.record(i, name);
         d.word("the script's number");
-        o += "    (" + Quoted(name) + ", ";
+        Put(o, "    (", Q{name}, ", ");
         d.block(kStep);
         o += "),\n";
         d.done();
@@ -240,8 +246,7 @@ void Menus(Decoder& d) {
         const std::string_view flags = d.word("the menu flags");
         const std::string_view text = d.word("the menu text");
         const std::string_view mesh = d.word("the menu mesh");
-        o += "    (" + Quoted(WithoutPrefix(id, "menu_")) + ", " + std::string(flags) + ", " + Quoted(text) + ", " +
-             Quoted(mesh) + ", ";
+        Put(o, "    (", Q{WithoutPrefix(id, "menu_")}, ", ", flags, ", ", Q{text}, ", ", Q{mesh}, ", ");
         d.block(kStep);
         o += ", ";
         const std::int64_t options = d.listCount("the option count");
@@ -253,13 +258,14 @@ void Menus(Decoder& d) {
                 const std::string_view option = d.word("an option id");
                 constexpr std::size_t in = 2 * kStep;
                 o.append(in, ' ');
-                o += "(" + Quoted(WithoutPrefix(option, "mno_")) + ", ";
+                Put(o, "(", Q{WithoutPrefix(option, "mno_")}, ", ");
                 d.block(in);
-                o += ", " + Quoted(d.word("the option text")) + ", ";
+                const std::string_view optionText = d.word("the option text");
+                Put(o, ", ", Q{optionText}, ", ");
                 d.block(in);
                 const std::string_view door = d.word("the option's door text");
                 // "." stands for no door text.
-                if (door != ".") o += ", " + Quoted(door);
+                if (door != ".") Put(o, ", ", Q{door});
                 o += "),\n";
             }
             o.append(kStep, ' ');
@@ -282,8 +288,7 @@ void MissionTemplates(Decoder& d) {
         const std::string_view flags = d.word("the mission template flags");
         const std::string_view type = d.word("the mission template type");
         const std::string_view description = d.word("the mission template description");
-        o += "    (" + Quoted(WithoutPrefix(id, "mst_")) + ", " + std::string(flags) + ", " + std::string(type) +
-             ", " + Quoted(description) + ", ";
+        Put(o, "    (", Q{WithoutPrefix(id, "mst_")}, ", ", flags, ", ", type, ", ", Q{description}, ", ");
         const std::int64_t groups = d.listCount("the entry point count");
         if (groups == 0) {
             o += "[]";
@@ -325,8 +330,7 @@ void Presentations(Decoder& d) {
         d.record(i, id);
         const std::string_view flags = d.word("the presentation flags");
         const std::string_view mesh = d.word("the presentation mesh");
-        o += "    (" + Quoted(WithoutPrefix(id, "prsnt_")) + ", " + std::string(flags) + ", " + std::string(mesh) +
-             ", ";
+        Put(o, "    (", Q{WithoutPrefix(id, "prsnt_")}, ", ", flags, ", ", mesh, ", ");
         d.triggerList(kStep, false);
         o += "),\n";
         d.done();
@@ -345,8 +349,8 @@ void SceneProps(Decoder& d) {
         const std::string_view hitPoints = d.word("the scene prop's hit points");
         const std::string_view mesh = d.word("the scene prop mesh");
         const std::string_view physics = d.word("the scene prop's physics object");
-        o += "    (" + Quoted(WithoutPrefix(id, "spr_")) + ", " + std::string(flags) + ", " + std::string(hitPoints) +
-             ", " + Quoted(mesh) + ", " + Quoted(physics) + ", ";
+        Put(o, "    (", Q{WithoutPrefix(id, "spr_")}, ", ", flags, ", ", hitPoints, ", ", Q{mesh}, ", ", Q{physics},
+            ", ");
         d.triggerList(kStep, false);
         o += "),\n";
         d.done();
@@ -385,7 +389,7 @@ std::string Partner(std::string_view word, const ModuleNames* names) {
     const unsigned tag = (p & 0x20000) ? 0x08u : 0x05u;
     const std::string* name = names ? names->name(tag, who) : nullptr;
     if (who == 0xFFF) s += "anyone";
-    else if (name) s += Quoted(*name);
+    else if (name) Put(s, Q{*name});
     else s += std::to_string(who);
     return s;
 }
@@ -403,15 +407,18 @@ void Dialogs(Decoder& d) {
         const std::string_view states = WithoutPrefix(id, "dlga_");
         const std::size_t colon = states.find(':');
         const bool named = id.substr(0, 5) == "dlga_" && colon != std::string_view::npos;
-        o += "    [" + Partner(partner, d.names()) + ", " +
-             (named ? Quoted(states.substr(0, colon)) : std::string(state)) + ", ";
+        Put(o, "    [", Partner(partner, d.names()), ", ");
+        if (named) Put(o, Q{states.substr(0, colon)}, ", ");
+        else Put(o, state, ", ");
         d.block(kStep);
         const std::string_view text = d.word("the dialog text");
         const std::string_view next = d.word("the next dialog state");
-        o += ", " + Quoted(text) + ", " + (named ? Quoted(states.substr(colon + 1)) : std::string(next)) + ", ";
+        Put(o, ", ", Q{text}, ", ");
+        if (named) Put(o, Q{states.substr(colon + 1)}, ", ");
+        else Put(o, next, ", ");
         d.block(kStep);
         const std::string_view voice = d.word("the voice-over");
-        if (voice != "NO_VOICEOVER") o += ", " + Quoted(voice);
+        if (voice != "NO_VOICEOVER") Put(o, ", ", Q{voice});
         o += "],\n";
         d.done();
     }
@@ -442,7 +449,7 @@ void Items(Decoder& d, bool withFactions) {
         }
         const std::int64_t triggers = d.listCount("the trigger count");
         if (triggers > 0) {
-            o += "    [" + Quoted(WithoutPrefix(id, "itm_")) + ", [\n";
+            Put(o, "    [", Q{WithoutPrefix(id, "itm_")}, ", [\n");
             for (std::int64_t t = 0; t < triggers; ++t) d.simpleTrigger(2 * kStep);
             o += "    ]],\n";
         }
@@ -465,7 +472,7 @@ void MapIcons(Decoder& d) {
         }
         const std::int64_t triggers = d.listCount("the trigger count");
         if (triggers > 0) {
-            o += "    (" + Quoted(id) + ", [\n";
+            Put(o, "    (", Q{id}, ", [\n");
             for (std::int64_t t = 0; t < triggers; ++t) d.simpleTrigger(2 * kStep);
             o += "    ]),\n";
         }
@@ -483,7 +490,7 @@ void TableauMaterials(Decoder& d) {
         d.record(i, id);
         const std::string_view flags = d.word("the tableau flags");
         const std::string_view material = d.word("the tableau material");
-        o += "    (" + Quoted(WithoutPrefix(id, "tab_")) + ", " + std::string(flags) + ", " + Quoted(material);
+        Put(o, "    (", Q{WithoutPrefix(id, "tab_")}, ", ", flags, ", ", Q{material});
         for (const char* what : {"the tableau width", "the tableau height", "a tableau bound", "a tableau bound",
                                  "a tableau bound", "a tableau bound"}) {
             o += ", ";
