@@ -7,7 +7,7 @@ namespace pyrnik {
 
 namespace {
 
-constexpr unsigned kString = 0x03, kItem = 0x04, kTroop = 0x05, kFaction = 0x06, kQuest = 0x07,
+constexpr unsigned kItem = 0x04, kTroop = 0x05, kFaction = 0x06, kQuest = 0x07,
                    kPartyTpl = 0x08, kParty = 0x09, kScene = 0x0A, kMission = 0x0B, kMenu = 0x0C,
                    kScript = 0x0D, kSound = 0x10, kSkill = 0x13, kPresentation = 0x15;
 
@@ -19,7 +19,8 @@ struct Hash {
 using Table = std::unordered_map<std::string, ArgumentKinds, Hash, std::equal_to<>>;
 
 // Only operations whose argument kinds are beyond doubt: a wrong name would mislead more
-// than a number.
+// than a number. Strings are not among them: a string id is always tagged, so a plain number
+// where a string goes is a string register (str_store_string, s1, s2).
 Table Build() {
     Table t;
     // Slots: set and compare take the object first, get takes the destination first.
@@ -43,7 +44,6 @@ Table Build() {
     t["set_jump_mission"] = {{kMission}};
     t["play_sound"] = {{kSound}};
     t["set_visitor"] = {{0, kTroop}};
-    t["str_store_string"] = {{0, kString}};
     t["str_store_troop_name"] = {{0, kTroop}};
     t["str_store_troop_name_plural"] = {{0, kTroop}};
     t["str_store_troop_name_link"] = {{0, kTroop}};

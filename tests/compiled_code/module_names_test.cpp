@@ -149,6 +149,7 @@ protected:
         st.catalogue.add("call_script", "1");
         st.catalogue.add("troop_set_slot", "500");
         st.catalogue.add("troop_slot_eq", "540");
+        st.catalogue.add("str_store_string", "2320");
         // Two ids for every tag that takes names from files.
         for (unsigned tag = 2; tag < kTagCount; ++tag) {
             if (tag == kTagLocalVariable) continue;
@@ -205,12 +206,13 @@ TEST_F(NamedConversion, WithoutNamesTheOutputIsTodays) {
 TEST_F(NamedConversion, PlainNumbersWhereTheOperationTakesAKnownKind) {
     NameCounts counts;
     const ConversionResult r = ConvertBlock(
-        st, "4 1 2 1 1  500 3 0 1 1  2147484188 3 1 0 1  500 3 5 0 0", 4, &names, rep, &counts);
+        st, "5 1 2 1 1  500 3 0 1 1  2147484188 3 1 0 1  500 3 5 0 0  2320 2 1 1", 4, &names, rep, &counts);
     EXPECT_EQ(r.output,
               "(call_script, \"id13_1\", 1),\r\n"          // a script, then an argument of any kind
               "(troop_set_slot, \"id5_0\", 1, 1),\r\n"
               "(neg|troop_slot_eq, \"id5_1\", 0, 1),\r\n"  // modifiers do not change the kinds
-              "(troop_set_slot, 5, 0, 0),\r\n");           // past the table: the number
+              "(troop_set_slot, 5, 0, 0),\r\n"             // past the table: the number
+              "(str_store_string, 1, 1),\r\n");            // string registers, not string ids
     EXPECT_EQ(counts.namedPlain, 3u);
     // Without names the same block keeps every number.
     EXPECT_EQ(ConvertBlock(st, "1 1 1 1", 4, rep).output, "(call_script, 1),\r\n");
