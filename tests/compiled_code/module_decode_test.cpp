@@ -165,7 +165,9 @@ TEST_F(ModuleDecode, AFileCutShortKeepsWhatWasReadAndSaysWhere) {
             if (d.complete) continue;  // the cut fell after the last block
             ASSERT_FALSE(d.problems.empty()) << f.file << " " << cut;
             // (a cut inside the count leaves no declared records)
-            if (d.declared > 0) EXPECT_LT(d.records, d.declared) << f.file << " " << cut;
+            if (d.declared > 0) {
+                EXPECT_LT(d.records, d.declared) << f.file << " " << cut;
+            }
             EXPECT_NE(d.text.find("# stopped here"), std::string::npos) << f.file << " " << cut;
         }
     }
