@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "compiled_code/argument_kinds.h"
 #include "foundation/token_stream.h"
 #include "foundation/u64.h"
 
@@ -144,6 +145,54 @@ void AppendArgument(std::string& out, std::string_view word, int L, foundation::
     }
 }
 
+void AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
+                         foundation::Reporter& reporter, NameCounts* counts, unsigned kind) {
+    // A plain number where the operation takes an object of a known kind.
+    if (kind != 0 && !word.empty() && word.size() <= 17 &&
+        word.find_first_not_of("0123456789") == std::string_view::npos) {
+        const foundation::U64 v = foundation::U64FromDecimal(word);
+        if ((v >> 56) == 0) {
+            if (const std::string* id = names.name(kind, v)) {
+                out += '"';
+                out += *id;
+                out += '"';
+                if (counts) ++counts->namedPlain;
+                return;
+            }
+        }
+    }
+    if (static_cast<std::int64_t>(word.size()) <= static_cast<std::int64_t>(L) + 1 ||
+        (!word.empty() && word[0] == '-')) {
+        out += word;
+        return;
+    }
+    const foundation::U64 v = foundation::U64FromDecimal(word);
+    const auto tag = static_cast<unsigned>(v >> 56);
+    if (TagName(tag).empty()) {
+        AppendArgument(out, word, L, reporter);
+        return;
+    }
+    const std::uint64_t number = v & 0x00FFFFFFFFFFFFFFull;
+    const std::string* id = nullptr;
+    if (tag == kTagRegister) {
+        out += "reg";
+        out += std::to_string(number);
+    } else if (tag == kTagLocalVariable) {
+        out += "\":l";
+        out += std::to_string(number);
+        out += '"';
+    } else if ((id = names.name(tag, number)) != nullptr) {
+        out += '"';
+        out += *id;
+        out += '"';
+    } else {
+        if (counts) ++counts->unnamed[tag];
+        AppendArgument(out, word, L, reporter);
+        return;
+    }
+    if (counts) ++counts->named[tag];
+}
+
 std::string DecodeArgument(std::string_view word, int L, foundation::Reporter& reporter) {
     std::string out;
     AppendArgument(out, word, L, reporter);
@@ -173,6 +222,12 @@ std::size_t IndentFor(std::string_view name, std::int64_t& depth) {
 
 ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int L,
                               foundation::Reporter& reporter) {
+    return ConvertBlock(state, input, L, nullptr, reporter, nullptr);
+}
+
+ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int L,
+                              const ModuleNames* names, foundation::Reporter& reporter,
+                              NameCounts* counts) {
     ConversionResult r;
     state.gScanPos = 1;
     try {
@@ -226,6 +281,7 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
             line += '(';
             line += oc.modifier;
             line += *py;
+            const ArgumentKinds* kinds = names ? KindsOfArguments(*py) : nullptr;
             if (*argc >= 0) {
                 for (std::int32_t j = 0; j < *argc; ++j) {
                     const std::optional<ScannedWord> arg = reader.next();
@@ -234,7 +290,8 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
                         return r;
                     }
                     line += ", ";
-                    AppendArgument(line, arg->word, L, reporter);
+                    if (names) AppendArgumentNamed(line, arg->word, L, *names, reporter, counts, kinds ? kinds->at(j) : 0u);
+                    else AppendArgument(line, arg->word, L, reporter);
                 }
                 line += "),\r\n";
                 r.output += line;

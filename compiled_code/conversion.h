@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "compiled_code/catalogue.h"
+#include "compiled_code/module_names.h"
 #include "foundation/report.h"
 
 namespace pyrnik {
@@ -41,6 +42,15 @@ std::string getParameterValue(std::string_view hexText, int L, foundation::Repor
 void AppendArgument(std::string& out, std::string_view word, int L, foundation::Reporter& reporter);
 std::string DecodeArgument(std::string_view word, int L, foundation::Reporter& reporter);
 
+// The same with names: a tagged reference whose number has a name in names is written as
+// the module source writes it ("trp_player" in quotes, "$name" for a global variable,
+// ":l0" for a local variable, reg0 for a register); any other word as above. counts, when
+// given, counts the tagged references written with and without a name.
+// kind, when not 0, is the tag of the object kind that the operation takes at this argument:
+// a plain number there is written with that kind's name too.
+void AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
+                         foundation::Reporter& reporter, NameCounts* counts = nullptr, unsigned kind = 0);
+
 // Indentation of one operation line (two blanks per level) and the depth after it.
 std::size_t IndentFor(std::string_view name, std::int64_t& depth);
 
@@ -63,6 +73,12 @@ struct ConversionResult {
 // then holds the lines converted before the failing operation.
 ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int L,
                               foundation::Reporter& reporter);
+
+// The same conversion with the names of a module (AppendArgumentNamed); a null names gives
+// exactly the output above.
+ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int L,
+                              const ModuleNames* names, foundation::Reporter& reporter,
+                              NameCounts* counts = nullptr);
 
 // The input text after a failed lookup: the text, CR LF, CR LF (or the given line break
 // twice) and the part of the text that begins with the failing operation's code word.

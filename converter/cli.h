@@ -1,12 +1,16 @@
 #pragma once
 // pyrnik-cli: the converter without its window, for scripting and checks.
 //
-//   pyrnik-cli block   [--catalogue FILE] [--len L] [INPUT|-]
-//   pyrnik-cli scripts [--catalogue FILE] [--len L] scripts.txt
+//   pyrnik-cli block   [--catalogue FILE] [--len L] [--names MODULE_DIR] [INPUT|-]
+//   pyrnik-cli scripts [--catalogue FILE] [--len L] [--names MODULE_DIR] scripts.txt
+//   pyrnik-cli module  [--catalogue FILE] [--len L] MODULE_DIR OUT_DIR
 //
 // The catalogue defaults to header_operations.py beside the program, L to 4 (as the window).
-// Output lines end with LF. Exit status: 0 converted, 1 an unknown code or a conversion
-// error, 2 a usage error or a file that cannot be read.
+// --names writes references with the ids of the module's objects. module writes one readable
+// file per compiled file with operation blocks into OUT_DIR (created when missing), a
+// progress line per file and a summary on stderr. Output lines end with LF. Exit status:
+// 0 converted, 1 an unknown code, a conversion error or a damaged file, 2 a usage error or
+// a file or folder that cannot be read. A missing name file is reported but fails nothing.
 
 #include <filesystem>
 #include <iosfwd>

@@ -21,6 +21,8 @@ QT_QPA_PLATFORM=offscreen "$b/editor_open/bench_editor_open"
 if [ -f "$scripts_txt" ]; then
   echo "== converter: every block of $scripts_txt"
   "$b/converter/bench_converter" "$scripts_txt"
+  echo "== converter with names: the module folder of $scripts_txt"
+  "$b/converter/bench_module_names" "$(dirname "$scripts_txt")"
 else
   echo "== converter: skipped, no $scripts_txt (give a scripts.txt as the first argument)"
 fi

@@ -19,6 +19,8 @@
 #include "compiled_code/conversion.h"
 #include "converter/literals.h"
 #include "converter/sample.h"
+#include "foundation/files.h"
+#include "foundation/ini.h"
 #include "foundation/u64.h"
 
 namespace pyrnik {
@@ -28,6 +30,9 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 const char* const kTag = "tag";
+constexpr std::string_view kSettingsFile = "pyrnik.ini";
+constexpr std::string_view kSettingsSection = "Pyrnik";
+constexpr std::string_view kModuleFolderKey = "ModuleFolder";
 
 // The core speaks CR LF line ends, the text boxes LF.
 QString ToBox(const std::string& text) {
@@ -58,6 +63,10 @@ MainForm::MainForm(foundation::Dialogs& dialogs, std::filesystem::path programFo
     loadCatalogue();
     state_.gScanPos = 1;
     textboxSrc->clear();
+    {
+        foundation::IniLayer ini(reporter_);
+        useModuleFolder(ini.ReadString(settingsPath(), kSettingsSection, kModuleFolderKey, 4096), false);
+    }
 }
 
 MainForm::~MainForm() { setNormalPointer(); }
@@ -131,6 +140,15 @@ void MainForm::buildControls() {
     place(StatusLabel, "StatusLabel", 8, 560, 768, 24);
     StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    cmdModuleFolder = new QPushButton(QStringLiteral("模块文件夹…"), Frame1);
+    place(cmdModuleFolder, "cmdModuleFolder", 576, 532, 160, 24);
+    cmdModuleFolder->setToolTip(QStringLiteral("选择模块文件夹（其中任一文件），转换结果使用模块中的名称"));
+    cmdModuleClear = new QPushButton(QStringLiteral("×"), Frame1);
+    place(cmdModuleClear, "cmdModuleClear", 744, 532, 32, 24);
+    cmdModuleClear->setToolTip(QStringLiteral("不用模块名称"));
+    labModule = new QLabel(Frame1);
+    place(labModule, "labModule", 368, 528, 200, 24);
+
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
@@ -139,6 +157,8 @@ void MainForm::buildControls() {
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     connect(cmdVBMultiLine, &QPushButton::clicked, this, [this] { cmdVBMultiLine_Click(); });
     connect(cmdQuit, &QPushButton::clicked, this, [this] { cmdQuit_Click(); });
+    connect(cmdModuleFolder, &QPushButton::clicked, this, [this] { cmdModuleFolder_Click(); });
+    connect(cmdModuleClear, &QPushButton::clicked, this, [this] { cmdModuleClear_Click(); });
 }
 
 // Each control keeps its place at load in its tag ("left top width height "), so a resize
@@ -210,7 +230,7 @@ void MainForm::Command2_Click() {
     }
     if (replaced) textValLen->setText(QStringLiteral("5"));
     const std::string input = FromBox(textboxTXT->toPlainText());
-    const ConversionResult r = ConvertBlock(state_, input, *L, reporter_);
+    const ConversionResult r = ConvertBlock(state_, input, *L, moduleNames(), reporter_);
     textboxSrc->setPlainText(ToBox(r.output));
     if (r.unknownCode) {
         StatusLabel->setText(QString::fromStdString(r.status));
@@ -252,5 +272,51 @@ void MainForm::cmdVBMultiLine_Click() {
 }
 
 void MainForm::cmdQuit_Click() { dialogs_.endProgram(); }
+
+std::string MainForm::settingsPath() const {
+    return foundation::PathToUtf8(programFolder_ / std::filesystem::path(kSettingsFile));
+}
+
+void MainForm::useModuleFolder(const std::string& folder, bool remember) {
+    names_.reset();
+    moduleFolder_.clear();
+    std::error_code ec;
+    if (!folder.empty() && std::filesystem::is_directory(foundation::PathFromUtf8(folder), ec)) {
+        // Each missing or damaged name file is reported; the window shows the first and how
+        // many there were, and converts with the names it has.
+        foundation::CollectingReporter reports;
+        names_ = LoadModuleNames(foundation::PathFromUtf8(folder), reports);
+        moduleFolder_ = folder;
+        if (!reports.reports.empty()) {
+            std::string text = reports.reports.front().text();
+            if (reports.reports.size() > 1) text += " (+" + std::to_string(reports.reports.size() - 1) + ")";
+            StatusLabel->setText(QString::fromStdString(text));
+        }
+    } else if (!folder.empty()) {
+        StatusLabel->setText(QString::fromStdString("模块文件夹不存在: " + folder));
+    }
+    const QString shown = QString::fromStdString(moduleFolder_);
+    labModule->setText(shown.isEmpty() ? QString() : QString::fromStdString(
+                                                          foundation::PathToUtf8(foundation::PathFromUtf8(moduleFolder_).filename())));
+    labModule->setToolTip(shown);
+    if (!remember) return;
+    foundation::IniLayer ini(reporter_);
+    if (!ini.WriteString(settingsPath(), kSettingsSection, kModuleFolderKey, moduleFolder_) && !ini.gIniError.empty())
+        StatusLabel->setText(QString::fromStdString(ini.gIniError));
+}
+
+void MainForm::cmdModuleFolder_Click() {
+    const std::string start = moduleFolder_.empty() ? foundation::PathToUtf8(programFolder_) : moduleFolder_;
+    const std::string chosen = dialogs_.openFile("模块文件夹: 选择其中任一文件 (如 scripts.txt)", start,
+                                                 "module files (*.txt *.ini);;all files (*)");
+    if (chosen.empty()) return;  // cancelled: the choice stays
+    StatusLabel->clear();
+    useModuleFolder(foundation::PathToUtf8(foundation::PathFromUtf8(chosen).parent_path()), true);
+}
+
+void MainForm::cmdModuleClear_Click() {
+    StatusLabel->clear();
+    useModuleFolder(std::string(), true);
+}
 
 }  // namespace pyrnik

@@ -2,15 +2,18 @@
 // MainForm, the converter's one window ("Halvek"): an input box for an operation block, the
 // output box for its pseudo source, the catalogue list, and the literal generator. Controls
 // keep the names the program reports them by; the window keeps them in proportion when it
-// is resized.
+// is resized. With a module folder chosen, the converted text names the module's objects;
+// the choice is remembered in pyrnik.ini beside the program.
 
 #include <QWidget>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "compiled_code/catalogue.h"
+#include "compiled_code/module_names.h"
 #include "foundation/report.h"
 #include "foundation/seams.h"
 
@@ -34,6 +37,10 @@ public:
     ~MainForm() override;
 
     ConverterState& state() { return state_; }
+    // The names in use, or nullptr when no module folder is chosen.
+    const ModuleNames* moduleNames() const { return names_ ? &*names_ : nullptr; }
+    // The chosen module folder (UTF-8), "" for none.
+    const std::string& moduleFolder() const { return moduleFolder_; }
     // The inner size recorded at load.
     QSize recordedSize() const { return QSize(recordedWidth_, recordedHeight_); }
 
@@ -46,6 +53,8 @@ public:
     void Command6_Click();  // copy2
     void cmdVBMultiLine_Click();
     void cmdQuit_Click();
+    void cmdModuleFolder_Click();  // choose a module folder: any file in it
+    void cmdModuleClear_Click();   // back to numbers
 
     QGroupBox* Frame1 = nullptr;
     QPlainTextEdit* textboxTXT = nullptr;
@@ -65,6 +74,9 @@ public:
     QPushButton* Command1 = nullptr;
     QPushButton* Command3 = nullptr;
     QLabel* StatusLabel = nullptr;
+    QPushButton* cmdModuleFolder = nullptr;
+    QPushButton* cmdModuleClear = nullptr;
+    QLabel* labModule = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -85,10 +97,16 @@ private:
     void loadCatalogue();
     void setBusyPointer();
     void setNormalPointer();
+    std::string settingsPath() const;
+    // Loads the names of folder (UTF-8; "" for none), shows the choice and, when remember is
+    // set, writes it to the settings file.
+    void useModuleFolder(const std::string& folder, bool remember);
 
     foundation::Dialogs& dialogs_;
     std::filesystem::path programFolder_;
     ConverterState state_;
+    std::string moduleFolder_;
+    std::optional<ModuleNames> names_;
     StatusReporter reporter_{*this};
     std::vector<QWidget*> controls_;  // in creation order
     int recordedWidth_ = 0;
