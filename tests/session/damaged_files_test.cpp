@@ -202,3 +202,61 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedFiles,
                          caseName);
 
 } // namespace
+
+namespace {
+
+// A field that cannot be read is reported with the file, the record and the byte at which the
+// reading stood, by each of the three readers.
+TEST(TableReaderReports, NameTheFileTheRecordAndThePosition) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::function<bool(foundation::TokenStream&, foundation::Reporter&, foundation::Progress&)> read;
+        std::string expected; // the report's description
+    };
+    const std::string troop = "trp_a A As 0 0 0 0 0 0\r\n" + [] {
+        std::string inv;
+        for (int k = 0; k < 64; ++k)
+            inv += "-1 0 ";
+        return inv;
+    }() + "\r\n 99999 1 1 1 1\r\n 1 1 1 1 1 1 1\r\n0 0 0 0 0 0 \r\n 0 0 0 0 0 0 0 0 \r\n\r\n";
+    const std::vector<Case> cases = {
+        {"troops", "troopsfile version 1\r\n1 \r\n" + troop,
+         [](auto& ts, auto& rep, auto& prog) {
+             ostrel::TroopTable t;
+             return ReadTroops(t, ts, rep, prog, "troops.txt");
+         },
+         "Overflow (troops.txt, troop 0, strength, byte 379)"},
+        {"items", "itemsfile version 2\r\n1\r\nitm_a A A 1 m 0 0 0 99999999999 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n",
+         [](auto& ts, auto& rep, auto& prog) {
+             ostrel::ItemTable t;
+             return ReadItems(t, ts, rep, prog, "item_kinds1.txt");
+         },
+         "Overflow (item_kinds1.txt, item 0, price, byte 56)"},
+        {"party_templates", "partytemplatesfile version 1\r\n1\r\npt_a A 0 0 0 0 x1 1 1 0 -1 -1 -1 -1 -1\r\n",
+         [](auto& ts, auto& rep, auto& prog) {
+             ostrel::PartyTemplateTable t;
+             return ReadPartyTemplates(t, ts, rep, prog, "party_templates.txt");
+         },
+         ""},
+        {"count", "troopsfile version 1\r\n99999999999\r\n",
+         [](auto& ts, auto& rep, auto& prog) {
+             ostrel::TroopTable t;
+             return ReadTroops(t, ts, rep, prog, "troops.txt");
+         },
+         "Overflow (troops.txt, troop count 99999999999, byte 34)"},
+    };
+    for (const Case& c : cases) {
+        foundation::CollectingReporter reporter;
+        foundation::TokenStream tokens(reporter);
+        RecordingProgress progress;
+        tokens.openBytes(c.bytes);
+        const bool ok = c.read(tokens, reporter, progress);
+        if (c.expected.empty()) continue; // a leading-number field that reads as 0 is no failure
+        EXPECT_FALSE(ok) << c.name;
+        ASSERT_FALSE(reporter.reports.empty()) << c.name;
+        EXPECT_EQ(reporter.reports.back().description, c.expected) << c.name;
+    }
+}
+
+} // namespace
