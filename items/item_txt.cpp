@@ -258,11 +258,9 @@ static bool LoadItemFileUnguarded(ItemTable& table, ModuleEnv& env, std::string_
     const std::int32_t selected = table.gItemIndex;
     table.reset();
     table.gItemIndex = selected;
-    std::string path;
-    if (OpenModuleTxt(env, fileName, "LoadItemFile", false, path) != TxtOpen::Opened) return false;
-    const bool ok = ReadItems(table, env.tokens, env.reporter, env.progress, fileName);
-    env.tokens.close();
-    return ok;
+    return LoadTableFile(env, fileName, "LoadItemFile", false, [&](foundation::TokenStream& tokens) {
+        return ReadItems(table, tokens, env.reporter, env.progress, fileName);
+    });
 }
 
 std::string ItemEntryText(const ItemRecord& item, ItemEdition edition) {
@@ -335,16 +333,9 @@ FormatItemFileUnguarded(const ItemTable& table, foundation::Reporter& reporter, 
 }
 
 static bool saveItemfileUnguarded(ItemTable& table, ModuleEnv& env, std::string_view fileName) {
-    if (table.gItemCount >= 0) env.progress.setMaximum(table.gItemCount);
-    auto text = FormatItemFile(table, env.reporter, fileName);
-    if (!text) return false;
-    env.progress.setValue(table.gItemCount > 0 ? table.gItemCount - 1 : 0);
-    const std::string path = env.settings.ModPath + std::string(fileName);
-    if (!foundation::BackupAndReplace(PathFromUtf8(path), *text, PathFromUtf8(env.settings.ModPath),
-                                      env.clock, env.reporter, kModule, "saveItemfile"))
-        return false;
-    env.progress.setInformText("save ok\r\n");
-    return true;
+    return SaveTableFile(
+        env, fileName, "saveItemfile", table.gItemCount,
+        [&] { return FormatItemFile(table, env.reporter, fileName); }, "save ok\r\n");
 }
 
 bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,

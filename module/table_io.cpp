@@ -59,4 +59,18 @@ bool CheckTableWritable(const TableToWrite& t, foundation::Reporter& reporter, s
     return true;
 }
 
+bool SaveTableFile(ModuleEnv& env, std::string_view fileName, std::string_view procedure, std::int32_t count,
+                   const std::function<std::optional<std::string>()>& format, std::string_view doneText) {
+    if (count >= 0) env.progress.setMaximum(count);
+    const auto text = format();
+    if (!text) return false;
+    env.progress.setValue(count > 0 ? count - 1 : 0);
+    const std::string path = env.settings.ModPath + std::string(fileName);
+    if (!foundation::BackupAndReplace(PathFromUtf8(path), *text, PathFromUtf8(env.settings.ModPath), env.clock,
+                                      env.reporter, "Functions", procedure))
+        return false;
+    env.progress.setInformText(std::string(doneText));
+    return true;
+}
+
 } // namespace ostrel

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -313,10 +314,32 @@ void ReportMissingFile(ModuleEnv& env, std::string_view procedure, const std::st
 
 enum class TxtOpen { Opened, Missing, Empty };
 
+// The load of a table file: resolve and open it (OpenModuleTxt), run read(tokens) over the
+// opened stream, close it. false when the file could not be opened or read() gave false.
+template <class Read>
+bool LoadTableFile(ModuleEnv& env, std::string_view fileName, std::string_view procedure, bool showPathWhenEmpty,
+                   Read&& read);
+
+// The save of a table file: format() gives the whole text (nullopt: refused, already
+// reported); it is written to ModPath + fileName through the dated backup and the atomic
+// replace, with the progress bar at count and doneText in the information label after it.
+bool SaveTableFile(ModuleEnv& env, std::string_view fileName, std::string_view procedure, std::int32_t count,
+                   const std::function<std::optional<std::string>()>& format, std::string_view doneText);
+
 // Resolves fileName with ModulesFile and opens a reading of it. A missing or unreadable file
 // is reported with procedure; an empty one shows message 8 + " Miss " + shownName and ends
 // the program (the caller stops). path receives the resolved path.
 TxtOpen OpenModuleTxt(ModuleEnv& env, std::string_view fileName, std::string_view procedure,
                       bool showPathWhenEmpty, std::string& path);
+
+template <class Read>
+bool LoadTableFile(ModuleEnv& env, std::string_view fileName, std::string_view procedure, bool showPathWhenEmpty,
+                   Read&& read) {
+    std::string path;
+    if (OpenModuleTxt(env, fileName, procedure, showPathWhenEmpty, path) != TxtOpen::Opened) return false;
+    const bool ok = read(env.tokens);
+    env.tokens.close();
+    return ok;
+}
 
 } // namespace ostrel

@@ -115,11 +115,9 @@ static bool LoadPTFileUnguarded(PartyTemplateTable& table, ModuleEnv& env, std::
     const std::int32_t selected = table.gPTIndex;
     table.reset();
     table.gPTIndex = selected;
-    std::string path;
-    if (OpenModuleTxt(env, fileName, "LoadPTFile", true, path) != TxtOpen::Opened) return false;
-    const bool ok = ReadPartyTemplates(table, env.tokens, env.reporter, env.progress, fileName);
-    env.tokens.close();
-    return ok;
+    return LoadTableFile(env, fileName, "LoadPTFile", true, [&](foundation::TokenStream& tokens) {
+        return ReadPartyTemplates(table, tokens, env.reporter, env.progress, fileName);
+    });
 }
 
 std::optional<std::int32_t> ScaleCount(std::int32_t count, double factor) {
@@ -222,16 +220,9 @@ static std::optional<std::string> FormatPartyTemplateFileUnguarded(const PartyTe
 
 static bool savePartyTemplateFileUnguarded(PartyTemplateTable& table, PartySizeScaleSettings& scale,
                                            ModuleEnv& env, std::string_view fileName) {
-    if (table.gPTCount >= 0) env.progress.setMaximum(table.gPTCount);
-    auto text = FormatPartyTemplateFile(table, scale, env.reporter, fileName);
-    if (!text) return false;
-    env.progress.setValue(table.gPTCount > 0 ? table.gPTCount - 1 : 0);
-    const std::string path = env.settings.ModPath + std::string(fileName);
-    if (!foundation::BackupAndReplace(PathFromUtf8(path), *text, PathFromUtf8(env.settings.ModPath),
-                                      env.clock, env.reporter, kModule, "savePartyTemplateFile"))
-        return false;
-    env.progress.setInformText("save pt ok.\r\n");
-    return true;
+    return SaveTableFile(
+        env, fileName, "savePartyTemplateFile", table.gPTCount,
+        [&] { return FormatPartyTemplateFile(table, scale, env.reporter, fileName); }, "save pt ok.\r\n");
 }
 
 static bool LoadPartyTemplateCSVFileUnguarded(PartyTemplateTable& table, ModuleEnv& env,

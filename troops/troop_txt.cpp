@@ -194,11 +194,9 @@ static bool LoadTroopFileUnguarded(TroopTable& table, ModuleEnv& env, std::strin
     const std::int32_t selected = table.gTroopIndex;
     table.reset();
     table.gTroopIndex = selected;
-    std::string path;
-    if (OpenModuleTxt(env, fileName, "LoadTroopFile", true, path) != TxtOpen::Opened) return false;
-    const bool ok = ReadTroops(table, env.tokens, env.reporter, env.progress, fileName);
-    env.tokens.close();
-    return ok;
+    return LoadTableFile(env, fileName, "LoadTroopFile", true, [&](foundation::TokenStream& tokens) {
+        return ReadTroops(table, tokens, env.reporter, env.progress, fileName);
+    });
 }
 
 std::string TroopEntryText(const TroopRecord& troop, TroopEdition edition) {
@@ -269,16 +267,9 @@ static std::optional<std::string> FormatTroopFileUnguarded(TroopTable& table, fo
 }
 
 static bool saveTroopFileUnguarded(TroopTable& table, ModuleEnv& env, std::string_view fileName) {
-    if (table.gTroopCount >= 0) env.progress.setMaximum(table.gTroopCount);
-    auto text = FormatTroopFile(table, env.reporter, fileName);
-    if (!text) return false;
-    env.progress.setValue(table.gTroopCount > 0 ? table.gTroopCount - 1 : 0);
-    const std::string path = env.settings.ModPath + std::string(fileName);
-    if (!foundation::BackupAndReplace(PathFromUtf8(path), *text, PathFromUtf8(env.settings.ModPath),
-                                      env.clock, env.reporter, kModule, "saveTroopFile"))
-        return false;
-    env.progress.setInformText("save ok.\r\n");
-    return true;
+    return SaveTableFile(
+        env, fileName, "saveTroopFile", table.gTroopCount,
+        [&] { return FormatTroopFile(table, env.reporter, fileName); }, "save ok.\r\n");
 }
 
 bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
