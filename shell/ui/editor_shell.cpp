@@ -23,6 +23,7 @@
 #include "shell/ui/qt_dialogs.h"
 #include "troops/ui/form1.h"
 #include "troops/ui/troop_list.h"
+#include "troops/ui/troop_tree_command.h"
 
 namespace ostrel {
 
@@ -226,6 +227,9 @@ void EditorShell::connectEvents() {
     for (int i = 0; i < 4; ++i)
         connect(f.cmdChangeForm[i], &QPushButton::clicked, this, [this, i] { cmdChangeForm_Click(i); });
     connect(&f, &Form2::closeRequested, this, [this] { cmdQuit_Click(); });
+    connect(form1_->cmdBuildTroopsTree, &QPushButton::clicked, this, [this] {
+        cmdBuildTroopsTree_Click(*form1_, *session_, dialogs_, PathToUtf8(options_.programFile.parent_path()));
+    });
 
     // The HELP buttons of every window.
     for (int i = 0; i < static_cast<int>(form1_->cmdHelp.size()); ++i)
