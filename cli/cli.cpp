@@ -201,6 +201,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         const std::string outputPath =
             o.positional.size() > 1 ? o.positional[1] : TroopTreeOutputPath(programDir);
         tablesOk = opened.troopsComplete;
+        const std::filesystem::path outFolder = PathFromUtf8(outputPath).parent_path();
+        if (tablesOk && !outFolder.empty()) std::filesystem::create_directories(outFolder, ec);
         if (tablesOk) {
             NoticeDialogs notice(out);
             tablesOk = buildTroopTreeFile(session.troops, templatePath, outputPath, reporter, notice, progress)
