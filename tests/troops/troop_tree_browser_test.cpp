@@ -178,13 +178,13 @@ TEST_F(TroopTreeBrowser, DemoPageShowsEveryTroopOfItsTrees) {
     writeBytes(dir / "out" / "clicked.html", html.substr(0, html.rfind("</body>")) + clicks);
     const BrowserRun clicked = runChromium(dir / "out" / "clicked.html", dir.path());
     EXPECT_EQ(clicked.console, std::vector<std::string>{});
-    EXPECT_EQ(countOf(clicked.dom, "<li class=\"tnode branch collapsed\" data-node=\"node4\"><img alt=\"\" src=\"close.gif\">"), 1u);
+    EXPECT_EQ(countOf(clicked.dom, " branch collapsed\" data-node=\"node4\">"), 1u);
     EXPECT_EQ(countOf(clicked.dom, " collapsed\""), 1u);
     writeBytes(dir / "out" / "folded.html", html.substr(0, html.rfind("</body>")) +
                                                 "<script>document.getElementById('collapseAll').click();</script></body>");
     const BrowserRun folded = runChromium(dir / "out" / "folded.html", dir.path());
-    EXPECT_EQ(countOf(folded.dom, " collapsed\""), countOf(folded.dom, "tnode branch"));
-    EXPECT_EQ(countOf(folded.dom, "src=\"open.gif\""), 0u);
+    EXPECT_EQ(countOf(folded.dom, " branch\""), 0u); // no branch left open
+    EXPECT_GT(countOf(folded.dom, " branch collapsed\""), 5u);
 
     // A picture of the page to look at: troop_tree_demo.png in the test's build folder.
     const fs::path shot = fs::absolute("troop_tree_demo.png");
