@@ -53,13 +53,13 @@ page_ms() {
   timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
     --disable-background-networking --disable-component-update --disable-sync \
     --user-data-dir="$profile" --window-size=1000,800 --dump-dom "file://$timed" 2>/dev/null |
-    sed -n 's/.*data-load-ms="\([0-9]*\)".*/\1/p' | head -1
+    sed -n 's/.*data-load-ms="\([0-9]*\)".*/\1/p' | head -1 || true
   rm -rf "$profile" "$timed"
 }
 # Best of three runs of a timing function.
 best() { local b=999999 t; for _ in 1 2 3; do t=$("$1" "$2"); [ -n "$t" ] && [ "$t" -lt "$b" ] && b=$t; done; echo "$b"; }
 tree_render() {
-  echo "$2 ($(grep -c '^if (!node' "$1") troops): page $(best page_ms "$1") ms, whole browser run $(best render_ms "$1") ms$3"
+  echo "$2 ($(grep -c '^if (!node' "$1") troops): page $(best page_ms "$1") ms, whole browser run $(best render_ms "$1") ms${3:-}"
 }
 if command -v chromium >/dev/null; then
   echo "== troop tree: page in headless Chromium (best of 3; the whole run includes the browser's start)"
