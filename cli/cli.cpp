@@ -8,6 +8,7 @@
 #include "foundation/report.h"
 #include "foundation/seams.h"
 #include "session/session.h"
+#include "troops/troop_tree.h"
 
 namespace ostrel {
 
@@ -20,7 +21,8 @@ constexpr int kNamesFailed = 3;
 
 const char* const kUsageText =
     "usage: ostrel-cli roundtrip MODULE_DIR OUT_DIR [--game-dir DIR] [--language CODE]\n"
-    "       ostrel-cli info MODULE_DIR [--game-dir DIR] [--language CODE]\n";
+    "       ostrel-cli info MODULE_DIR [--game-dir DIR] [--language CODE]\n"
+    "       ostrel-cli tree MODULE_DIR [OUT.html] [--game-dir DIR] [--language CODE]\n";
 
 // Prints every report at once, in the editor's form, and counts them.
 class StreamReporter final : public foundation::Reporter {
@@ -73,6 +75,30 @@ class StreamLabels final : public PanelLabels {
     std::ostream& err_;
 };
 
+// The troop tree's closing notice is the command's result, not a problem: it goes to out.
+class NoticeDialogs final : public foundation::Dialogs {
+  public:
+    explicit NoticeDialogs(std::ostream& out) : out_(out) {}
+    void messageBox(const std::string& text, const std::string&) override { out_ << text << '\n'; }
+    bool askOkCancel(const std::string&, const std::string&) override { return false; }
+    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
+    void endProgram() override {}
+
+  private:
+    std::ostream& out_;
+};
+
+// The tree page uses the icons beside it: copy them from the template's folder to another
+// output folder, keeping icons that are there already.
+void copyTreeIcons(const std::string& templatePath, const std::string& outputPath) {
+    const std::filesystem::path from = PathFromUtf8(templatePath).parent_path();
+    const std::filesystem::path to = PathFromUtf8(outputPath).parent_path();
+    std::error_code ec;
+    if (std::filesystem::equivalent(from, to.empty() ? std::filesystem::path(".") : to, ec)) return;
+    for (const char* icon : {"open.gif", "close.gif", "dian.gif"})
+        std::filesystem::copy_file(from / icon, to / icon, std::filesystem::copy_options::skip_existing, ec);
+}
+
 struct Options {
     std::string command;
     std::vector<std::string> positional;
@@ -100,6 +126,7 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
     }
     if (o.command == "roundtrip") return o.positional.size() == 2;
     if (o.command == "info") return o.positional.size() == 1;
+    if (o.command == "tree") return o.positional.size() == 1 || o.positional.size() == 2;
     err << "ostrel-cli: unknown command " << o.command << '\n';
     return false;
 }
@@ -127,7 +154,8 @@ std::string headerText(const std::array<std::string, 3>& h) {
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const std::string& programDir) {
     Options o;
     if (!parse(args, o, err)) {
         err << kUsageText;
@@ -168,6 +196,19 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << "party_templates.txt: " << headerText(session.partyTemplates.gPTHeader) << ", "
             << session.partyTemplates.gPTCount << " party templates, " << opened.partyTemplatesNamed
             << " with display names\n";
+    } else if (o.command == "tree") {
+        const std::string templatePath = TroopTreeTemplatePath(programDir);
+        const std::string outputPath =
+            o.positional.size() > 1 ? o.positional[1] : TroopTreeOutputPath(programDir);
+        tablesOk = opened.troopsComplete;
+        const std::filesystem::path outFolder = PathFromUtf8(outputPath).parent_path();
+        if (tablesOk && !outFolder.empty()) std::filesystem::create_directories(outFolder, ec);
+        if (tablesOk) {
+            NoticeDialogs notice(out);
+            tablesOk = buildTroopTreeFile(session.troops, templatePath, outputPath, reporter, notice, progress)
+                           .written;
+            if (tablesOk) copyTreeIcons(templatePath, outputPath);
+        }
     } else {
         const std::string& outDir = o.positional[1];
         std::filesystem::create_directories(PathFromUtf8(outDir), ec);

@@ -4,6 +4,11 @@
 //
 //   ostrel-cli roundtrip MODULE_DIR OUT_DIR [--game-dir DIR] [--language CODE]
 //   ostrel-cli info MODULE_DIR [--game-dir DIR] [--language CODE]
+//   ostrel-cli tree MODULE_DIR [OUT.html] [--game-dir DIR] [--language CODE]
+//
+// tree writes the troop tree page from the template in programDir/troopsTree (by default to
+// troopsTree/troopsTree.html there, as the editor's button does) and copies the page's icons
+// beside another output file.
 //
 // Reports go to the error stream in the editor's report form. Exit status: 0 nothing
 // reported; 1 a table could not be read completely or written; 2 bad command line; 3 the
@@ -15,6 +20,8 @@
 
 namespace ostrel {
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// programDir: the folder of the program, which holds the troopsTree folder.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const std::string& programDir = {});
 
 } // namespace ostrel

@@ -24,9 +24,10 @@
 #include "shell/ui/form2.h"
 #include "shell/ui/pointer.h"
 #include "troops/ui/form1.h"
-#include "troops/ui/troop_editor.h"
-#include "ui_common/qt_dialogs.h"
 #include "troops/troop_names.h"
+#include "troops/ui/troop_editor.h"
+#include "troops/ui/troop_tree_command.h"
+#include "ui_common/qt_dialogs.h"
 
 namespace ostrel {
 
@@ -231,6 +232,9 @@ void EditorShell::connectEvents() {
     for (int i = 0; i < 4; ++i)
         connect(f.cmdChangeForm[i], &QPushButton::clicked, this, [this, i] { cmdChangeForm_Click(i); });
     connect(&f, &Form2::closeRequested, this, [this] { cmdQuit_Click(); });
+    connect(form1_->cmdBuildTroopsTree, &QPushButton::clicked, this, [this] {
+        cmdBuildTroopsTree_Click(*form1_, *session_, dialogs_, PathToUtf8(options_.programFile.parent_path()));
+    });
 
     // The HELP buttons of every window.
     for (int i = 0; i < static_cast<int>(form1_->cmdHelp.size()); ++i)

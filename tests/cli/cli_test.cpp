@@ -112,4 +112,35 @@ TEST(Cli, TheGameFolderCanBeGiven) {
     EXPECT_NE(r.out.str().find("4 troops, 3 with display names"), std::string::npos) << r.out.str();
 }
 
+TEST(Cli, TreeWritesThePageWithItsIconsFromTheTemplateBesideTheProgram) {
+    TempDir dir;
+    const fs::path program = dir / "bin";
+    fs::create_directories(program);
+    fs::copy(fs::path(OSTREL_SOURCE_DIR) / "troopsTree", program / "troopsTree", fs::copy_options::recursive);
+    const fs::path page = dir / "pages" / "tree.html";
+    std::ostringstream out, err;
+    const int status = RunCli({"tree", PathToUtf8(fixtureModule("newer")), PathToUtf8(page)}, out, err,
+                              PathToUtf8(program));
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_EQ(out.str(), "运行完毕，请查看[" + PathToUtf8(page) + "]。\n");
+    EXPECT_NE(readBytes(page).find("function TreeNode("), std::string::npos);
+    for (const char* icon : {"open.gif", "close.gif", "dian.gif"})
+        EXPECT_EQ(readBytes(dir / "pages" / icon), readBytes(program / "troopsTree" / icon)) << icon;
+
+    // Without an output path the page goes beside the template, as the editor's button does.
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunCli({"tree", PathToUtf8(fixtureModule("newer"))}, out2, err2, PathToUtf8(program)), 0) << err2.str();
+    EXPECT_TRUE(fs::exists(program / "troopsTree" / "troopsTree.html"));
+}
+
+TEST(Cli, TreeWithoutTheTemplateFails) {
+    TempDir dir;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"tree", PathToUtf8(fixtureModule("classic")), PathToUtf8(dir / "tree.html")}, out, err,
+                     PathToUtf8(dir / "bin")),
+              1);
+    EXPECT_NE(err.str().find("Functions:buildTroopTreeFile, Err.Number=53"), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(dir / "tree.html"));
+}
+
 } // namespace

@@ -1,0 +1,28 @@
+#include "troops/ui/troop_tree_command.h"
+
+#include "session/session.h"
+#include "shell/ui/pointer.h"
+#include "troops/ui/form1.h"
+
+namespace ostrel {
+
+namespace {
+
+// The arrow comes back however the export ends.
+struct BusyPointer {
+    BusyPointer() { SetBusyPointer(); }
+    ~BusyPointer() { SetNormalPointer(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+} // namespace
+
+TroopTreeResult cmdBuildTroopsTree_Click(Form1&, EditorSession& session, foundation::Dialogs& dialogs,
+                                         const std::string& programDir) {
+    BusyPointer busy;
+    return buildTroopTreeFile(session.troops, TroopTreeTemplatePath(programDir), TroopTreeOutputPath(programDir),
+                              session.reporter, dialogs, session.progress);
+}
+
+} // namespace ostrel
