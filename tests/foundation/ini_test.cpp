@@ -176,6 +176,27 @@ TEST_F(IniTest, LineBreaksAndStructureCharactersAreRefused) {
     EXPECT_EQ(readBytes(dir / "s.ini"), original);
 }
 
+// Names with blanks at either end are trimmed by writing and looking up as by reading, so a
+// written key is found again and a second write replaces it instead of adding a twin section.
+TEST_F(IniTest, NamesWithBlanksAtTheEndsAreTrimmedEverywhere) {
+    const std::string p = (dir / "t.ini").string();
+    struct Case {
+        const char* section;
+        const char* key;
+    } cases[] = {{" a", "k"}, {"a", " k"}, {"a", "k "}, {"a\t", "k"}, {"\t a \t", "\tk "}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir / "t.ini");
+        ini.invalidate();
+        ASSERT_TRUE(ini.WriteString(p, c.section, c.key, "v1")) << c.section << "/" << c.key;
+        EXPECT_EQ(ini.ReadString(p, c.section, c.key), "v1") << c.section << "/" << c.key;
+        EXPECT_EQ(ini.ReadString(p, "a", "k"), "v1");
+        ASSERT_TRUE(ini.WriteString(p, c.section, c.key, "v2"));
+        EXPECT_EQ(readBytes(dir / "t.ini"), "[a]\r\nk=v2\r\n") << c.section << "/" << c.key;
+        ini.invalidate();  // and from a fresh parse of the file
+        EXPECT_EQ(ini.ReadString(p, c.section, c.key), "v2");
+    }
+}
+
 TEST_F(IniTest, FailedWriteSetsErrorAndChangesNothing) {
     const std::string p = (dir / "no_such_folder" / "x.ini").string();
     EXPECT_FALSE(ini.WriteString(p, "a", "b", "c"));
