@@ -254,8 +254,11 @@ bool IniLayer::WriteString(const std::string& path, std::string_view section, st
     }
     // Names are trimmed as the reader trims them when it indexes a file, so what is written
     // is found again (and a second write replaces instead of appending a twin section).
+    // The value too: reading trims it, and blanks written in front of it would pile up with
+    // every write, since a rewrite keeps the blanks after "=".
     section = TrimBlanks(section);
     key = TrimBlanks(key);
+    value = TrimBlanks(value);
     try {
         const File* f = load(path);
         std::string out;

@@ -68,13 +68,14 @@ void readItem(TableTokenReader& r, ItemRecord& it, bool withFactions) {
     it.swingDamage = needInt(r, "swingDamage");
     if (withFactions) {
         const std::string countText(r.word());
+        const std::string countShown = foundation::QuoteForReport(countText);
         const auto n = IntToken32(countText);
-        if (!n) throw StopRead{foundation::err::Overflow, "factions count " + countText};
+        if (!n) throw StopRead{foundation::err::Overflow, "factions count " + countShown};
         // Each faction needs a token of its own: a count beyond what is left is bad data,
         // not a reason to allocate.
         if (*n < 0 || *n > TokensLeft(r.stream()))
             throw StopRead{foundation::err::SubscriptOutOfRange,
-                           "factions count " + countText + " is negative or more than the file can hold"};
+                           "factions count " + countShown + " is negative or more than the file can hold"};
         it.factions.resize(static_cast<std::size_t>(*n));
         for (std::string& f : it.factions)
             f.assign(r.word());
@@ -237,18 +238,19 @@ static bool ReadItemsUnguarded(ItemTable& table, foundation::TokenStream& tokens
     for (std::string& w : table.gItemHeader)
         w.assign(r.word());
     const std::string countText(r.word());
+    const std::string countShown = foundation::QuoteForReport(countText);
     if (r.pastEnd())
         return fail("LoadItemFile", foundation::err::InputPastEnd,
                     pastEndText + " (" + source + " ends before the item count)");
     const auto count = IntToken32(countText);
     if (!count)
         return fail("LoadItemFile", foundation::err::Overflow,
-                    "Overflow (" + source + ": item count " + countText + ")");
+                    "Overflow (" + source + ": item count " + countShown + ")");
     const bool withFactions = ItemEditionOf(table.gItemHeader) == ItemEdition::WithFactions;
     const std::int64_t perItem = kClassicTokensPerItem + (withFactions ? 1 : 0);
     if (*count < 0 || *count * perItem > TokensLeft(tokens)) {
         return fail("LoadItemFile", foundation::err::SubscriptOutOfRange,
-                    "Subscript out of range (" + source + ": item count " + countText +
+                    "Subscript out of range (" + source + ": item count " + countShown +
                         " is negative or more than the file can hold)");
     }
     table.gItemCount = *count;
@@ -283,7 +285,7 @@ static bool ReadItemsUnguarded(ItemTable& table, foundation::TokenStream& tokens
                         std::to_string(*count) + ")");
     if (r.moreTokens())
         return fail("LoadItemFile", 0,
-                    source + " holds more after its last item than its count of " + countText +
+                    source + " holds more after its last item than its count of " + countShown +
                         " says; the table is not saved, to keep the file whole");
     progress.setInformText("load ok.\r\n");
     return true;
@@ -395,7 +397,10 @@ bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Re
                foundation::Progress& progress, std::string_view sourceName) {
     auto result = Guarded(reporter, "LoadItemFile", false,
                           [&] { return ReadItemsUnguarded(table, tokens, reporter, progress, sourceName); });
-    if (!result) table.incomplete = true;
+    if (!result) {
+        table.incomplete = true;
+        foundation::ExplainFailedTableRead(reporter, tokens, "LoadItemFile", sourceName);
+    }
     return result;
 }
 

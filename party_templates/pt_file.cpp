@@ -104,15 +104,16 @@ static bool ReadPartyTemplatesUnguarded(PartyTemplateTable& table, foundation::T
     for (std::string& w : table.gPTHeader)
         w.assign(r.word());
     const std::string countText(r.word());
+    const std::string countShown = foundation::QuoteForReport(countText);
     if (r.pastEnd())
         return fail(foundation::err::InputPastEnd,
                     pastEndText + " (" + source + " ends before the template count)");
     const auto count = IntToken32(countText);
     if (!count)
-        return fail(foundation::err::Overflow, "Overflow (" + source + ": template count " + countText + ")");
+        return fail(foundation::err::Overflow, "Overflow (" + source + ": template count " + countShown + ")");
     if (*count < 0 || static_cast<std::int64_t>(*count) * kTokensPerTemplate > TokensLeft(tokens)) {
         return fail(foundation::err::SubscriptOutOfRange, "Subscript out of range (" + source +
-                                                              ": template count " + countText +
+                                                              ": template count " + countShown +
                                                               " is negative or more than the file can hold)");
     }
     table.gPTCount = *count;
@@ -137,7 +138,7 @@ static bool ReadPartyTemplatesUnguarded(PartyTemplateTable& table, foundation::T
                                                        std::to_string(i) + " of " + std::to_string(*count) +
                                                        ")");
     if (r.moreTokens())
-        return fail(0, source + " holds more after its last template than its count of " + countText +
+        return fail(0, source + " holds more after its last template than its count of " + countShown +
                            " says; the table is not saved, to keep the file whole");
     progress.setInformText("load ok.\r\n");
     return true;
@@ -291,7 +292,10 @@ bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& toke
     auto result = Guarded(reporter, "LoadPTFile", false, [&] {
         return ReadPartyTemplatesUnguarded(table, tokens, reporter, progress, sourceName);
     });
-    if (!result) table.incomplete = true;
+    if (!result) {
+        table.incomplete = true;
+        foundation::ExplainFailedTableRead(reporter, tokens, "LoadPTFile", sourceName);
+    }
     return result;
 }
 

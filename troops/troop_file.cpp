@@ -192,21 +192,22 @@ static bool ReadTroopsUnguarded(TroopTable& table, foundation::TokenStream& toke
     for (std::string& w : table.gTroopHeader)
         w.assign(r.word());
     const std::string countText(r.word());
+    const std::string countShown = foundation::QuoteForReport(countText);
     // A count below what the file holds (or no number at all, which reads as 0) would make a
     // save drop the rest of the file.
     auto moreThanCounted = [&] {
-        return fail(0, source + " holds more after its last troop than its count of " + countText +
+        return fail(0, source + " holds more after its last troop than its count of " + countShown +
                            " says; the table is not saved, to keep the file whole");
     };
     if (r.pastEnd()) return pastEnd("before the troop count");
     const auto count = IntToken32(countText);
     if (!count)
-        return fail(foundation::err::Overflow, "Overflow (" + source + ": troop count " + countText + ")");
+        return fail(foundation::err::Overflow, "Overflow (" + source + ": troop count " + countShown + ")");
     const bool withImage = TroopEditionOf(table.gTroopHeader) == TroopEdition::WithImage;
     const std::int64_t perTroop = kClassicTokensPerTroop + (withImage ? 1 : 0);
     if (*count < 0 || *count * perTroop > TokensLeft(tokens)) {
         return fail(foundation::err::SubscriptOutOfRange, "Subscript out of range (" + source +
-                                                              ": troop count " + countText +
+                                                              ": troop count " + countShown +
                                                               " is negative or more than the file can hold)");
     }
     table.gTroopCount = *count;
@@ -388,7 +389,10 @@ bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::
                 foundation::Progress& progress, std::string_view sourceName) {
     auto result = Guarded(reporter, "LoadTroopFile", false,
                           [&] { return ReadTroopsUnguarded(table, tokens, reporter, progress, sourceName); });
-    if (!result) table.incomplete = true;
+    if (!result) {
+        table.incomplete = true;
+        foundation::ExplainFailedTableRead(reporter, tokens, "LoadTroopFile", sourceName);
+    }
     return result;
 }
 

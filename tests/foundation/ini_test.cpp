@@ -195,6 +195,13 @@ TEST_F(IniTest, NamesWithBlanksAtTheEndsAreTrimmedEverywhere) {
         ini.invalidate();  // and from a fresh parse of the file
         EXPECT_EQ(ini.ReadString(p, c.section, c.key), "v2");
     }
+    // A value is trimmed too, so writing it again leaves the file as it is.
+    ASSERT_TRUE(ini.WriteString(p, "a", "k", " \"x y\" "));
+    const std::string once = readBytes(dir / "t.ini");
+    EXPECT_EQ(once, "[a]\r\nk=\"x y\"\r\n");
+    ASSERT_TRUE(ini.WriteString(p, "a", "k", " \"x y\" "));
+    EXPECT_EQ(readBytes(dir / "t.ini"), once);
+    EXPECT_EQ(ini.ReadString(p, "a", "k"), "x y");
 }
 
 TEST_F(IniTest, FailedWriteSetsErrorAndChangesNothing) {
