@@ -157,8 +157,7 @@ bool copyWholeFile(const fs::path& from, const fs::path& to, std::string& why) {
 std::string replaceRefusal(const fs::path& target) {
     std::error_code ec;
     const auto st = fs::status(target, ec);
-    if (fs::is_directory(st))
-        return target.string() + " is a folder, not a file: rename or remove that folder, then save again";
+    if (fs::is_directory(st)) return FolderInPlaceOfFile(target);
     constexpr auto anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if (fs::is_regular_file(st)) {
         bool readOnly = (st.permissions() & anyWrite) == fs::perms::none;
@@ -210,6 +209,12 @@ std::optional<std::uintmax_t> RegularFileSize(const fs::path& path) {
     const auto size = fs::file_size(path, ec);
     if (ec) return std::nullopt;
     return size;
+}
+
+std::string FolderInPlaceOfFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return {};
+    return path.string() + " is a folder, not a file: rename or remove that folder, then try again";
 }
 
 std::optional<std::string> ReadFileBytes(const fs::path& path) {

@@ -19,6 +19,9 @@ std::string PathToUtf8(const std::filesystem::path& path);
 bool FileExists(const std::filesystem::path& path);
 // Size of a regular file; nullopt when there is none or it cannot be examined.
 std::optional<std::uintmax_t> RegularFileSize(const std::filesystem::path& path);
+// "" for a path that is no folder; otherwise what a report adds when a file was expected
+// there: that it is a folder and what to do.
+std::string FolderInPlaceOfFile(const std::filesystem::path& path);
 // The whole file as bytes; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 

@@ -8,8 +8,10 @@ namespace ostrel {
 namespace {
 
 void reportMissing(ModuleEnv& env, std::string_view procedure, const std::string& path) {
+    const std::string folder = foundation::FolderInPlaceOfFile(PathFromUtf8(path));
     logErr(env.reporter, "Functions", procedure, foundation::err::FileNotFound,
-           std::string(foundation::ErrorDescription(foundation::err::FileNotFound)) + " (" + path + ")");
+           std::string(foundation::ErrorDescription(foundation::err::FileNotFound)) + " (" + path + ")" +
+               (folder.empty() ? folder : ": " + folder));
 }
 
 } // namespace
