@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <iterator>
+#include <optional>
+
+#include "foundation/files.h"
 
 #include "temp_dir.h"
 
@@ -212,6 +217,44 @@ TEST_F(IniTest, FailedWriteSetsErrorAndChangesNothing) {
     EXPECT_FALSE(ini.WriteString((dir / "folder.ini").string(), "a", "b", "c"));
     EXPECT_EQ(ini.gIniError, kCannotWrite);
     EXPECT_TRUE(rep.reports.empty());
+}
+
+// Faults on disk: the write fails with its message, the file stays as it was and nothing is
+// left beside it; the cache keeps answering from the file as it is.
+TEST_F(IniTest, FaultsLeaveTheFileAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::uintmax_t diskSpace;  // 0: no limit
+    } cases[] = {
+        {"full disk", [] {}, 10},
+        {"read-only file", [&] { std::filesystem::permissions(dir / "s.ini", std::filesystem::perms::owner_read); }, 0},
+#ifndef _WIN32
+        {"read-only folder",
+         [&] {
+             std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+         },
+         0},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ini.ReadString(path(), "Last", "k"), "v");
+        c.arrange();
+        {
+            std::optional<DiskSpaceLimit> limit;
+            if (c.diskSpace) limit.emplace(c.diskSpace);
+            EXPECT_FALSE(ini.WriteString(path(), "Last", "k", "changed"));
+        }
+        EXPECT_EQ(ini.gIniError, kCannotWrite);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+        std::filesystem::permissions(dir / "s.ini", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write);
+        EXPECT_EQ(readBytes(dir / "s.ini"), original);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+        EXPECT_EQ(ini.ReadString(path(), "Last", "k"), "v");
+    }
 }
 
 // A file changed behind the layer is read again, even with the same size.
