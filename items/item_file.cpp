@@ -362,7 +362,7 @@ FormatItemFileUnguarded(const ItemTable& table, foundation::Reporter& reporter, 
         const ItemRecord& it = table.gItems[static_cast<std::size_t>(i)];
         if (auto bad = BadItemField(it, edition)) {
             logErr(reporter, kModule, "saveItemfile", "0",
-                   std::string(fileName) + " not saved: item " + std::to_string(i) + " (" + it.id +
+                   std::string(fileName) + " not saved: item " + std::to_string(i) + " (" + foundation::QuoteForReport(it.id, 80) +
                        "): " + *bad + ".");
             return std::nullopt;
         }

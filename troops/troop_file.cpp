@@ -152,7 +152,7 @@ void appendEntry(std::string& out, const TroopRecord& t, TroopEdition edition, b
 }
 
 std::string recordName(std::int32_t i, const TroopRecord& t) {
-    return "troop " + std::to_string(i) + " (" + t.id + ")";
+    return "troop " + std::to_string(i) + " (" + foundation::QuoteForReport(t.id, 80) + ")";
 }
 
 } // namespace
