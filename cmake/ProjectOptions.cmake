@@ -13,6 +13,10 @@ if(OSTREL_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(ostrel_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(OSTREL_BUILD_FUZZ)
+  # Coverage for libFuzzer in every library; only the fuzz targets link its main.
+  target_compile_options(ostrel_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # Core targets hold file formats and table operations; they must build without Qt so that
 # they stay testable headless and reusable by the command-line companion.

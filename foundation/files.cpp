@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -25,19 +26,40 @@ constexpr std::uintmax_t kMaxReadSize = 0x7FFFFFFF;
 
 std::string errnoText(int e) { return std::generic_category().message(e); }
 
-// Writes all bytes to a new file; with sync, forces them to the disk before it is closed.
-bool writeWholeFile(const fs::path& path, std::string_view bytes, bool sync, std::string& why) {
-#ifdef _WIN32
-    std::FILE* f = _wfopen(path.c_str(), L"wb");
-#else
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+// Bytes file writes may still put on disk; negative: no limit (see DiskSpaceLimit).
+std::intmax_t gDiskSpaceLeft = -1;
+
+// A write cut off by the process's file-size limit must fail with EFBIG like any other write
+// error, so its temporary file is removed and the failure reported; by default the signal
+// ends the program on the spot.
+void ignoreFileSizeSignal() {
+#if !defined(_WIN32) && defined(SIGXFSZ)
+    static const bool done = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
 #endif
-    if (!f) {
-        why = "cannot create " + path.string() + ": " + errnoText(errno);
-        return false;
+}
+
+// fwrite through the full-disk seam.
+bool putBytes(std::FILE* f, const char* data, std::size_t n) {
+    std::size_t allowed = n;
+    if (gDiskSpaceLeft >= 0 && static_cast<std::uintmax_t>(gDiskSpaceLeft) < n)
+        allowed = static_cast<std::size_t>(gDiskSpaceLeft);
+    const std::size_t written = allowed == 0 ? 0 : std::fwrite(data, 1, allowed, f);
+    if (gDiskSpaceLeft >= 0) gDiskSpaceLeft -= static_cast<std::intmax_t>(written);
+    if (written == n) return true;
+    if (written == allowed) {
+        // Hand what fit to the file, as a full disk would, then fail.
+        std::fflush(f);
+        errno = ENOSPC;
     }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (!ok) why = "cannot write " + path.string() + ": " + errnoText(errno);
+    return false;
+}
+
+// Flushes, syncs (when asked) and closes f; the first failure is put into why.
+bool finishFile(std::FILE* f, const fs::path& path, bool ok, bool sync, std::string& why) {
     if (ok && std::fflush(f) != 0) {
         ok = false;
         why = "cannot flush " + path.string() + ": " + errnoText(errno);
@@ -55,6 +77,106 @@ bool writeWholeFile(const fs::path& path, std::string_view bytes, bool sync, std
         why = "cannot close " + path.string() + ": " + errnoText(errno);
     }
     return ok;
+}
+
+std::FILE* openNew(const fs::path& path, bool exclusive) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), exclusive ? L"wbx" : L"wb");
+#else
+    return std::fopen(path.c_str(), exclusive ? "wbx" : "wb");
+#endif
+}
+
+std::FILE* openForReading(const fs::path& path) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+// Writes all bytes to a new file; with sync, forces them to the disk before it is closed.
+bool writeWholeFile(const fs::path& path, std::string_view bytes, bool sync, std::string& why) {
+    ignoreFileSizeSignal();
+    std::FILE* f = openNew(path, false);
+    if (!f) {
+        why = "cannot create " + path.string() + ": " + errnoText(errno);
+        return false;
+    }
+    bool ok = bytes.empty() || putBytes(f, bytes.data(), bytes.size());
+    if (!ok) why = "cannot write " + path.string() + ": " + errnoText(errno);
+    return finishFile(f, path, ok, sync, why);
+}
+
+// Copies from to a new file to (never replacing one) and forces it to the disk. A copy that
+// could not be made whole is removed: a partial backup only takes space that the next save
+// needs, and could be mistaken for a good copy.
+bool copyWholeFile(const fs::path& from, const fs::path& to, std::string& why) {
+    ignoreFileSizeSignal();
+    std::FILE* in = openForReading(from);
+    if (!in) {
+        why = "cannot read " + from.string() + ": " + errnoText(errno);
+        return false;
+    }
+    std::FILE* out = openNew(to, true);
+    if (!out) {
+        why = "cannot create " + to.string() + ": " + errnoText(errno);
+        std::fclose(in);
+        return false;
+    }
+    bool ok = true;
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        if (n > 0 && !putBytes(out, buffer.data(), n)) {
+            ok = false;
+            why = "cannot write " + to.string() + ": " + errnoText(errno);
+            break;
+        }
+        if (n < buffer.size()) {
+            if (std::ferror(in)) {
+                ok = false;
+                why = "cannot read " + from.string() + ": " + errnoText(errno);
+            }
+            break;
+        }
+    }
+    std::fclose(in);
+    ok = finishFile(out, to, ok, true, why);
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(to, ec);
+    }
+    return ok;
+}
+
+// Why path must not be replaced, or "": a folder stands there, or the file (or, where
+// folders have write permissions, its folder) is read-only. The permission bits are looked at
+// and not only the access check, so a read-only file is kept also for the administrator, who
+// may write anything.
+std::string replaceRefusal(const fs::path& target) {
+    std::error_code ec;
+    const auto st = fs::status(target, ec);
+    if (fs::is_directory(st)) return FolderInPlaceOfFile(target);
+    constexpr auto anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if (fs::is_regular_file(st)) {
+        bool readOnly = (st.permissions() & anyWrite) == fs::perms::none;
+#ifndef _WIN32
+        if (!readOnly && ::access(target.c_str(), W_OK) != 0 && errno == EACCES) readOnly = true;
+#endif
+        if (readOnly)
+            return target.string() +
+                   " is read-only and was not replaced: make it writable to save it";
+    }
+#ifndef _WIN32
+    // (A read-only attribute on a Windows folder does not keep files in it from changing.)
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const auto dst = fs::status(dir, ec);
+    if (fs::is_directory(dst) && (dst.permissions() & anyWrite) == fs::perms::none)
+        return "the folder " + dir.string() + " is read-only: " + target.filename().string() +
+               " cannot be replaced there";
+#endif
+    return {};
 }
 
 std::string stampOf(std::chrono::system_clock::time_point when) {
@@ -87,6 +209,12 @@ std::optional<std::uintmax_t> RegularFileSize(const fs::path& path) {
     const auto size = fs::file_size(path, ec);
     if (ec) return std::nullopt;
     return size;
+}
+
+std::string FolderInPlaceOfFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return {};
+    return path.string() + " is a folder, not a file: rename or remove that folder, then try again";
 }
 
 std::optional<std::string> ReadFileBytes(const fs::path& path) {
@@ -132,9 +260,8 @@ bool AtomicWriteFile(const fs::path& path, std::string_view bytes, std::string* 
             fs::path resolved = fs::canonical(path, ec);
             if (!ec) target = resolved;
         }
-        if (fs::is_directory(target, ec)) {
-            why = target.string() + " is a folder";
-        } else {
+        why = replaceRefusal(target);
+        if (why.empty()) {
             static std::atomic<unsigned> counter{0};
             const auto tick = static_cast<unsigned long long>(
                 std::chrono::steady_clock::now().time_since_epoch().count());
@@ -177,18 +304,34 @@ bool BackupAndReplace(const fs::path& path, std::string_view bytes, const fs::pa
     const std::string access(ErrorDescription(err::PathFileAccess));
     try {
         std::error_code ec;
+        fs::path target = path;
+        if (fs::is_symlink(fs::symlink_status(path, ec))) {
+            fs::path resolved = fs::canonical(path, ec);
+            if (!ec) target = resolved;
+        }
+        // Refused before the backup, so a save that cannot happen leaves no copy behind.
+        if (const std::string why = replaceRefusal(target); !why.empty()) {
+            logErr(reporter, module, procedure, err::PathFileAccess, access + ": " + why);
+            return false;
+        }
+        fs::path backup;
         if (fs::exists(fs::symlink_status(path, ec))) {
-            const fs::path backup = BackupFile(PathToUtf8(path.filename()), moduleDir, clock);
-            fs::copy_file(path, backup, fs::copy_options::none, ec);
-            if (ec) {
+            backup = BackupFile(PathToUtf8(path.filename()), moduleDir, clock);
+            std::string why;
+            if (!copyWholeFile(path, backup, why)) {
                 logErr(reporter, module, procedure, err::PathFileAccess,
-                       access + ": backup copy " + backup.string() + " failed: " + ec.message());
+                       access + ": " + PathToUtf8(path.filename()) +
+                           " was not saved, because its backup copy could not be made (" + why + ")");
                 return false;
             }
         }
         std::string why;
         if (!AtomicWriteFile(path, bytes, &why)) {
-            logErr(reporter, module, procedure, err::PathFileAccess, access + ": " + why);
+            // The original stays as it was, so its copy is not needed, and on a full disk it
+            // only takes the space a second attempt needs.
+            if (!backup.empty()) fs::remove(backup, ec);
+            logErr(reporter, module, procedure, err::PathFileAccess,
+                   access + ": " + PathToUtf8(path.filename()) + " was not saved (" + why + ")");
             return false;
         }
         return true;
@@ -199,5 +342,11 @@ bool BackupAndReplace(const fs::path& path, std::string_view bytes, const fs::pa
     }
     return false;
 }
+
+DiskSpaceLimit::DiskSpaceLimit(std::uintmax_t bytes) : previous_(gDiskSpaceLeft) {
+    gDiskSpaceLeft = static_cast<std::intmax_t>(bytes);
+}
+
+DiskSpaceLimit::~DiskSpaceLimit() { gDiskSpaceLeft = previous_; }
 
 }  // namespace foundation

@@ -147,9 +147,9 @@ struct IniLayer::File {
 
     // Line of section/key, or npos.
     std::size_t find(std::string_view section, std::string_view key) const {
-        const auto s = sectionIndex.find(ToLowerAscii(section));
+        const auto s = sectionIndex.find(ToLowerAscii(TrimBlanks(section)));
         if (s == sectionIndex.end()) return std::string::npos;
-        const auto k = sections[s->second].keys.find(ToLowerAscii(key));
+        const auto k = sections[s->second].keys.find(ToLowerAscii(TrimBlanks(key)));
         return k == sections[s->second].keys.end() ? std::string::npos : k->second;
     }
 };
@@ -252,6 +252,13 @@ bool IniLayer::WriteString(const std::string& path, std::string_view section, st
         gIniError = kRefused;
         return false;
     }
+    // Names are trimmed as the reader trims them when it indexes a file, so what is written
+    // is found again (and a second write replaces instead of appending a twin section).
+    // The value too: reading trims it, and blanks written in front of it would pile up with
+    // every write, since a rewrite keeps the blanks after "=".
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
+    value = TrimBlanks(value);
     try {
         const File* f = load(path);
         std::string out;

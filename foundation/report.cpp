@@ -1,5 +1,6 @@
 #include "foundation/report.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -28,6 +29,59 @@ std::string_view ErrorDescription(int number) {
     case err::PathFileAccess: return "Path/File access error";
     default: return "";
     }
+}
+
+std::string QuoteForReport(std::string_view bytes, std::size_t maxChars) {
+    static const char* const hex = "0123456789abcdef";
+    std::string out;
+    std::size_t chars = 0;
+    std::size_t i = 0;
+    auto escape = [&](unsigned char c) {
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    };
+    while (i < bytes.size()) {
+        if (chars == maxChars) {
+            out += "...";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        ++chars;
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F) escape(c);
+            else out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // Length and smallest value of a UTF-8 sequence starting with c.
+        std::size_t len = 0;
+        std::uint32_t cp = 0, least = 0;
+        if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1Fu, least = 0x80;
+        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0Fu, least = 0x800;
+        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07u, least = 0x10000;
+        bool valid = len != 0 && i + len <= bytes.size();
+        for (std::size_t k = 1; valid && k < len; ++k) {
+            const auto d = static_cast<unsigned char>(bytes[i + k]);
+            valid = (d & 0xC0) == 0x80;
+            cp = (cp << 6) | (d & 0x3Fu);
+        }
+        valid = valid && cp >= least && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        if (!valid || (cp >= 0x80 && cp <= 0x9F)) {
+            // One byte at a time: a broken sequence shows each byte it has.
+            if (valid) {
+                for (std::size_t k = 0; k < len; ++k) escape(static_cast<unsigned char>(bytes[i + k]));
+                i += len;
+            } else {
+                escape(c);
+                ++i;
+            }
+            continue;
+        }
+        out.append(bytes.substr(i, len));
+        i += len;
+    }
+    return out;
 }
 
 std::vector<std::string> CollectingReporter::texts() const {

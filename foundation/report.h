@@ -30,6 +30,12 @@ inline constexpr int FileNotFound = 53;      // "File not found"
 inline constexpr int InputPastEnd = 62;      // "Input past end of file"
 inline constexpr int PathFileAccess = 75;    // "Path/File access error"
 }  // namespace err
+// File bytes as a report may quote them: valid UTF-8 stays as it is; control characters
+// (C0, DEL, C1), NUL and bytes that are not UTF-8 become \xNN, so a report never carries
+// terminal escapes or line breaks from a file; text beyond maxChars characters is cut and
+// "..." put after it.
+std::string QuoteForReport(std::string_view bytes, std::size_t maxChars = 40);
+
 // Description text of a classic error number ("" for unknown numbers).
 std::string_view ErrorDescription(int number);
 

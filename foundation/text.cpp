@@ -71,4 +71,24 @@ std::string_view TrimBlanks(std::string_view s) {
     return s.substr(b, e - b);
 }
 
+bool IsLanguageCode(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool AcceptLanguageCode(std::string_view code, std::string_view source, Reporter& reporter,
+                        std::string_view procedure) {
+    if (IsLanguageCode(code)) return true;
+    logErr(reporter, "Functions", procedure, "0",
+           "Refused the language code \"" + QuoteForReport(code) + "\" of " + std::string(source) +
+               ": a language code names a folder and holds only letters, digits, \"_\" and \"-\"; no "
+               "display names are read");
+    return false;
+}
+
 }  // namespace foundation

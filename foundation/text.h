@@ -25,6 +25,14 @@ bool IsSeparator(char c);
 
 std::string ToLowerAscii(std::string_view s);
 bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b);
+// Whether text can name a language folder: not empty, ASCII letters, digits, "_" and "-" only
+// (so it never leaves the languages folder, whatever a language.txt holds).
+bool IsLanguageCode(std::string_view text);
+// true when code is a language code; otherwise reports (module "Functions", procedure) that
+// the code from source (the file or option it came from) is refused and gives false.
+bool AcceptLanguageCode(std::string_view code, std::string_view source, Reporter& reporter,
+                        std::string_view procedure);
+
 // Removes spaces and tabs at both ends.
 std::string_view TrimBlanks(std::string_view s);
 

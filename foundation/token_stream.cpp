@@ -306,6 +306,16 @@ double LeadingNumber(std::string_view token) {
     return p.negative ? -p.value : p.value;
 }
 
+void ExplainFailedTableRead(Reporter& reporter, const TokenStream& tokens, std::string_view procedure,
+                            std::string_view sourceName) {
+    if (tokens.bytes().compare(0, 3, "\xEF\xBB\xBF") != 0) return;
+    logErr(reporter, "Functions", procedure, "0",
+           std::string(sourceName) +
+               " starts with a UTF-8 byte-order mark (the bytes EF BB BF that a text editor puts in "
+               "front of a file saved as \"UTF-8 with BOM\"); the game's compiled files have none. Save "
+               "it again without the mark (\"UTF-8\" without BOM, or ANSI), then open the module again");
+}
+
 std::optional<std::int32_t> IntegerToken(std::string_view token) {
     auto v = roundToInt(token, std::numeric_limits<std::int32_t>::min(),
                         std::numeric_limits<std::int32_t>::max());

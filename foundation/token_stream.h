@@ -73,6 +73,13 @@ private:
     std::size_t readableEnd() const;
 };
 
+// After a table file failed to read: when its bytes start with a UTF-8 byte-order mark, one
+// more report (module "Functions", the reader's procedure) says what that is and what to do.
+// A text editor that saves as "UTF-8 with BOM" puts it in front of the header word, which then
+// no longer selects the file's edition, so the read fails somewhere further on.
+void ExplainFailedTableRead(Reporter& reporter, const TokenStream& tokens, std::string_view procedure,
+                            std::string_view sourceName);
+
 // Integer-token rule: the token's leading decimal number (optional sign, digits, optional
 // point and fraction, optional E or D exponent with sign; tabs inside skipped; stops at the
 // first character that does not fit; no number gives 0), rounded to nearest, ties to even.

@@ -54,13 +54,14 @@ void readItem(TableReader& r, ItemRecord& it, bool withFactions) {
     it.swingDamage = r.int32("swingDamage");
     if (withFactions) {
         const std::string countText(r.word());
+        const std::string countShown = foundation::QuoteForReport(countText);
         const auto n = IntToken32(countText);
-        if (!n) r.stop(foundation::err::Overflow, "factions count " + countText);
+        if (!n) r.stop(foundation::err::Overflow, "factions count " + countShown);
         // Each faction needs a token of its own: a count beyond what is left is bad data,
         // not a reason to allocate.
         if (*n < 0 || *n > TokensLeft(r.stream()))
             r.stop(foundation::err::SubscriptOutOfRange,
-                   "factions count " + countText + " is negative or more than the file can hold");
+                   "factions count " + countShown + " is negative or more than the file can hold");
         it.factions.resize(static_cast<std::size_t>(*n));
         for (std::string& f : it.factions)
             f.assign(r.word());
@@ -220,7 +221,7 @@ static bool ReadItemsUnguarded(ItemTable& table, foundation::TokenStream& tokens
     const bool withFactions = ItemEditionOf(table.gItemHeader) == ItemEdition::WithFactions;
     if (withFactions && *count * (kClassicTokensPerItem + 1) > TokensLeft(tokens))
         return r.fail(foundation::err::SubscriptOutOfRange,
-                      "item count " + countText + " is negative or more than the file can hold");
+                      "item count " + foundation::QuoteForReport(countText) + " is negative or more than the file can hold");
     table.gItemCount = *count;
     table.gItems.resize(static_cast<std::size_t>(*count));
     progress.setMaximum(*count);
@@ -323,7 +324,7 @@ FormatItemFileUnguarded(const ItemTable& table, foundation::Reporter& reporter, 
         const ItemRecord& it = table.gItems[static_cast<std::size_t>(i)];
         if (auto bad = BadItemField(it, edition)) {
             logErr(reporter, kModule, "saveItemfile", "0",
-                   std::string(fileName) + " not saved: item " + std::to_string(i) + " (" + it.id +
+                   std::string(fileName) + " not saved: item " + std::to_string(i) + " (" + foundation::QuoteForReport(it.id, 80) +
                        "): " + *bad + ".");
             return std::nullopt;
         }
@@ -342,7 +343,10 @@ bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Re
                foundation::Progress& progress, std::string_view sourceName) {
     auto result = Guarded(reporter, "LoadItemFile", false,
                           [&] { return ReadItemsUnguarded(table, tokens, reporter, progress, sourceName); });
-    if (!result) table.incomplete = true;
+    if (!result) {
+        table.incomplete = true;
+        foundation::ExplainFailedTableRead(reporter, tokens, "LoadItemFile", sourceName);
+    }
     return result;
 }
 

@@ -6,8 +6,10 @@
 namespace ostrel {
 
 void ReportMissingFile(ModuleEnv& env, std::string_view procedure, const std::string& path) {
+    const std::string folder = foundation::FolderInPlaceOfFile(PathFromUtf8(path));
     logErr(env.reporter, "Functions", procedure, foundation::err::FileNotFound,
-           std::string(foundation::ErrorDescription(foundation::err::FileNotFound)) + " (" + path + ")");
+           std::string(foundation::ErrorDescription(foundation::err::FileNotFound)) + " (" + path + ")" +
+               (folder.empty() ? folder : ": " + folder));
 }
 
 TxtOpen OpenModuleTxt(ModuleEnv& env, std::string_view fileName, std::string_view procedure,

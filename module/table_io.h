@@ -238,14 +238,15 @@ class TableReader {
             fail(foundation::err::InputPastEnd, "ends before the " + kind_ + " count");
             return std::nullopt;
         }
+        // The count as written is raw file bytes: quoted with control bytes escaped.
         const auto count = IntToken32(countText);
         if (!count) {
-            fail(foundation::err::Overflow, kind_ + " count " + countText);
+            fail(foundation::err::Overflow, kind_ + " count " + foundation::QuoteForReport(countText));
             return std::nullopt;
         }
         if (*count < 0 || *count * minTokensPerRecord > TokensLeft(ts_)) {
-            fail(foundation::err::SubscriptOutOfRange,
-                 kind_ + " count " + countText + " is negative or more than the file can hold");
+            fail(foundation::err::SubscriptOutOfRange, kind_ + " count " + foundation::QuoteForReport(countText) +
+                                                           " is negative or more than the file can hold");
             return std::nullopt;
         }
         return count;
@@ -260,7 +261,8 @@ class TableReader {
             return fail(foundation::err::InputPastEnd,
                         "ends inside " + kind_ + " " + std::to_string(last) + " of " + std::to_string(count));
         if (moreTokens())
-            return fail(0, "holds more after its last " + kind_ + " than its count of " + countText +
+            return fail(0, "holds more after its last " + kind_ + " than its count of " +
+                               foundation::QuoteForReport(countText) +
                                " says; the table is not saved, to keep the file whole");
         return true;
     }

@@ -192,6 +192,9 @@ void initModulesInfo(ModuleEnv& env) {
         s.ModName = *name;
         s.RegistryIniPath = s.ModPath + kRegistryIniName;
         s.Language = env.ini.ReadString(s.SettingsIniPath, "Main", "Language");
+        if (!s.Language.empty() &&
+            !foundation::AcceptLanguageCode(s.Language, s.SettingsIniPath, env.reporter, "initModulesInfo"))
+            s.Language.clear();
         s.ModVersion = ReadModuleVersion(s);
 
         if (FileExists(s.RegistryIniPath)) {
@@ -217,6 +220,11 @@ void initModulesInfo(ModuleEnv& env) {
                 fail(foundation::err::FileNotFound,
                      std::string(foundation::ErrorDescription(foundation::err::FileNotFound)) + " (" +
                          s.KestHome + "language.txt)");
+                return;
+            }
+            if (!foundation::AcceptLanguageCode(*language, s.KestHome + "language.txt", env.reporter,
+                                                "initModulesInfo")) {
+                s.Language.clear();
                 return;
             }
             s.Language = *language;
@@ -246,11 +254,14 @@ void LocateModule(WorkspaceSettings& settings, std::string_view moduleDir, std::
     settings.ModVersion = ReadModuleVersion(settings);
     settings.KestHome = gameDir.empty() ? KestHomeOf(settings.ModPath) : withFinalSeparator(gameDir);
     if (!language.empty()) {
-        settings.Language = std::string(language);
+        if (foundation::AcceptLanguageCode(language, "--language", reporter, "LocateModule"))
+            settings.Language = std::string(language);
     } else if (!settings.KestHome.empty()) {
         auto found = ReadFirstField(settings.KestHome + "language.txt");
         if (found) {
-            settings.Language = *found;
+            if (foundation::AcceptLanguageCode(*found, settings.KestHome + "language.txt", reporter,
+                                               "LocateModule"))
+                settings.Language = *found;
         } else {
             logErr(reporter, "Functions", "LocateModule", foundation::err::FileNotFound,
                    std::string(foundation::ErrorDescription(foundation::err::FileNotFound)) + " (" +
@@ -273,7 +284,8 @@ std::string ModulesFile(ModuleEnv& env, std::string_view fileName) {
             folder = s.ModPath;
         }
         std::string path = folder + std::string(fileName);
-        if (!FileExists(path)) {
+        // A language code that is no folder name was refused where it was read; no CSV is read.
+        if (!FileExists(path) || (csv && !foundation::IsLanguageCode(s.Language))) {
             if (csv) {
                 env.gCsvMissing = true;
                 logErr(env.reporter, "Functions", "ModulesFile", "0",

@@ -188,7 +188,7 @@ static std::optional<std::string> FormatPartyTemplateFileUnguarded(const PartyTe
         if (!isWritten(pt)) continue;
         auto refuse = [&](const std::string& why) {
             logErr(reporter, kModule, "savePartyTemplateFile", "0",
-                   std::string(fileName) + " not saved: template " + std::to_string(i) + " (" + pt.id +
+                   std::string(fileName) + " not saved: template " + std::to_string(i) + " (" + foundation::QuoteForReport(pt.id, 80) +
                        "): " + why + ".");
             return std::nullopt;
         };
@@ -206,7 +206,7 @@ static std::optional<std::string> FormatPartyTemplateFileUnguarded(const PartyTe
             if (!lo || !hi) {
                 logErr(reporter, kModule, "savePartyTemplateFile", foundation::err::Overflow,
                        "Overflow (" + std::string(fileName) + " not saved: template " + std::to_string(i) +
-                           " (" + pt.id + "), member " + std::to_string(k + 1) +
+                           " (" + foundation::QuoteForReport(pt.id, 80) + "), member " + std::to_string(k + 1) +
                            ": scaled count beyond 32 bits)");
                 return std::nullopt;
             }
@@ -250,7 +250,10 @@ bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& toke
     auto result = Guarded(reporter, "LoadPTFile", false, [&] {
         return ReadPartyTemplatesUnguarded(table, tokens, reporter, progress, sourceName);
     });
-    if (!result) table.incomplete = true;
+    if (!result) {
+        table.incomplete = true;
+        foundation::ExplainFailedTableRead(reporter, tokens, "LoadPTFile", sourceName);
+    }
     return result;
 }
 

@@ -5,6 +5,7 @@
 // put back (one log entry at a time, newest first).
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <variant>
@@ -29,17 +30,18 @@ struct Edit {
     bool appended = false;
 };
 
-// The edits since the last open, oldest first.
+// The edits since the last open, oldest first. A deque, so that a long batch change appends
+// without moving the records already logged.
 class EditLog {
   public:
     void clear() { edits_.clear(); }
     void add(Edit e) { edits_.push_back(std::move(e)); }
-    const std::vector<Edit>& edits() const { return edits_; }
+    const std::deque<Edit>& edits() const { return edits_; }
     bool empty() const { return edits_.empty(); }
     Edit& last() { return edits_.back(); }
 
   private:
-    std::vector<Edit> edits_;
+    std::deque<Edit> edits_;
 };
 
 } // namespace ostrel

@@ -127,7 +127,7 @@ void appendEntry(std::string& out, const TroopRecord& t, TroopEdition edition, b
 }
 
 std::string recordName(std::int32_t i, const TroopRecord& t) {
-    return "troop " + std::to_string(i) + " (" + t.id + ")";
+    return "troop " + std::to_string(i) + " (" + foundation::QuoteForReport(t.id, 80) + ")";
 }
 
 } // namespace
@@ -161,7 +161,7 @@ static bool ReadTroopsUnguarded(TroopTable& table, foundation::TokenStream& toke
     const bool withImage = TroopEditionOf(table.gTroopHeader) == TroopEdition::WithImage;
     if (withImage && *count * (kClassicTokensPerTroop + 1) > TokensLeft(tokens))
         return r.fail(foundation::err::SubscriptOutOfRange,
-                      "troop count " + countText + " is negative or more than the file can hold");
+                      "troop count " + foundation::QuoteForReport(countText) + " is negative or more than the file can hold");
     table.gTroopCount = *count;
     table.gTroops.resize(static_cast<std::size_t>(*count) + 1);
     progress.setMaximum(*count);
@@ -276,7 +276,10 @@ bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::
                 foundation::Progress& progress, std::string_view sourceName) {
     auto result = Guarded(reporter, "LoadTroopFile", false,
                           [&] { return ReadTroopsUnguarded(table, tokens, reporter, progress, sourceName); });
-    if (!result) table.incomplete = true;
+    if (!result) {
+        table.incomplete = true;
+        foundation::ExplainFailedTableRead(reporter, tokens, "LoadTroopFile", sourceName);
+    }
     return result;
 }
 

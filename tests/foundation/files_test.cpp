@@ -4,6 +4,13 @@
 
 #include <ctime>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include <functional>
+#include <optional>
+
 #include "temp_dir.h"
 
 using namespace foundation;
@@ -138,6 +145,110 @@ TEST_F(BackupAndReplaceTest, FailedBackupWritesNothing) {
     EXPECT_EQ(rep.reports[0].number, "75");
     EXPECT_EQ(rep.reports[0].description.rfind("Path/File access error: ", 0), 0u);
 }
+
+// Every way a save can fail leaves the original as it was, no backup or temporary file
+// behind, and one report that names the file and says it was not saved.
+TEST_F(BackupAndReplaceTest, FaultsLeaveTheOriginalAndNothingElse) {
+    const std::string original(300000, 'o');
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> arrange;
+        std::uintmax_t diskSpace;  // 0: no limit
+        const char* said;
+    } cases[] = {
+        // The backup copy runs out of space part-way (the first seen in the field).
+        {"full disk during the backup", [](const fs::path&) {}, 200000, "backup copy could not be made"},
+        {"disk full at once", [](const fs::path&) {}, 1, "backup copy could not be made"},
+        // The backup fits, the new file does not.
+        {"full disk during the write", [](const fs::path&) {}, 300000 + 10, "No space left on device"},
+        {"read-only file",
+         [](const fs::path& d) { fs::permissions(d / "troops.txt", fs::perms::owner_read | fs::perms::group_read); },
+         0, "is read-only"},
+#ifndef _WIN32
+        {"read-only folder",
+         [](const fs::path& d) {
+             fs::create_directory(d / "backup");
+             fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         0, "is read-only"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        writeBytes(d / "troops.txt", original);
+        c.arrange(d.path());
+        CollectingReporter r;
+        {
+            std::optional<DiskSpaceLimit> limit;
+            if (c.diskSpace) limit.emplace(c.diskSpace);
+            EXPECT_FALSE(BackupAndReplace(d / "troops.txt", std::string(1000, 'n'), d.path(), clock, r,
+                                          "Functions", "saveTroopFile"));
+        }
+        fs::permissions(d.path(), fs::perms::owner_all);
+        EXPECT_EQ(readBytes(d / "troops.txt"), original);
+        EXPECT_EQ(namesIn(d.path()).size(), fs::exists(d / "backup") ? 2u : 1u);
+        if (fs::exists(d / "backup")) {
+            EXPECT_TRUE(namesIn(d / "backup").empty());
+        }
+        ASSERT_EQ(r.reports.size(), 1u);
+        EXPECT_EQ(r.reports[0].number, "75");
+        EXPECT_NE(r.reports[0].description.find("troops.txt"), std::string::npos) << r.reports[0].description;
+        EXPECT_NE(r.reports[0].description.find(c.said), std::string::npos) << r.reports[0].description;
+    }
+}
+
+// A folder where the module file should be is named as such, with what to do.
+TEST_F(BackupAndReplaceTest, FolderInPlaceOfTheFileIsNamed) {
+    fs::create_directory(dir / "troops.txt");
+    EXPECT_FALSE(BackupAndReplace(dir / "troops.txt", "new", dir.path(), clock, rep, "Functions",
+                                  "saveTroopFile"));
+    ASSERT_EQ(rep.reports.size(), 1u);
+    EXPECT_NE(rep.reports[0].description.find("is a folder, not a file"), std::string::npos)
+        << rep.reports[0].description;
+    EXPECT_FALSE(fs::exists(dir / "backup"));
+}
+
+TEST(AtomicWriteFile, FullDiskAndReadOnlyFileFailWithoutTrace) {
+    TempDir dir;
+    writeBytes(dir / "s.ini", "old");
+    std::string error;
+    {
+        DiskSpaceLimit limit(2);
+        EXPECT_FALSE(AtomicWriteFile(dir / "s.ini", "longer", &error));
+    }
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    fs::permissions(dir / "s.ini", fs::perms::owner_read);
+    EXPECT_FALSE(AtomicWriteFile(dir / "s.ini", "new", &error));
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_EQ(readBytes(dir / "s.ini"), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"s.ini"});
+}
+
+#ifndef _WIN32
+// A write cut off by the process's file-size limit fails as an error instead of ending the
+// program by signal, and leaves neither a temporary file nor a partial backup.
+TEST_F(BackupAndReplaceTest, FileSizeLimitIsAnErrorNotADeath) {
+    const std::string original(100000, 'o');
+    writeBytes(dir / "troops.txt", original);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    bool saved = true;
+    std::string big(200000, 'n');
+    {
+        rlimit lower = old;
+        lower.rlim_cur = 150000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lower), 0);
+        saved = BackupAndReplace(dir / "troops.txt", big, dir.path(), clock, rep, "Functions", "saveTroopFile");
+        setrlimit(RLIMIT_FSIZE, &old);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readBytes(dir / "troops.txt"), original);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"backup", "troops.txt"}));
+    ASSERT_EQ(rep.reports.size(), 1u);
+    EXPECT_NE(rep.reports[0].description.find("File too large"), std::string::npos) << rep.reports[0].description;
+}
+#endif
 
 TEST_F(BackupAndReplaceTest, FailedWriteIsReported) {
     EXPECT_FALSE(BackupAndReplace(dir / "nowhere" / "troops.txt", "new", dir.path(), clock, rep,

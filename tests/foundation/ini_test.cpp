@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <iterator>
+#include <optional>
+
+#include "foundation/files.h"
 
 #include "temp_dir.h"
 
@@ -176,6 +181,34 @@ TEST_F(IniTest, LineBreaksAndStructureCharactersAreRefused) {
     EXPECT_EQ(readBytes(dir / "s.ini"), original);
 }
 
+// Names with blanks at either end are trimmed by writing and looking up as by reading, so a
+// written key is found again and a second write replaces it instead of adding a twin section.
+TEST_F(IniTest, NamesWithBlanksAtTheEndsAreTrimmedEverywhere) {
+    const std::string p = (dir / "t.ini").string();
+    struct Case {
+        const char* section;
+        const char* key;
+    } cases[] = {{" a", "k"}, {"a", " k"}, {"a", "k "}, {"a\t", "k"}, {"\t a \t", "\tk "}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir / "t.ini");
+        ini.invalidate();
+        ASSERT_TRUE(ini.WriteString(p, c.section, c.key, "v1")) << c.section << "/" << c.key;
+        EXPECT_EQ(ini.ReadString(p, c.section, c.key), "v1") << c.section << "/" << c.key;
+        EXPECT_EQ(ini.ReadString(p, "a", "k"), "v1");
+        ASSERT_TRUE(ini.WriteString(p, c.section, c.key, "v2"));
+        EXPECT_EQ(readBytes(dir / "t.ini"), "[a]\r\nk=v2\r\n") << c.section << "/" << c.key;
+        ini.invalidate();  // and from a fresh parse of the file
+        EXPECT_EQ(ini.ReadString(p, c.section, c.key), "v2");
+    }
+    // A value is trimmed too, so writing it again leaves the file as it is.
+    ASSERT_TRUE(ini.WriteString(p, "a", "k", " \"x y\" "));
+    const std::string once = readBytes(dir / "t.ini");
+    EXPECT_EQ(once, "[a]\r\nk=\"x y\"\r\n");
+    ASSERT_TRUE(ini.WriteString(p, "a", "k", " \"x y\" "));
+    EXPECT_EQ(readBytes(dir / "t.ini"), once);
+    EXPECT_EQ(ini.ReadString(p, "a", "k"), "x y");
+}
+
 TEST_F(IniTest, FailedWriteSetsErrorAndChangesNothing) {
     const std::string p = (dir / "no_such_folder" / "x.ini").string();
     EXPECT_FALSE(ini.WriteString(p, "a", "b", "c"));
@@ -184,6 +217,44 @@ TEST_F(IniTest, FailedWriteSetsErrorAndChangesNothing) {
     EXPECT_FALSE(ini.WriteString((dir / "folder.ini").string(), "a", "b", "c"));
     EXPECT_EQ(ini.gIniError, kCannotWrite);
     EXPECT_TRUE(rep.reports.empty());
+}
+
+// Faults on disk: the write fails with its message, the file stays as it was and nothing is
+// left beside it; the cache keeps answering from the file as it is.
+TEST_F(IniTest, FaultsLeaveTheFileAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::uintmax_t diskSpace;  // 0: no limit
+    } cases[] = {
+        {"full disk", [] {}, 10},
+        {"read-only file", [&] { std::filesystem::permissions(dir / "s.ini", std::filesystem::perms::owner_read); }, 0},
+#ifndef _WIN32
+        {"read-only folder",
+         [&] {
+             std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+         },
+         0},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ini.ReadString(path(), "Last", "k"), "v");
+        c.arrange();
+        {
+            std::optional<DiskSpaceLimit> limit;
+            if (c.diskSpace) limit.emplace(c.diskSpace);
+            EXPECT_FALSE(ini.WriteString(path(), "Last", "k", "changed"));
+        }
+        EXPECT_EQ(ini.gIniError, kCannotWrite);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+        std::filesystem::permissions(dir / "s.ini", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write);
+        EXPECT_EQ(readBytes(dir / "s.ini"), original);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+        EXPECT_EQ(ini.ReadString(path(), "Last", "k"), "v");
+    }
 }
 
 // A file changed behind the layer is read again, even with the same size.

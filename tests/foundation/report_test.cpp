@@ -92,4 +92,24 @@ TEST(DebugLog, EntriesAreSeparatedByDatedLines) {
     EXPECT_EQ(AppendDebugLog(log, "", t2), log);
 }
 
+// File bytes quoted in a report carry no control characters and stay short.
+TEST(QuoteForReport, EscapesControlsAndCuts) {
+    struct Case {
+        std::string bytes;
+        std::size_t max;
+        std::string quoted;
+    } cases[] = {
+        {"12a", 40, "12a"},
+        {std::string("1\0\x1b[2J\r\n\x7f", 9), 40, "1\\x00\\x1b[2J\\x0d\\x0a\\x7f"},
+        {"\xe4\xb8\xad\xe6\x96\x87", 40, "\xe4\xb8\xad\xe6\x96\x87"},  // UTF-8 stays
+        {"\xff\xe4\xb8", 40, "\\xff\\xe4\\xb8"},                       // not UTF-8
+        {"\xc2\x85", 40, "\\xc2\\x85"},                                  // C1 control
+        {"\xc0\xaf", 40, "\\xc0\\xaf"},                                  // overlong
+        {"abcdef", 4, "abcd..."},
+        {"\xe4\xb8\xad\xe6\x96\x87x", 2, "\xe4\xb8\xad\xe6\x96\x87..."},  // cut by characters
+        {std::string(100000, '\0'), 3, "\\x00\\x00\\x00..."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QuoteForReport(c.bytes, c.max), c.quoted) << c.quoted;
+}
+
 }  // namespace

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"lf_cr_pair_is_two_ends", "a\n\rb", {"a", "", "b"}, "\n"},
                       LinesCase{"empty", "", {}, "\r\n"},
                       LinesCase{"one_line_no_end", "only", {"only"}, "\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(LineFile, ChangedLinesOnlyAndNewLinesTakeTheFileLineEnd) {
     struct Case {

@@ -1,0 +1,29 @@
+// party_templates.txt reader, with the round trip through the writer (scaling off).
+#include "fuzz/table_roundtrip.h"
+#include "party_templates/pt_txt.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using ostrel::PartyTemplateTable;
+    ostrel_fuzz::TableRoundTrip<PartyTemplateTable>(
+        data, size,
+        [](PartyTemplateTable& t, foundation::TokenStream& ts, foundation::Reporter& r,
+           foundation::Progress& p) { return ostrel::ReadPartyTemplates(t, ts, r, p, "party_templates.txt"); },
+        [](const PartyTemplateTable& t, foundation::Reporter& r) {
+            ostrel::PartySizeScaleSettings scale;
+            return ostrel::FormatPartyTemplateFile(t, scale, r);
+        },
+        [](const PartyTemplateTable& a, const PartyTemplateTable& b) {
+            if (a.gPTHeader != b.gPTHeader) return false;
+            // The writer skips templates whose id has at most two characters, so compare the
+            // templates it wrote, in order.
+            std::vector<std::string> x, y;
+            for (std::int32_t i = 0; i < a.gPTCount; ++i) {
+                const auto& pt = a.gPartyTemplates[static_cast<std::size_t>(i)];
+                if (pt.id.size() > 2) x.push_back(ostrel::PartyTemplateLineText(pt));
+            }
+            for (std::int32_t i = 0; i < b.gPTCount; ++i)
+                y.push_back(ostrel::PartyTemplateLineText(b.gPartyTemplates[static_cast<std::size_t>(i)]));
+            return x == y;
+        });
+    return 0;
+}
