@@ -135,7 +135,7 @@ ModTesterForm::ModTesterForm(QWidget* parent) : OstrelWindow(QStringLiteral("Mod
     f3->addWidget(txtPartyCompanionLimit[1], 1, 1);
     f3->addWidget(labPartyCompanionLimit[2], 1, 2);
     f3->addWidget(txtPartyCompanionLimit[2], 2, 1);
-    f3->addWidget(labPartyCompanionLimit[3], 2, 0);
+    f3->addWidget(labPartyCompanionLimit[3], 2, 2);
     f3->addWidget(labPartyCompanionLimit[4], 3, 0);
     f3->addWidget(txtPartyCompanionLimit[3], 3, 1);
     f3->addWidget(cmdPartyCompanionLimit[0], 4, 0);
@@ -148,9 +148,9 @@ ModTesterForm::ModTesterForm(QWidget* parent) : OstrelWindow(QStringLiteral("Mod
     top->addWidget(Frame1);
     top->addWidget(FrameMerchantsPatch);
     top->addWidget(Frame3);
-    // Nothing shows the merchants patch and the party limit frames.
+    // The merchants patch only ever wrote debug output and stays hidden; the party limit
+    // patches are shown so that they can be used.
     FrameMerchantsPatch->hide();
-    Frame3->hide();
     fixSize();
 }
 
