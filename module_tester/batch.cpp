@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "foundation/text.h"
 #include "foundation/token_stream.h"
@@ -174,6 +175,10 @@ std::int32_t MoreHorse(EditorSession& session) {
     if (horse < 0) return 0;
     const ItemTable& items = session.items;
     const std::int32_t itemCount = std::min<std::int32_t>(items.gItemCount, static_cast<std::int32_t>(items.gItems.size()));
+    // The type of every item once, not once per inventory slot.
+    std::vector<char> isHorse(static_cast<std::size_t>(std::max(itemCount, 0)));
+    for (std::int32_t i = 0; i < itemCount; ++i)
+        isHorse[static_cast<std::size_t>(i)] = ItemTypeCode(items.gItems[static_cast<std::size_t>(i)].flags) == 1;
     std::int32_t given = 0;
     TroopTable& table = session.troops;
     const std::int32_t n = std::min<std::int32_t>(table.gTroopCount, static_cast<std::int32_t>(table.gTroops.size()));
@@ -188,7 +193,7 @@ std::int32_t MoreHorse(EditorSession& session) {
                 break;
             }
             if (id < 0 || id >= itemCount) continue;
-            if (ItemTypeCode(items.gItems[static_cast<std::size_t>(id)].flags) == 1) {
+            if (isHorse[static_cast<std::size_t>(id)]) {
                 hasHorse = true;
                 break;
             }
