@@ -252,6 +252,17 @@ TEST(PatchFiles, WriteThroughABackupOnlyWhenPatched) {
     EXPECT_FALSE(fs::exists(m.file("menus.txt")));
 }
 
+TEST(PatchFiles, AFailedWriteLeavesTheFileAsItWas) {
+    ModuleFolder m;
+    const std::string scripts = Lines(ScriptLines(kPartyLimitBlocks[0], kPartyLimitBlocks[1]), "\n");
+    writeBytes(m.file("scripts.txt"), scripts);
+    writeBytes(m.file("backup"), "a file where the backup folder belongs");
+    Asker yes;
+    EXPECT_EQ(PatchPartyLimitFile(m.session, 0, kDefaultBoxes, yes.fn()), PatchOutcome::Refused);
+    EXPECT_EQ(readBytes(m.file("scripts.txt")), scripts);
+    EXPECT_FALSE(m.reporter.reports.empty());
+}
+
 // The shared real modules, when they are there: the patched files change only in the patched
 // lines, and the patched blocks read through the converter as the standard code with the new
 // limits.
