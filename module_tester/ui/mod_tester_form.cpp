@@ -122,13 +122,17 @@ ModTesterForm::ModTesterForm(QWidget* parent) : OstrelWindow(QStringLiteral("Mod
     f4->addWidget(cmdModTesterHelp[2], 6, 3, Qt::AlignRight);
 
     auto* f1 = new QHBoxLayout(Frame1);
-    f1->addWidget(cmdMoreP);
+    // The button takes the free width, so a longer caption of another language still fits.
+    f1->addWidget(cmdMoreP, 1);
     f1->addWidget(txtMoreP[0]);
     f1->addWidget(txtMoreP[1]);
-    f1->addStretch(1);
+    f1->addSpacing(24);
     f1->addWidget(cmdModTesterHelp[3]);
 
+    // The window keeps its size across languages: long labels wrap instead of being cut.
+    for (auto* l : labPartyCompanionLimit) l->setWordWrap(true);
     auto* f3 = new QGridLayout(Frame3);
+    f3->setColumnStretch(0, 1);
     f3->addWidget(labPartyCompanionLimit[0], 0, 0);
     f3->addWidget(txtPartyCompanionLimit[0], 0, 1);
     f3->addWidget(labPartyCompanionLimit[1], 1, 0);
