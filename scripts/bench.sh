@@ -17,6 +17,8 @@ echo "== token stream"
 "$b/foundation/bench_tokens" --mb 8
 echo "== module data: load and save of the three tables"
 "$b/module_data/bench_module_data"
+echo "== module tester: its commands on that module, its scripts.txt patch"
+"$b/module_tester/bench_module_tester"
 echo "== control panel: open of a large module (offscreen)"
 QT_QPA_PLATFORM=offscreen "$b/editor_open/bench_editor_open"
 if [ -f "$scripts_txt" ]; then

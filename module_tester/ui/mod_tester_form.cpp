@@ -122,20 +122,24 @@ ModTesterForm::ModTesterForm(QWidget* parent) : OstrelWindow(QStringLiteral("Mod
     f4->addWidget(cmdModTesterHelp[2], 6, 3, Qt::AlignRight);
 
     auto* f1 = new QHBoxLayout(Frame1);
-    f1->addWidget(cmdMoreP);
+    // The button takes the free width, so a longer caption of another language still fits.
+    f1->addWidget(cmdMoreP, 1);
     f1->addWidget(txtMoreP[0]);
     f1->addWidget(txtMoreP[1]);
-    f1->addStretch(1);
+    f1->addSpacing(24);
     f1->addWidget(cmdModTesterHelp[3]);
 
+    // The window keeps its size across languages: long labels wrap instead of being cut.
+    for (auto* l : labPartyCompanionLimit) l->setWordWrap(true);
     auto* f3 = new QGridLayout(Frame3);
+    f3->setColumnStretch(0, 1);
     f3->addWidget(labPartyCompanionLimit[0], 0, 0);
     f3->addWidget(txtPartyCompanionLimit[0], 0, 1);
     f3->addWidget(labPartyCompanionLimit[1], 1, 0);
     f3->addWidget(txtPartyCompanionLimit[1], 1, 1);
     f3->addWidget(labPartyCompanionLimit[2], 1, 2);
     f3->addWidget(txtPartyCompanionLimit[2], 2, 1);
-    f3->addWidget(labPartyCompanionLimit[3], 2, 0);
+    f3->addWidget(labPartyCompanionLimit[3], 2, 2);
     f3->addWidget(labPartyCompanionLimit[4], 3, 0);
     f3->addWidget(txtPartyCompanionLimit[3], 3, 1);
     f3->addWidget(cmdPartyCompanionLimit[0], 4, 0);
@@ -148,9 +152,9 @@ ModTesterForm::ModTesterForm(QWidget* parent) : OstrelWindow(QStringLiteral("Mod
     top->addWidget(Frame1);
     top->addWidget(FrameMerchantsPatch);
     top->addWidget(Frame3);
-    // Nothing shows the merchants patch and the party limit frames.
+    // The merchants patch only ever wrote debug output and stays hidden; the party limit
+    // patches are shown so that they can be used.
     FrameMerchantsPatch->hide();
-    Frame3->hide();
     fixSize();
 }
 
