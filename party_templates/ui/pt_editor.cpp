@@ -178,8 +178,9 @@ void PTEditor::ptlist_Click() {
         if (row >= 0 && row < static_cast<int>(s.partyTemplates.gPartyTemplates.size())) {
             s.partyTemplates.gPTIndex = row;
             showTemplate(row);
-            form_.PartyFrame[0]->show();
-            form_.PartyFrame[1]->hide();
+            // Only the waiting new template's id and name can be typed; selecting its line
+            // again brings back its frame, so it can still be kept, dropped or given a trigger.
+            newPartyFrame(gEditNewPartyFlag && row == s.partyTemplates.gPTCount);
         }
     } catch (const std::exception& e) {
         report("ptlist_Click", e);

@@ -173,6 +173,14 @@ TEST_F(PTEditorTest, NewTemplateWithSpawnTriggerGuardsmenAndSummonedTeam) {
     form().txtID->setText("pt_demo_new");
     EXPECT_EQ(pt(18).id, "pt_demo_new");
     EXPECT_EQ(pt(5).id, sourceId);
+    // Another template shown meanwhile cannot have its id typed over; the new line brings the
+    // new template's frame back.
+    form().ptlist->setCurrentRow(2);
+    EXPECT_FALSE(form().txtID->isEnabled());
+    EXPECT_TRUE(form().PartyFrame[0]->isVisibleTo(&form()));
+    form().ptlist->setCurrentRow(18);
+    EXPECT_TRUE(form().txtID->isEnabled());
+    EXPECT_TRUE(form().PartyFrame[1]->isVisibleTo(&form()));
 
     form().NPT_spawn_time->setText("0");
     form().cmdAddTrigger->click();
