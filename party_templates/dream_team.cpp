@@ -83,8 +83,11 @@ void LoadDreamTeam(DreamTeamState& team, const TroopTable& troops, foundation::I
         const int troop = *t.value;
         if (team.gDreamTeamCount >= kDreamTeamSlots)
             return fail(foundation::err::SubscriptOutOfRange, key + ": the dream team holds 100 troops");
-        if (troop < 0 || (troops.gTroopCount >= 0 && troop >= troops.gTroopCount))
-            return fail(foundation::err::SubscriptOutOfRange, key + ": no troop " + text);
+        if (troop < 0 || (troops.gTroopCount >= 0 && troop >= troops.gTroopCount)) {
+            // A registry INI older than the module's troops: the others still load.
+            fail(foundation::err::SubscriptOutOfRange, key + ": no troop " + std::to_string(troop) + ", skipped");
+            continue;
+        }
         // Before the first open there is no troop table to name the troops from (start-up
         // loads the stored team); the lines then carry the numbers only.
         std::string name;
@@ -95,6 +98,37 @@ void LoadDreamTeam(DreamTeamState& team, const TroopTable& troops, foundation::I
         team.Dream_list.push_back(LoadedDreamTeamLine(position, troop, name));
         ++team.gDreamTeamCount;
     }
+}
+
+int JoinDreamTeam(DreamTeamState& team, const std::vector<int>& picked, const TroopTable& troops,
+                  foundation::Reporter& reporter) {
+    int added = 0;
+    for (const int troop : picked) {
+        if (team.gDreamTeamCount >= kDreamTeamSlots) break;
+        if (troop < 0 || troop >= troops.gTroopCount || static_cast<std::size_t>(troop) >= troops.gTroops.size()) {
+            logErr(reporter, "PTForm", "cmdJoinX_Click", foundation::err::SubscriptOutOfRange,
+                   std::string(foundation::ErrorDescription(foundation::err::SubscriptOutOfRange)) + " (no troop " +
+                       std::to_string(troop) + ")");
+            continue;
+        }
+        const int position = team.gDreamTeamCount;
+        team.gDreamTeam[static_cast<std::size_t>(position)] = static_cast<std::int16_t>(troop);
+        team.Dream_list.push_back(
+            JoinedDreamTeamLine(position, troop, DreamTeamTroopName(troops.gTroops[static_cast<std::size_t>(troop)])));
+        ++team.gDreamTeamCount;
+        ++added;
+    }
+    return added;
+}
+
+bool RemoveDreamTeamLine(DreamTeamState& team, int k) {
+    if (k < 0 || k >= team.gDreamTeamCount || static_cast<std::size_t>(k) >= team.Dream_list.size()) return false;
+    for (int s = k; s + 1 < kDreamTeamSlots; ++s)
+        team.gDreamTeam[static_cast<std::size_t>(s)] = team.gDreamTeam[static_cast<std::size_t>(s) + 1];
+    team.gDreamTeam[kDreamTeamSlots - 1] = -1;
+    --team.gDreamTeamCount;
+    team.Dream_list.erase(team.Dream_list.begin() + k);
+    return true;
 }
 
 } // namespace ostrel

@@ -41,9 +41,18 @@ std::string DreamTeamTroopName(const TroopRecord& troop);
 
 // Fills the dream team from the registry INI: GuardsManCount, then GuardsMan_0.. (empty, "0"
 // and "-1" are no troop). While no troop table is loaded the lines carry no names; a troop
-// number outside a loaded table stops the load with a report (module "PTForm", procedure
-// "Zeb_Team").
+// number outside a loaded table (a registry INI older than the module's troops) is skipped
+// with a report naming it (module "PTForm", procedure "Zeb_Team"), the others still load.
 void LoadDreamTeam(DreamTeamState& team, const TroopTable& troops, foundation::IniLayer& ini,
                    const WorkspaceSettings& settings, foundation::Reporter& reporter);
+
+// Adds the picked troops in order, each into the first free slot with its line (join layout);
+// troops beyond the 100 slots and troop numbers outside the table are skipped (the latter
+// reported, procedure "cmdJoinX_Click"). The number of troops added.
+int JoinDreamTeam(DreamTeamState& team, const std::vector<int>& picked, const TroopTable& troops,
+                  foundation::Reporter& reporter);
+// Removes line k: the later slots move up, slot 99 is freed; the other lines keep their texts.
+// false when k is not a line of the team.
+bool RemoveDreamTeamLine(DreamTeamState& team, int k);
 
 } // namespace ostrel

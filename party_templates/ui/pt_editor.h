@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 #include "session/edits.h"
 #include "shell/ui/editor_services.h"
 
@@ -32,6 +35,23 @@ class PTEditor final : public QObject {
     void partyTemplatesLoaded();
     void fillTroopsPicker(const QStringList& troopLines);
 
+    // --- handlers ------------------------------------------------------------------------
+    void ptlist_Click();
+    void troopsList_Click();
+    void cmdAddTroopAsMember_Click(int index);
+    void cmdRemoveTroop_Click();
+    void cmdFiltrate_Click(int index);
+    void TabStrip1_Click(int tab);
+    void cmdCopyForNewParty_Click();
+    void cmdSaveNewParty_Click();
+    void cmdDelNewParty_Click();
+    void cmdAddTrigger_Click();
+    void cmdJoinX_Click();
+    void Dream_del_Click();
+    void cmdClear_Click();
+    void cmdAddToGuardsman_Click();
+    void cmdInsertToPartyTemplate_Click();
+
     // --- window state -----------------------------------------------------------------
     bool gEditNewPartyFlag = false;
     int gPartySortMode = 0;
@@ -42,9 +62,22 @@ class PTEditor final : public QObject {
     // Change of trpsMin / trpsMax: a positive value is written back in shortest form and
     // stored in the settings INI; anything else is refused with message 21 and the default.
     void memberCountChanged(QLineEdit* box, const char* key, const char* fallback);
+    // Change of txtID / txtName: stored into the selected template when it differs.
+    void templateTextChanged(bool id);
+    // ptlist_Click's steps 3 to 7 for template i.
+    void showTemplate(int i);
+    // The troop number of the picker's line, as computeListID takes it in gPartySortMode.
+    int pickedTroop(int row) const;
+    std::vector<int> pickedTroops() const;
+    // A spawn trigger box: its value when above 0 (written back in shortest form and stored
+    // in the settings INI); otherwise message 21, the default put back, and nullopt.
+    bool acceptSpawnBox(QLineEdit* box, const char* key, const char* fallback);
+    void newPartyFrame(bool editing);
+    void report(const char* procedure, const std::exception& e);
 
     PTForm& form_;
     EditorServices& services_;
+    bool filling_ = false; // the boxes are being filled from a template
 };
 
 } // namespace ostrel

@@ -28,6 +28,8 @@ class EditorServices {
     // A text of the chosen language file (section, key), or dflt.
     virtual std::string languageText(const std::string& section, const std::string& key,
                                      const std::string& dflt) = 0;
+    // The troop editor's CheckShowMode: the layout of every troop list's lines.
+    virtual bool troopShowMode() = 0;
 };
 
 } // namespace ostrel

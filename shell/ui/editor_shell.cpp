@@ -394,6 +394,10 @@ void EditorShell::SetDebugMessage(const std::string& text) {
     form2_->labDebugMsg->setText(Qs(text));
 }
 
+bool EditorShell::troopShowMode() {
+    return form1_->CheckShowMode->isChecked();
+}
+
 void EditorShell::ShowHexId(const std::string& decimalText) {
     try {
         const std::string_view t = foundation::TrimBlanks(decimalText);

@@ -90,6 +90,7 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     void ShowHexId(const std::string& decimalText) override;
     std::string languageText(const std::string& section, const std::string& key,
                              const std::string& dflt) override;
+    bool troopShowMode() override;
 
     // --- the control panel's events -------------------------------------------------------
     void Cmd_Open_Click();

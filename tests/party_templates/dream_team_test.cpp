@@ -58,14 +58,18 @@ TEST(DreamTeam, BeforeAnyOpenTheTroopsAreKnownByNumberOnly) {
     EXPECT_EQ(r.team.Dream_list, std::vector<std::string>{"  0[300]  "});
 }
 
-TEST(DreamTeam, ATroopOutsideTheTableStopsTheLoad) {
+// A registry INI older than the module's troops: the missing troop is skipped and named, the
+// others still load.
+TEST(DreamTeam, ATroopOutsideTheTableIsSkippedWithAReport) {
     Registry r;
     r.write("GuardsManCount=3\r\nGuardsMan_0=2\r\nGuardsMan_1=20\r\nGuardsMan_2=3\r\n");
     r.load(troopsNamed(20));
-    EXPECT_EQ(r.team.gDreamTeamCount, 1);
-    EXPECT_EQ(r.team.gDreamTeam[1], -1);
-    EXPECT_EQ(r.team.Dream_list.size(), 1u);
+    EXPECT_EQ(r.team.gDreamTeamCount, 2);
+    EXPECT_EQ(r.team.gDreamTeam[1], 3);
+    EXPECT_EQ(r.team.gDreamTeam[2], -1);
+    EXPECT_EQ(r.team.Dream_list, (std::vector<std::string>{"  0[002] Troop 2 ", "  1[003] trp_3 "}));
     ASSERT_EQ(r.reporter.reports.size(), 1u);
+    EXPECT_NE(r.reporter.reports[0].description.find("no troop 20"), std::string::npos);
     EXPECT_EQ(r.reporter.reports[0].module, "PTForm");
     EXPECT_EQ(r.reporter.reports[0].procedure, "Zeb_Team");
     EXPECT_EQ(r.reporter.reports[0].number, "9");
