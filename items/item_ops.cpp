@@ -67,11 +67,11 @@ std::int32_t ItemNumberOfLine(std::string_view line) {
     return v ? *v : -1;
 }
 
-std::string DamageLabel(std::string_view base, std::int32_t value) {
+std::string DamageLabel(std::string_view base, std::int32_t value, std::string_view blunt) {
     std::string out(base);
     if (value < 256) return out;
     if (value < 512) return out + " (" + std::to_string(value - 256) + ")";
-    return out + " (" + std::to_string(static_cast<std::int64_t>(value) - 512) + "钝)";
+    return out + " (" + std::to_string(static_cast<std::int64_t>(value) - 512) + std::string(blunt) + ")";
 }
 
 std::array<bool, 64> WordBits(std::string_view decimalText) {

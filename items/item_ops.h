@@ -26,8 +26,8 @@ bool ItemMatchesFilter(const ItemRecord& item, std::int32_t number, std::string_
 std::int32_t ItemNumberOfLine(std::string_view line);
 
 // "刺伤害", "刺伤害 (44)" or "刺伤害 (88钝)": the damage kind lives in the value's high part
-// (256..511 cut, 512 and up blunt).
-std::string DamageLabel(std::string_view base, std::int32_t value);
+// (256..511 cut, 512 and up blunt; the language may give another word for blunt).
+std::string DamageLabel(std::string_view base, std::int32_t value, std::string_view blunt = "钝");
 
 // The 64 bits of a word held as decimal text (digit by digit, as the flag words are read).
 std::array<bool, 64> WordBits(std::string_view decimalText);
