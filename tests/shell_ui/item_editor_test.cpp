@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -352,28 +353,47 @@ TEST_F(ItemEditorTest, CopiesAppendNewItemsThatThePickerShowsAtOnce) {
     EXPECT_EQ(text(QGuiApplication::clipboard()->text()), ostrel::ItemEntryText(item(4), ed_));
 }
 
+// The real modules beside the project (OSTREL_SHARED_DATA names another folder).
+fs::path sharedModules() {
+    if (const char* d = std::getenv("OSTREL_SHARED_DATA")) return fs::path(d) / "modules";
+    return fs::path(OSTREL_SOURCE_DIR).parent_path() / "shared" / "data" / "modules";
+}
+
 // A chain of edits through the window, saved: the file holds exactly those changes and the
-// appended item, the rest byte for byte. Both editions of item_kinds1.txt.
+// appended item, the rest byte for byte. Both editions of item_kinds1.txt: the fixtures, and
+// the real modules when they are present.
 class ItemEditorSaveTest : public ItemEditorTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ItemEditorSaveTest, AChainOfEditsSavesExactlyThoseChanges) {
-    copyDemo();
-    const bool newer = std::string(GetParam()) == "newer";
+    const std::string source = GetParam();
     const fs::path file = moduleDir() / "item_kinds1.txt";
-    if (newer)
-        fs::copy_file(fs::path(OSTREL_FIXTURES_DIR) / "modules/game/Modules/newer/item_kinds1.txt", file,
-                      fs::copy_options::overwrite_existing);
+    bool newer = source == "newer";
+    if (source == "classic" || source == "newer") {
+        copyDemo();
+        if (newer)
+            fs::copy_file(fs::path(OSTREL_FIXTURES_DIR) / "modules/game/Modules/newer/item_kinds1.txt", file,
+                          fs::copy_options::overwrite_existing);
+    } else {
+        const fs::path real = sharedModules() / source;
+        if (!fs::exists(real / "item_kinds1.txt")) GTEST_SKIP() << "no real module at " << real.string();
+        fs::create_directories(moduleDir());
+        for (const char* name : {"item_kinds1.txt", "troops.txt", "party_templates.txt"})
+            fs::copy_file(real / name, moduleDir() / name);
+        newer = readBytes(file).rfind("itemsfile version 3", 0) == 0;
+    }
     const std::string original = readBytes(file);
     writeSettings();
     start();
     shell->form2().Cmd_Open->click();
     ASSERT_GE(items().gItemCount, 3);
+    ASSERT_FALSE(items().incomplete);
+    shell->form2().cmdChangeForm[2]->click();
     const int n = 2;
     const ostrel::ItemRecord before = item(n);
     ostrel::ItemRecord expected = before;
     selectItem(n);
-    type(f().Tprice, "777");
-    expected.price = 777;
+    type(f().Tprice, std::to_string(before.price + 7));
+    expected.price = before.price + 7;
     f().TypChk[13]->click();
     expected.flags = ostrel::FlipWordBit(before.flags, 13);
     f().AttChk[0]->click();
@@ -382,6 +402,13 @@ TEST_P(ItemEditorSaveTest, AChainOfEditsSavesExactlyThoseChanges) {
     expected.prefixMask = ostrel::FlipWordBit(before.prefixMask, 2);
     type(f().Tmdlnm[1], "mesh_changed");
     expected.meshNames[0] = "mesh_changed";
+    if (expected.meshCount < 1) {
+        type(f().Tmdlb[1], "3");
+        type(f().T_mdl, "1");
+        ed().T_mdl_Click();
+        expected.meshCount = 1;
+        expected.meshFlags[0] = "3";
+    }
     f().cmdCopyItem[0]->click();
     const int count = items().gItemCount;
     shell->form2().cmdSave->click();
@@ -398,11 +425,12 @@ TEST_P(ItemEditorSaveTest, AChainOfEditsSavesExactlyThoseChanges) {
     ASSERT_NE(countAt, std::string::npos);
     want.replace(countAt, oldCount.size(), "\r\n" + std::to_string(count) + "\r\n");
     want += ostrel::ItemEntryText(expected, edition);
-    EXPECT_EQ(readBytes(file), want);
-    if (newer) EXPECT_FALSE(item(count - 1).factions.empty());
+    EXPECT_TRUE(readBytes(file) == want) << "item_kinds1.txt differs from the expected bytes";
+    if (newer) EXPECT_EQ(item(count - 1).factions, before.factions);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, ItemEditorSaveTest, ::testing::Values("classic", "newer"));
+INSTANTIATE_TEST_SUITE_P(Editions, ItemEditorSaveTest,
+                         ::testing::Values("classic", "newer", "beggars", "beggars-edition1"));
 
 } // namespace
 } // namespace ostrel_test
