@@ -199,7 +199,7 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
     // Window layout.
     auto* typeCol = new QVBoxLayout(Frame3);
     typeCol->addWidget(itmTypeList);
-    itmTypeList->setFixedWidth(140);
+    itmTypeList->setFixedWidth(185); // "3 Two-handed weapon" and its kin, uncut
     itmlist->setMinimumWidth(300);
     auto* tabs = new QVBoxLayout;
     tabs->addWidget(TabStrip2);
