@@ -473,6 +473,9 @@ void ItemEditor::T_mdl_Click() {
         const std::string text = Ss(form_.T_mdl->text());
         const auto count = MeshCountValue(text);
         const ItemRecord& it = services_.session().items.gItems[static_cast<std::size_t>(gItemIndex())];
+        // A click into the box as it was filled changes nothing, whatever the file held.
+        const auto typed = foundation::IntegerToken16(text);
+        if (typed && *typed == it.meshCount) return;
         if (!count) {
             // The record has 16 mesh slots; the writer writes meshCount of them.
             report("T_mdl_Click", foundation::err::SubscriptOutOfRange,

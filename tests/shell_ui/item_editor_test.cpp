@@ -307,6 +307,12 @@ TEST_F(ItemEditorTest, MeshBoxesKeepTheirTextAndTheCountIsTakenOnClick) {
     ed().T_mdl_Click();
     EXPECT_EQ(item(5).meshCount, 3);
     EXPECT_EQ(shell->session().gItemEditCount, 1);
+    // A count the file held outside 0..16 is only refused when the user changes it.
+    items().gItems[9].meshCount = -1;
+    selectItem(9);
+    shell->form2().labDebugMsg->clear();
+    ed().T_mdl_Click();
+    EXPECT_EQ(red(), "");
 }
 
 TEST_F(ItemEditorTest, CopiesAppendNewItemsThatThePickerShowsAtOnce) {
