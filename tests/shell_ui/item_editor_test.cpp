@@ -432,7 +432,9 @@ TEST_P(ItemEditorSaveTest, AChainOfEditsSavesExactlyThoseChanges) {
     want.replace(countAt, oldCount.size(), "\r\n" + std::to_string(count) + "\r\n");
     want += ostrel::ItemEntryText(expected, edition);
     EXPECT_TRUE(readBytes(file) == want) << "item_kinds1.txt differs from the expected bytes";
-    if (newer) EXPECT_EQ(item(count - 1).factions, before.factions);
+    if (newer) {
+        EXPECT_EQ(item(count - 1).factions, before.factions);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, ItemEditorSaveTest,
