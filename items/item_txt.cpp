@@ -193,6 +193,15 @@ int ItemTypeCode(std::string_view flags) {
     return static_cast<int>(foundation::U64FromDecimal(flags) & 0xFF);
 }
 
+bool IsWeightNumber(std::string_view weight) {
+    if (!isDecimalNumber(weight)) return false;
+    double v = 0.0;
+    const char* first = weight.data();
+    if (!weight.empty() && weight[0] == '+') ++first;
+    const auto parsed = std::from_chars(first, weight.data() + weight.size(), v);
+    return parsed.ec == std::errc() && std::isfinite(v);
+}
+
 std::string FormatWeight(std::string_view weight) {
     if (!isDecimalNumber(weight)) return std::string(weight);
     double v = 0.0;

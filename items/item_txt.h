@@ -48,5 +48,7 @@ std::optional<std::string> BadItemField(const ItemRecord& item, ItemEdition edit
 // The weight as written: a decimal number with six decimals; a text that is not a number is
 // written as it stands.
 std::string FormatWeight(std::string_view weight);
+// Whether FormatWeight can write the weight with six decimals (a finite decimal number).
+bool IsWeightNumber(std::string_view weight);
 
 } // namespace ostrel

@@ -21,6 +21,8 @@ echo "== module tester: its commands on that module, its scripts.txt patch"
 "$b/module_tester/bench_module_tester"
 echo "== control panel: open of a large module (offscreen)"
 QT_QPA_PLATFORM=offscreen "$b/editor_open/bench_editor_open"
+echo "== item editor: selecting an item and choosing a type (offscreen)"
+QT_QPA_PLATFORM=offscreen "$b/item_editor/bench_item_editor"
 if [ -f "$scripts_txt" ]; then
   echo "== converter: every block of $scripts_txt"
   "$b/converter/bench_converter" "$scripts_txt"

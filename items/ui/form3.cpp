@@ -66,6 +66,9 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
     Frame3 = frame(QStringLiteral("Frame3"), QString());
     itmTypeList = list(QStringLiteral("itmTypeList"));
     itmlist = list(QStringLiteral("itmlist"));
+    labItemFilter = label(QStringLiteral("labItemFilter"), QStringLiteral("筛选"));
+    txtItemFilter = text(QStringLiteral("txtItemFilter"));
+    txtItemFilter->setClearButtonEnabled(true);
     TabStrip2 = tabStrip(QStringLiteral("TabStrip2"),
                          {QStringLiteral("Base"), QStringLiteral("Type"), QStringLiteral("Other"),
                           QStringLiteral("Action Flags"), QStringLiteral("Prefix Limit")});
@@ -196,7 +199,7 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
     // Window layout.
     auto* typeCol = new QVBoxLayout(Frame3);
     typeCol->addWidget(itmTypeList);
-    itmTypeList->setFixedWidth(140);
+    itmTypeList->setFixedWidth(185); // "3 Two-handed weapon" and its kin, uncut
     itmlist->setMinimumWidth(300);
     auto* tabs = new QVBoxLayout;
     tabs->addWidget(TabStrip2);
@@ -205,7 +208,10 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
     tabs->addLayout(stack, 1);
     auto* inner = new QHBoxLayout(Frame1);
     inner->addWidget(Frame3);
-    inner->addWidget(itmlist);
+    auto* listCol = new QVBoxLayout;
+    listCol->addLayout(LabelledRow(labItemFilter, txtItemFilter));
+    listCol->addWidget(itmlist, 1);
+    inner->addLayout(listCol);
     inner->addLayout(tabs, 1);
     auto* top = new QVBoxLayout(this);
     top->addWidget(TabStrip1);

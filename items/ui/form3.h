@@ -28,6 +28,9 @@ public:
     QGroupBox* Frame3 = nullptr;
     QListWidget* itmTypeList = nullptr;
     QListWidget* itmlist = nullptr;
+    // Narrows itmlist by number, id or name as one types (with the type choice).
+    QLabel* labItemFilter = nullptr;
+    QLineEdit* txtItemFilter = nullptr;
     QTabBar* TabStrip2 = nullptr;
     std::array<QGroupBox*, 5> edittabs{};
     std::array<QPushButton*, 5> cmdHelp{};

@@ -5,8 +5,13 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <string>
+
 #include "session/edits.h"
 #include "shell/ui/editor_services.h"
+
+class QLineEdit;
 
 namespace ostrel {
 
@@ -24,15 +29,53 @@ class ItemEditor final : public QObject {
     // After a change through the edit path: the edit mark and the caption's count.
     void edited(const Edit& edit);
 
+    // --- handlers (the controls' signals call them; tests may call them directly) --------
+    void itmTypeList_Click();
+    // The filter box: refills itmlist by the type choice and the typed text.
+    void txtItemFilter_Change();
+    void itmlist_Click();
+    void TabStrip2_Click(int tab);
+    void TypChk_Click(int k);
+    void AttChk_Click(int k);
+    void chkPrefix_Click(int k);
+    void RefTyChks();
+    void RefAtChks();
+    void RefPrefixChks();
+    void Tmdlnm_Change(int i);
+    void Tmdlb_Change(int i);
+    void T_mdl_Click();
+    void cmdCopyItem_Click(int index);
+
+    // The item behind itmlist's selected line (computeListID), or -1.
+    std::int32_t computeListID() const;
+    std::int32_t gItemIndex() const;
+
     // --- window state -----------------------------------------------------------------
     int gItemTypeShowMode = 0; // 0: every item, line i is item i
     bool typChkInRef = false;
     bool attChkInRef = false;
     bool prefixChkInRef = false;
 
+  signals:
+    // New items were appended to the table (the troop editor's item picker follows).
+    void itemsAppended();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    void connectControls();
+    // Fills itmlist with the items of the selected type (all when none) narrowed by the filter.
+    void showItemListByType();
+    void showItem(std::int32_t index);
+    void textChanged(QLineEdit* box, std::string ItemRecord::*field, const char* procedure);
+    void numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure);
+    void report(const char* procedure, int number, const std::string& description);
+
     Form3& form_;
     EditorServices& services_;
+    bool filling_ = false;  // the boxes are being set from the item shown
+    bool listFiltered_ = false; // itmlist holds the entry texts of a type choice or filter
 };
 
 } // namespace ostrel

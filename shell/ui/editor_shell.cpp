@@ -189,6 +189,12 @@ EditorShell::EditorShell(ShellOptions options)
     itemEditor_ = std::make_unique<ItemEditor>(*form3_, *this);
     ptEditor_ = std::make_unique<PTEditor>(*ptForm_, *this);
     modTesterController_ = std::make_unique<ModTester>(*modTester_, *this);
+    // New items reach the troop editor's item picker at once: every item, position = number.
+    connect(itemEditor_.get(), &ItemEditor::itemsAppended, this, [this] {
+        const QSignalBlocker block(form1_->itmTypeList);
+        form1_->itmTypeList->setCurrentRow(-1);
+        troopEditor_->itemsLoaded();
+    });
     session_->onEdited = [this](const Edit& e) {
         troopEditor_->edited(e);
         itemEditor_->edited(e);
