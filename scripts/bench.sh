@@ -18,6 +18,8 @@ echo "== module data: load and save of the three tables"
 "$b/module_data/bench_module_data"
 echo "== control panel: open of a large module (offscreen)"
 QT_QPA_PLATFORM=offscreen "$b/editor_open/bench_editor_open"
+echo "== troop editor: selection and sort by level (offscreen)"
+QT_QPA_PLATFORM=offscreen "$b/troop_editor/bench_troop_editor"
 if [ -f "$scripts_txt" ]; then
   echo "== converter: every block of $scripts_txt"
   "$b/converter/bench_converter" "$scripts_txt"
