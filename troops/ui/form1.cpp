@@ -80,6 +80,7 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
     cmdHelp[1] = button(QStringLiteral("cmdHelp"), QStringLiteral("HELP"), 1);
     flagGrid->addWidget(cmdHelp[1], 8, 3, Qt::AlignRight);
     flagGrid->setRowStretch(9, 1);
+    flagGrid->setColumnStretch(4, 1); // the four columns as wide as their captions
     // Frames 2 and 3: skills and proficiencies.
     buildSkillFrame();
     buildWpFrame();
@@ -243,7 +244,8 @@ void Form1::buildBaseFrame() {
     left->addLayout(editRow);
     left->addStretch(1);
 
-    itmTypeList->setMaximumWidth(130);
+    itmTypeList->setMinimumWidth(170); // "3 Two-handed weapon" in full
+    itmTypeList->setMaximumWidth(190);
     auto* grid = new QGridLayout(f);
     grid->addLayout(left, 0, 0);
     grid->addWidget(itmTypeList, 0, 1);
