@@ -23,6 +23,8 @@ echo "== control panel: open of a large module (offscreen)"
 QT_QPA_PLATFORM=offscreen "$b/editor_open/bench_editor_open"
 echo "== item editor: selecting an item and choosing a type (offscreen)"
 QT_QPA_PLATFORM=offscreen "$b/item_editor/bench_item_editor"
+echo "== troop editor: selection and sort by level (offscreen)"
+QT_QPA_PLATFORM=offscreen "$b/troop_editor/bench_troop_editor"
 if [ -f "$scripts_txt" ]; then
   echo "== converter: every block of $scripts_txt"
   "$b/converter/bench_converter" "$scripts_txt"

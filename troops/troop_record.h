@@ -16,6 +16,7 @@ enum class TroopEdition {
 struct InventorySlot {
     std::int32_t itemId = 0;   // item number; -1 = empty slot
     std::int32_t modifier = 0; // carried unchanged; 0 whenever a slot is emptied
+    bool operator==(const InventorySlot&) const = default;
 };
 
 struct TroopRecord {

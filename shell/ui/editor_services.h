@@ -25,6 +25,7 @@ class EditorServices {
     virtual void SetStatusText(const std::string& text) = 0;
     virtual void SetInformText(const std::string& text) = 0;
     virtual void ShowHexId(const std::string& decimalText) = 0;
+    virtual void SetDebugMessage(const std::string& text) = 0; // the control panel's red label
     // A text of the chosen language file (section, key), or dflt.
     virtual std::string languageText(const std::string& section, const std::string& key,
                                      const std::string& dflt) = 0;

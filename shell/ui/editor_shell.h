@@ -106,7 +106,7 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
 
     // --- operations the other windows use ---------------------------------------------------
     void publicInit();
-    void SetDebugMessage(const std::string& text);
+    void SetDebugMessage(const std::string& text) override;
     void OutAsDebugTex(const std::string& text);
     void showHelp(const std::string& section, int page);
     void updateCmdSelectModCaption();

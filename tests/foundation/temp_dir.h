@@ -48,6 +48,17 @@ inline void writeBytes(const std::filesystem::path& p, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Copies a file or a folder as the user's own copy: the copies are writable even when the
+// source is not (the shared real modules are read-only).
+inline void copyAsOwn(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
+    if (fs::is_directory(to))
+        for (const auto& e : fs::recursive_directory_iterator(to))
+            fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+}
+
 inline std::string readBytes(const std::filesystem::path& p) {
     auto b = foundation::ReadFileBytes(p);
     return b ? *b : std::string("<missing>");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/foundation/temp_dir.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -291,8 +293,8 @@ TEST(PatchFiles, RealModulesChangeOnlyInThePatchedLines) {
         SCOPED_TRACE(name);
         if (!fs::exists(shared / name / "scripts.txt")) continue;
         ModuleFolder m;
-        fs::copy_file(shared / name / "menus.txt", m.file("menus.txt"));
-        fs::copy_file(shared / name / "scripts.txt", m.file("scripts.txt"));
+        foundation_test::copyAsOwn(shared / name / "menus.txt", m.file("menus.txt"));
+        foundation_test::copyAsOwn(shared / name / "scripts.txt", m.file("scripts.txt"));
         const LineFile menusBefore = LineFile::FromBytes(readBytes(m.file("menus.txt")));
         const LineFile scriptsBefore = LineFile::FromBytes(readBytes(m.file("scripts.txt")));
 

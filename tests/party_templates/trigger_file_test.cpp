@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/foundation/temp_dir.h"
+
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -349,8 +351,8 @@ TEST(RealModules, SpawnTriggerGuardsmenAndSummonedTeamChangeOnlyTheirLines) {
         const fs::path src = sharedModule(name);
         if (src.empty()) GTEST_SKIP() << "../shared/data/modules/" << name << " is not at hand";
         Module m;
-        fs::copy_file(src / "triggers.txt", m.triggers());
-        fs::copy_file(src / "mission_templates.txt", m.missions());
+        foundation_test::copyAsOwn(src / "triggers.txt", m.triggers());
+        foundation_test::copyAsOwn(src / "mission_templates.txt", m.missions());
         const std::string triggers = readBytes(m.triggers());
         const LineFile original = LineFile::FromBytes(triggers);
         const long c = *WholeNumberLine(original.line(1));

@@ -384,7 +384,7 @@ TEST_P(ItemEditorSaveTest, AChainOfEditsSavesExactlyThoseChanges) {
         if (!fs::exists(real / "item_kinds1.txt")) GTEST_SKIP() << "no real module at " << real.string();
         fs::create_directories(moduleDir());
         for (const char* name : {"item_kinds1.txt", "troops.txt", "party_templates.txt"})
-            fs::copy_file(real / name, moduleDir() / name);
+            foundation_test::copyAsOwn(real / name, moduleDir() / name);
         newer = readBytes(file).rfind("itemsfile version 3", 0) == 0;
     }
     const std::string original = readBytes(file);

@@ -46,6 +46,9 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
     TabStrip1 = tabStrip(QStringLiteral("TabStrip1"), {QStringLiteral("Basic"), QStringLiteral("About")});
     frmTrps = frame(QStringLiteral("frmTrps"), QStringLiteral("Troops List"));
     frmTrps->setEnabled(false);
+    txtTroopFilter = text(QStringLiteral("txtTroopFilter"));
+    txtTroopFilter->setToolTip(QStringLiteral("按编号、ID或名称筛选"));
+    txtTroopFilter->setClearButtonEnabled(true);
     tpslist = list(QStringLiteral("tpslist"));
     tpslist->setMinimumWidth(260);
     cmdSortTroopsList[0] = button(QStringLiteral("cmdSortTroopsList"), QStringLiteral("ID"), 0);
@@ -77,6 +80,7 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
     cmdHelp[1] = button(QStringLiteral("cmdHelp"), QStringLiteral("HELP"), 1);
     flagGrid->addWidget(cmdHelp[1], 8, 3, Qt::AlignRight);
     flagGrid->setRowStretch(9, 1);
+    flagGrid->setColumnStretch(4, 1); // the four columns as wide as their captions
     // Frames 2 and 3: skills and proficiencies.
     buildSkillFrame();
     buildWpFrame();
@@ -98,6 +102,7 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
     sortRow->addWidget(cmdSortTroopsList[1]);
     sortRow->addWidget(CheckShowMode);
     listCol->addLayout(sortRow);
+    listCol->addWidget(txtTroopFilter);
     listCol->addWidget(tpslist, 1);
     auto* pics = new QHBoxLayout;
     pics->addWidget(Image1);
@@ -152,6 +157,12 @@ void Form1::buildBaseFrame() {
     upgrade1Text = text(QStringLiteral("upgrade1Text"));
     auto* labUp2 = label(QStringLiteral("labUpgrade2"), QStringLiteral("upgrade to"));
     upgrade2Text = text(QStringLiteral("upgrade2Text"));
+    labUpgrade1Name = label(QStringLiteral("labUpgrade1Name"), QString());
+    labUpgrade2Name = label(QStringLiteral("labUpgrade2Name"), QString());
+    for (auto* l : {labUpgrade1Name, labUpgrade2Name}) {
+        l->setMinimumWidth(110);
+        l->setStyleSheet(QStringLiteral("color: #404080;"));
+    }
     cmdCopyForNewTroop = button(QStringLiteral("cmdCopyForNewTroop"), QStringLiteral("复制成新兵种"));
     cmdCopyForNewTroop->setToolTip(QStringLiteral("用当前兵种(troops)的信息作为基本数据创建新兵种"));
     cmdDelNewTroop = button(QStringLiteral("cmdDelNewTroop"), QStringLiteral("不保存新兵种"));
@@ -173,6 +184,9 @@ void Form1::buildBaseFrame() {
     cmdCopyTroopItems[1]->setToolTip(QStringLiteral("用之前复制到临时变量的装备替换该兵种的全部装备"));
     cmdClearTrpsAllItem = button(QStringLiteral("cmdClearTrpsAllItem"), QStringLiteral("全删"));
     itmTypeList = list(QStringLiteral("itmTypeList"));
+    txtItemFilter = text(QStringLiteral("txtItemFilter"));
+    txtItemFilter->setToolTip(QStringLiteral("按编号、ID或名称筛选"));
+    txtItemFilter->setClearButtonEnabled(true);
     cmdHelp[0] = button(QStringLiteral("cmdHelp"), QStringLiteral("HELP"), 0);
 
     auto* ids = new QGridLayout;
@@ -193,8 +207,12 @@ void Form1::buildBaseFrame() {
         attrib->addWidget(attrLabels[i], 0, i);
         attrib->addWidget(attrBoxes[i], 1, i);
     }
-    attrib->addLayout(LabelledRow(labUp1, upgrade1Text), 2, 0, 1, 5);
-    attrib->addLayout(LabelledRow(labUp2, upgrade2Text), 3, 0, 1, 5);
+    auto* up1 = LabelledRow(labUp1, upgrade1Text);
+    up1->addWidget(labUpgrade1Name);
+    auto* up2 = LabelledRow(labUp2, upgrade2Text);
+    up2->addWidget(labUpgrade2Name);
+    attrib->addLayout(up1, 2, 0, 1, 5);
+    attrib->addLayout(up2, 3, 0, 1, 5);
     auto* newRow = new QHBoxLayout;
     newRow->addWidget(cmdCopyForNewTroop);
     newRow->addWidget(cmdDelNewTroop);
@@ -204,7 +222,8 @@ void Form1::buildBaseFrame() {
     inv->addWidget(TrpItmlst, 0, 0, 4, 1);
     inv->addWidget(itmadd, 0, 1);
     inv->addWidget(itmdel, 1, 1);
-    inv->addWidget(itmpicker, 0, 2, 4, 1);
+    inv->addWidget(txtItemFilter, 0, 2);
+    inv->addWidget(itmpicker, 1, 2, 3, 1);
     auto* invButtons = new QHBoxLayout;
     invButtons->addWidget(cmdCopyTroopItems[0]);
     invButtons->addWidget(cmdCopyTroopItems[1]);
@@ -225,7 +244,8 @@ void Form1::buildBaseFrame() {
     left->addLayout(editRow);
     left->addStretch(1);
 
-    itmTypeList->setMaximumWidth(130);
+    itmTypeList->setMinimumWidth(170); // "3 Two-handed weapon" in full
+    itmTypeList->setMaximumWidth(190);
     auto* grid = new QGridLayout(f);
     grid->addLayout(left, 0, 0);
     grid->addWidget(itmTypeList, 0, 1);

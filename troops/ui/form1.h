@@ -77,6 +77,12 @@ public:
     QPushButton* cmdSaveSkillWP = nullptr;  // control array of one: cmdSaveSkillWP (0)
     std::array<QCheckBox*, 64> troopsFlagChkBox{};
     QPushButton* cmdBuildTroopsTree = nullptr;
+    // Beyond the classic window: filter boxes above the troop list and the item picker, and
+    // the display names of the upgrade targets beside their boxes.
+    QLineEdit* txtTroopFilter = nullptr;
+    QLineEdit* txtItemFilter = nullptr;
+    QLabel* labUpgrade1Name = nullptr;
+    QLabel* labUpgrade2Name = nullptr;
 
     // --- window state -------------------------------------------------------------------
     int edittabsFrame = 0;       // frame 1..5 shown; 0 when the window loads
