@@ -163,11 +163,9 @@ bool Clear_Blank(TroopRecord& troop) {
     std::size_t n = 0;
     for (const InventorySlot& s : troop.inventory)
         if (s.itemId >= 0) packed[n++] = s;
-    const bool changed = std::ranges::any_of(std::views::iota(0, 64), [&](int i) {
-        const auto& a = packed[static_cast<std::size_t>(i)];
-        const auto& b = troop.inventory[static_cast<std::size_t>(i)];
-        return a.itemId != b.itemId || a.modifier != b.modifier;
-    });
+    bool changed = false;
+    for (std::size_t i = 0; i < packed.size() && !changed; ++i)
+        changed = packed[i].itemId != troop.inventory[i].itemId || packed[i].modifier != troop.inventory[i].modifier;
     troop.inventory = packed;
     return changed;
 }
