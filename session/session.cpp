@@ -210,6 +210,21 @@ bool EditorSession::editPartyTemplate(std::int32_t index, std::string_view what,
     return true;
 }
 
+template <class Record>
+std::int32_t EditorSession::logAppended(TableKind table, std::int32_t index, const Record& record,
+                                        std::string_view what) {
+    Edit e;
+    e.table = table;
+    e.index = index;
+    e.what.assign(what);
+    e.before = Record{};
+    e.after = record;
+    e.appended = true;
+    edits.add(std::move(e));
+    if (onEdited) onEdited(edits.last());
+    return index;
+}
+
 std::int32_t EditorSession::appendItem(ItemRecord item, std::string_view what) {
     if (items.gItemCount < 0) return -1;
     const std::int32_t index = items.gItemCount;
@@ -217,16 +232,7 @@ std::int32_t EditorSession::appendItem(ItemRecord item, std::string_view what) {
     items.gItems.resize(static_cast<std::size_t>(index));
     items.gItems.push_back(std::move(item));
     items.gItemCount = index + 1;
-    Edit e;
-    e.table = TableKind::Items;
-    e.index = index;
-    e.what.assign(what);
-    e.before = ItemRecord{};
-    e.after = items.gItems.back();
-    e.appended = true;
-    edits.add(std::move(e));
-    if (onEdited) onEdited(edits.edits().back());
-    return index;
+    return logAppended(TableKind::Items, index, items.gItems.back(), what);
 }
 
 std::int32_t EditorSession::acceptNewTroop(std::string_view what) {
@@ -236,16 +242,7 @@ std::int32_t EditorSession::acceptNewTroop(std::string_view what) {
     troops.gTroops[static_cast<std::size_t>(index)].index = index;
     troops.gTroops.emplace_back();
     troops.gTroopCount = index + 1;
-    Edit e;
-    e.table = TableKind::Troops;
-    e.index = index;
-    e.what.assign(what);
-    e.before = TroopRecord{};
-    e.after = troops.gTroops[static_cast<std::size_t>(index)];
-    e.appended = true;
-    edits.add(std::move(e));
-    if (onEdited) onEdited(edits.edits().back());
-    return index;
+    return logAppended(TableKind::Troops, index, troops.gTroops[static_cast<std::size_t>(index)], what);
 }
 
 std::int32_t EditorSession::acceptNewPartyTemplate(std::string_view what) {
@@ -255,16 +252,7 @@ std::int32_t EditorSession::acceptNewPartyTemplate(std::string_view what) {
     t.gPartyTemplates[static_cast<std::size_t>(index)].index = index;
     t.gPartyTemplates.emplace_back();
     t.gPTCount = index + 1;
-    Edit e;
-    e.table = TableKind::PartyTemplates;
-    e.index = index;
-    e.what.assign(what);
-    e.before = PartyTemplateRecord{};
-    e.after = t.gPartyTemplates[static_cast<std::size_t>(index)];
-    e.appended = true;
-    edits.add(std::move(e));
-    if (onEdited) onEdited(edits.edits().back());
-    return index;
+    return logAppended(TableKind::PartyTemplates, index, t.gPartyTemplates[static_cast<std::size_t>(index)], what);
 }
 
 SaveResult EditorSession::save() {

@@ -187,6 +187,9 @@ class EditorSession {
     };
 
     void useCatalogueEofMessage();
+    // Logs a record appended at index and tells onEdited; returns index.
+    template <class Record>
+    std::int32_t logAppended(TableKind table, std::int32_t index, const Record& record, std::string_view what);
 
     EndWatchDialogs endWatch_;
     ModuleEnv env_;
