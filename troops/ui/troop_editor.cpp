@@ -138,6 +138,8 @@ QStringList TroopEditor::troopsLoaded() {
     const TroopTable& t = services_.session().troops;
     for (std::size_t i = 0; i < built.size(); ++i)
         troopSearch_.push_back(built[i] + " " + t.gTroops[i].id + " " + t.gTroops[i].dispName);
+    // A new table: the rows shown before belong to the old one, so no selection carries over.
+    troopRows_.clear();
     showTroopRows();
     form_.showEditFrame(1);
     return lines;
@@ -187,6 +189,7 @@ int TroopEditor::selectedTroop() const {
         static_cast<std::size_t>(row) >= troopRows_.size())
         return -1;
     const int full = troopRows_[static_cast<std::size_t>(row)];
+    if (full < 0 || static_cast<std::size_t>(full) >= troopLines_.size()) return -1;
     return computeListID(full, troopLines_[static_cast<std::size_t>(full)], gTroopsSortMode);
 }
 
