@@ -82,3 +82,24 @@ function(ostrel_check_core_targets)
     endforeach()
   endforeach()
 endfunction()
+
+# The troop tree page's template and icons, which ostrel and ostrel-cli read from troopsTree
+# beside themselves.
+set(OSTREL_TROOPS_TREE_FILES
+  ${PROJECT_SOURCE_DIR}/troopsTree/template.htm ${PROJECT_SOURCE_DIR}/troopsTree/open.gif
+  ${PROJECT_SOURCE_DIR}/troopsTree/close.gif ${PROJECT_SOURCE_DIR}/troopsTree/dian.gif)
+
+# ostrel_troops_tree_beside(TARGET): copies them into troopsTree in the target's build folder,
+# again whenever one of them changes.
+function(ostrel_troops_tree_beside target)
+  set(_outputs)
+  foreach(f IN LISTS OSTREL_TROOPS_TREE_FILES)
+    get_filename_component(_name ${f} NAME)
+    add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/troopsTree/${_name}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${f} ${CMAKE_CURRENT_BINARY_DIR}/troopsTree/${_name}
+      DEPENDS ${f})
+    list(APPEND _outputs ${CMAKE_CURRENT_BINARY_DIR}/troopsTree/${_name})
+  endforeach()
+  add_custom_target(${target}_troops_tree ALL DEPENDS ${_outputs})
+  add_dependencies(${target} ${target}_troops_tree)
+endfunction()
