@@ -23,6 +23,7 @@
 #include "shell/ui/debug_form.h"
 #include "shell/ui/form2.h"
 #include "shell/ui/pointer.h"
+#include "shell/ui/window_places.h"
 #include "troops/ui/form1.h"
 #include "troops/troop_names.h"
 #include "troops/ui/troop_editor.h"
@@ -265,6 +266,7 @@ void EditorShell::start() {
                                .arg(options_.versionMinor)
                                .arg(options_.versionRevision));
     form2_->labDebugMsg->show();
+    restorePlace(*form2_);
     form2_->show();
     placeEditor(form1_.get());
 }
@@ -516,7 +518,11 @@ void EditorShell::cmdSave_Click() {
     const NormalPointerOnExit pointer;
     try {
         SetBusyPointer();
-        session_->save();
+        const SaveResult saved = session_->save();
+        // The bar ends full when every file was written, empty when one was not, so it never
+        // stops part-way as if something were still running.
+        QProgressBar* bar = form2_->MainProgBar;
+        bar->setValue(saved.all() ? bar->maximum() : bar->minimum());
         SetNormalPointer();
     } catch (const std::exception& e) {
         foundation::logErr(*reporter_, "Form2", "cmdSave_Click", 51, e.what());
@@ -525,17 +531,54 @@ void EditorShell::cmdSave_Click() {
 
 // ---- windows, language, module, check boxes -------------------------------------------------
 
-void EditorShell::placeEditor(QWidget* window) {
-    // Editors open beside the control panel the first time they are shown.
+namespace {
+constexpr char kPlacesSection[] = "Windows";
+
+QList<QRect> screenAreas() {
+    QList<QRect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->availableGeometry());
+    return areas;
+}
+
+// The frame size a window will have: a window never shown has no frame yet, so it is taken to
+// get the same frame as the control panel.
+QSize frameSize(const QWidget& window, const QWidget& panel) {
+    if (window.isVisible() || window.testAttribute(Qt::WA_WState_Created))
+        if (window.frameGeometry().size() != window.size()) return window.frameGeometry().size();
+    return window.size() + (panel.frameGeometry().size() - panel.size());
+}
+} // namespace
+
+bool EditorShell::restorePlace(OstrelWindow& window) {
+    const auto saved = ParsePlace(session_->ini.ReadString(session_->workspace.SettingsIniPath, kPlacesSection,
+                                                          Ss(window.formName()), 250));
+    if (!saved) return false;
+    if (!PlaceIsOnScreen(QRect(*saved, frameSize(window, *form2_)), screenAreas())) return false;
+    window.move(*saved);
+    return true;
+}
+
+void EditorShell::placeEditor(OstrelWindow* window) {
     if (!window || window->property("placed").toBool() || !form2_->isVisible()) return;
     window->setProperty("placed", true);
+    if (restorePlace(*window)) return;
     QRect area;
     if (QScreen* screen = form2_->screen()) area = screen->availableGeometry();
-    const QRect panel = form2_->frameGeometry();
-    int x = panel.right() + 8;
-    if (area.isValid() && x + window->width() > area.right())
-        x = std::max(area.left(), area.right() - window->width());
-    window->move(x, panel.top());
+    window->move(PlaceBeside(form2_->frameGeometry(), frameSize(*window, *form2_), area));
+}
+
+void EditorShell::rememberPlace(OstrelWindow& window) {
+    if (!window.isVisible()) return;
+    const std::string& settings = session_->workspace.SettingsIniPath;
+    const std::string key = Ss(window.formName());
+    const std::string place = PlaceText(window.pos());
+    // Only a changed place is written: the INI file is rewritten on every write.
+    if (session_->ini.ReadString(settings, kPlacesSection, key, 250) != place)
+        session_->ini.WriteString(settings, kPlacesSection, key, place);
+}
+
+void EditorShell::rememberPlaces() {
+    for (OstrelWindow* w : captionWindows()) rememberPlace(*w);
 }
 
 void EditorShell::cmdChangeForm_Click(int index) {
@@ -546,9 +589,11 @@ void EditorShell::cmdChangeForm_Click(int index) {
             session_->LoadDreamTeam();
             ptEditor_->showDreamTeam();
         }
-        QWidget* windows[4] = {ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()};
-        for (QWidget* w : windows)
+        OstrelWindow* windows[4] = {ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()};
+        for (OstrelWindow* w : windows) {
+            rememberPlace(*w);
             w->hide();
+        }
         for (auto* b : form2_->cmdChangeForm)
             b->setEnabled(true);
         placeEditor(windows[index]);
@@ -642,6 +687,11 @@ void EditorShell::cmdClearMsg_Click() {
 }
 
 void EditorShell::cmdQuit_Click() {
+    try {
+        rememberPlaces();
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "cmdQuit_Click", 51, e.what());
+    }
     dialogs_.endProgram();
 }
 

@@ -131,7 +131,13 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     // The open's hook: each window's controller fills what the step loaded.
     void openStepDone(OpenStep step) override;
     void connectEvents();
-    void placeEditor(QWidget* window);
+    // Before a window's first show: its remembered place when a screen still shows it,
+    // else (editors) beside the control panel.
+    void placeEditor(OstrelWindow* window);
+    bool restorePlace(OstrelWindow& window);
+    // Stores where the user left a shown window (settings INI, section "Windows").
+    void rememberPlace(OstrelWindow& window);
+    void rememberPlaces();
     bool openEnded();
 
     ShellOptions options_;
