@@ -82,20 +82,38 @@ int main(int argc, char** argv) {
     shell.form2().Cmd_Open->click();
     settle(300);
 
-    const char* languages[3] = {"cns", "en", "cnt"};
-    // Window buttons in the order a user meets them: troops, items, party templates, tester.
-    const int windows[4] = {1, 2, 0, 3};
-    const char* windowNames[4] = {"troops", "items", "party_templates", "module_tester"};
     bool ok = true;
-    for (int l = 0; l < 3; ++l) {
-        shell.form2().cmdLanguage[l]->click();
-        for (int w = 0; w < 4; ++w) {
-            shell.form2().cmdChangeForm[windows[w]]->click();
-            select(shell.form1().tpslist, 3);
-            select(shell.form3().itmlist, 5);
-            select(shell.ptForm().ptlist, 1);
-            ok = shoot(out / (std::string(languages[l]) + "-" + windowNames[w] + ".png")) && ok;
+    auto shot = [&](const std::string& name) { ok = shoot(out / name) && ok; };
+    // Every page of a tab strip, one shot each.
+    auto tabs = [&](QTabBar* strip, const std::string& prefix) {
+        for (int t = 0; strip && t < strip->count(); ++t) {
+            strip->setCurrentIndex(t);
+            shot(prefix + "-tab" + std::to_string(t) + ".png");
         }
+        if (strip) strip->setCurrentIndex(0);
+    };
+    ostrel::Form2& panel = shell.form2();
+    for (const char* language : {"cns", "en", "cnt"}) {
+        const std::string l = language;
+        panel.cmdLanguage[l == "cns" ? 0 : l == "en" ? 1 : 2]->click();
+        // Troop editor: its edit tabs, then the list in id mode (long lines).
+        panel.cmdChangeForm[1]->click();
+        select(shell.form1().tpslist, 3);
+        tabs(shell.form1().TabStrip2, l + "-troops");
+        shell.form1().CheckShowMode->setChecked(false);
+        shot(l + "-troops-id-mode.png");
+        shell.form1().CheckShowMode->setChecked(true);
+        // Item editor: its edit tabs.
+        panel.cmdChangeForm[2]->click();
+        select(shell.form3().itmlist, 5);
+        tabs(shell.form3().TabStrip2, l + "-items");
+        // Party template editor: both tabs.
+        panel.cmdChangeForm[0]->click();
+        select(shell.ptForm().ptlist, 1);
+        tabs(shell.ptForm().TabStrip1, l + "-party_templates");
+        // Module tester.
+        panel.cmdChangeForm[3]->click();
+        shot(l + "-module_tester.png");
     }
     shell.form2().cmdQuit->click();
     return ok ? 0 : 1;
