@@ -100,9 +100,12 @@ int main(int argc, char** argv) {
         panel.cmdChangeForm[1]->click();
         select(shell.form1().tpslist, 3);
         tabs(shell.form1().TabStrip2, l + "-troops");
-        shell.form1().CheckShowMode->setChecked(false);
+        // The show mode takes effect when the list is sorted again.
+        shell.form1().CheckShowMode->click();
+        shell.form1().cmdSortTroopsList[1]->click();
         shot(l + "-troops-id-mode.png");
-        shell.form1().CheckShowMode->setChecked(true);
+        shell.form1().CheckShowMode->click();
+        shell.form1().cmdSortTroopsList[0]->click();
         // Item editor: its edit tabs.
         panel.cmdChangeForm[2]->click();
         select(shell.form3().itmlist, 5);
