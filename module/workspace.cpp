@@ -289,7 +289,8 @@ std::string ModulesFile(ModuleEnv& env, std::string_view fileName) {
             if (csv) {
                 env.gCsvMissing = true;
                 logErr(env.reporter, "Functions", "ModulesFile", "0",
-                       "在Modules的languages目录下，找不到对应的CSV文件，请检查你的语言包的安装是否正确 ! ");
+                       env.messages.text("Workspace_Messages", "csvMissing",
+                                         "在Modules的languages目录下，找不到对应的CSV文件，请检查你的语言包的安装是否正确 ! "));
             } else {
                 logErr(env.reporter, "Functions", "ModulesFile", "0",
                        "Can not found Modules File [" + std::string(fileName) + "] !");
