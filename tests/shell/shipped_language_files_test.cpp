@@ -166,6 +166,7 @@ TEST(ShippedLanguageFiles, TemplateBaseGivesEveryMessageAndToolTipKey) {
 // the key, and the short text("key", ...) helpers of the files that read one section.
 std::set<std::pair<std::string, std::string>> keysReadBySources() {
     static const std::pair<const char*, const char*> kOneSectionFiles[] = {
+        {"module/display_names.cpp", "DisplayNames_Messages"},
         {"module_tester/ui/mod_tester.cpp", "ModTesterForm_Messages"},
         {"troops/ui/troop_editor.cpp", "Form1_Messages"}};
     static const std::regex named(
@@ -195,6 +196,7 @@ TEST(ShippedLanguageFiles, EveryKeyTheProgramReadsHasATextInEveryLanguage) {
                               {"Form1_Messages", "treeDone"},
                               {"Help_Messages", "undefined"},
                               {"PTForm_Messages", "nothingToRemove"},
+                              {"DisplayNames_Messages", "tail"},
                               {"ModTesterForm_Messages", "saveNow"},
                               {"Form1_Messages", "about5"}})
         EXPECT_TRUE(keys.count(known)) << known.first << " " << known.second;

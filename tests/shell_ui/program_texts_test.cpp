@@ -1,5 +1,6 @@
 // The texts the program holds itself (notices, questions, labels it fills at run time) follow
-// the chosen language like the captions do.
+// the chosen language like the captions do; and an open without display names says in plain
+// words where it looked for them.
 
 #include <QListWidget>
 #include <QPushButton>
@@ -109,6 +110,73 @@ TEST_F(ProgramTextsTest, EveryOwnTextFollowsTheChosenLanguage) {
     for (const Case& c : cases)
         EXPECT_EQ(c.shown(), c.chinese) << c.name << " (back in Chinese)";
 }
+
+TEST_F(ProgramTextsTest, NamesComeFromTheModulesOwnLanguageFolder) {
+    copyDemo();
+    fs::create_directories(moduleDir() / "languages");
+    fs::rename(gameDir() / "languages" / "cns", moduleDir() / "languages" / "cns");
+    writeSettings();
+    start();
+    shell->form2().Cmd_Open->click();
+
+    const ostrel::EditorSession& s = shell->session();
+    EXPECT_FALSE(s.gCsvMissing);
+    EXPECT_EQ(s.troops.gTroops[4].dispName, "瓦伦新兵");
+    EXPECT_FALSE(shell->debugForm().isVisible());
+    EXPECT_EQ(red(), "Ostrel 模块数据编辑器 —— 读取完成。请从下面的按钮进入各个编辑器，修改后点[保存TXT]。");
+}
+
+// With no display-name files anywhere the open keeps its reports and adds one that names every
+// path it tried, in the chosen language.
+struct NoNamesCase {
+    int languageButton;
+    std::string modulesFileReport;
+    std::string head, missing, tail;
+};
+const NoNamesCase kNoNamesCases[] = {
+    {0, "在Modules的languages目录下，找不到对应的CSV文件，请检查你的语言包的安装是否正确 ! ",
+     "没有读到显示名称（游戏语言“cns”的CSV文件）。查找过：", "  不存在： ", "没有显示名称的记录将显示TXT文件中的名称。"},
+    {1,
+     "The display-name CSV files were not found in the languages folder: check that the game's language pack is "
+     "installed correctly!",
+     "No display names were read (CSV files of the game language \"cns\"). Looked for:", "  missing: ",
+     "Records without a display name show the names from the TXT files instead."},
+};
+
+class WithoutNames : public ProgramTextsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WithoutNames, TheOpenSaysWhereItLooked) {
+    const NoNamesCase& c = kNoNamesCases[GetParam()];
+    copyDemo();
+    fs::remove_all(gameDir() / "languages");
+    writeSettings();
+    start();
+    shell->form2().cmdLanguage[c.languageButton]->click();
+    shell->form2().Cmd_Open->click();
+
+    const ostrel::EditorSession& s = shell->session();
+    EXPECT_TRUE(s.gCsvMissing);
+    EXPECT_EQ(s.troops.gTroopCount, 38);
+    EXPECT_EQ(shell->form1().tpslist->item(4)->text().toStdString(), "  4 Lv04 Varen_Recruit.");
+    // The reports the open always made.
+    EXPECT_EQ(red(), "Form2:Cmd_Open_Click, Err.Number=0 : Error=");
+    EXPECT_TRUE(shell->debugForm().isVisible());
+    const std::string log = shell->debugForm().text();
+    const std::size_t required = log.find("Functions:ModulesFile, Err.Number=0 : Error=" + c.modulesFileReport);
+    const std::size_t open = log.find("Form2:Cmd_Open_Click, Err.Number=0 : Error=");
+    std::string words = c.head;
+    for (const char* file : {"item_kinds.csv", "troops.csv", "party_templates.csv"})
+        for (const fs::path& folder : {gameDir(), moduleDir()})
+            words += "\n" + c.missing + ostrel::PathToUtf8(folder) + sep() + "languages" + sep() + "cns" + sep() + file;
+    words += "\n" + c.tail;
+    const std::size_t plain = log.find(words);
+    ASSERT_NE(required, std::string::npos) << log;
+    ASSERT_NE(plain, std::string::npos) << log;
+    EXPECT_LT(required, open);
+    EXPECT_LT(open, plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChineseAndEnglish, WithoutNames, ::testing::Values(0, 1));
 
 } // namespace
 } // namespace ostrel_test
