@@ -111,6 +111,19 @@ TEST_F(ProgramTextsTest, EveryOwnTextFollowsTheChosenLanguage) {
         EXPECT_EQ(c.shown(), c.chinese) << c.name << " (back in Chinese)";
 }
 
+// As the control panel's help says: the "en" choice lasts until the program ends; the next
+// start takes the game's language from its language.txt again.
+TEST_F(ProgramTextsTest, TheNextStartFollowsTheGamesLanguageAgain) {
+    startDemoAndOpen();
+    shell->form2().cmdLanguage[1]->click();
+    EXPECT_EQ(setting("Main", "Language"), "en");
+    shell.reset();
+    start();
+    EXPECT_EQ(setting("Main", "Language"), "cns");
+    EXPECT_EQ(caption(shell->form2().Cmd_Open), "读取TXT");
+    EXPECT_EQ(noticeOf([&] { shell->showHelp("Form2_Help", 9); }), "HELP:Form2_Help  9 没有定义！");
+}
+
 TEST_F(ProgramTextsTest, NamesComeFromTheModulesOwnLanguageFolder) {
     copyDemo();
     fs::create_directories(moduleDir() / "languages");
