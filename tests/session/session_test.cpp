@@ -168,10 +168,13 @@ TEST(Session, WithoutDisplayNamesTheOpenSaysWhereItLooked) {
         if (section != "DisplayNames_Messages") return std::string(dflt);
         return key == "head" ? std::string("Looked for (%1):") : key == "noLanguage" ? std::string("check %1") : std::string(dflt);
     };
-    o.session.workspace.Language.clear();
-    const std::string report = o.session.openData().displayNamesReport;
-    EXPECT_EQ(report.substr(0, report.find("\n  ")),
-              "Looked for ():\ncheck " + PathToUtf8(o.game) + kPathSeparator + "language.txt");
+    // A code that is no folder name is not put into a path, not even to look.
+    for (const char* language : {"", "../en"}) {
+        o.session.workspace.Language = language;
+        EXPECT_EQ(o.session.openData().displayNamesReport,
+                  "Looked for (" + std::string(language) + "):\ncheck " + PathToUtf8(o.game) + kPathSeparator +
+                      "language.txt\n没有显示名称的记录将显示TXT文件中的名称。");
+    }
 }
 
 TEST(Session, WithoutDisplayNameFilesTheTablesStillLoad) {
