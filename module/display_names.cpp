@@ -30,7 +30,9 @@ std::optional<std::string> ReadDisplayNameCsv(ModuleEnv& env, std::string_view f
 
 std::string MissingDisplayNamesReport(const ModuleEnv& env) {
     const MessageCatalogue& m = env.messages;
-    auto text = [&m](const char* key, const char* dflt) { return m.text("DisplayNames_Messages", key, dflt); };
+    auto text = [&m](const char* key, const char* dflt) {
+        return m.text("DisplayNames_Messages", key, dflt);
+    };
     const WorkspaceSettings& s = env.settings;
     std::string out = FillIn(text("head", "没有读到显示名称（游戏语言“%1”的CSV文件）。查找过："), s.Language);
     if (!foundation::IsLanguageCode(s.Language)) {

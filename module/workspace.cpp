@@ -271,7 +271,8 @@ void LocateModule(WorkspaceSettings& settings, std::string_view moduleDir, std::
 }
 
 std::vector<std::string> CsvFileCandidates(const WorkspaceSettings& s, std::string_view fileName) {
-    const std::string below = std::string("languages") + kPathSeparator + s.Language + kPathSeparator + std::string(fileName);
+    const std::string below =
+        std::string("languages") + kPathSeparator + s.Language + kPathSeparator + std::string(fileName);
     const bool ownLanguages = s.Language == "cn_s" || s.Language == "ZH-HK";
     std::vector<std::string> out{(ownLanguages ? s.ModPath : s.KestHome) + below};
     // A module may carry its own language folder; the game folder's files come first.
@@ -298,8 +299,9 @@ std::string ModulesFile(ModuleEnv& env, std::string_view fileName) {
                 if (FileExists(path)) return path;
         env.gCsvMissing = true;
         logErr(env.reporter, "Functions", "ModulesFile", "0",
-               env.messages.text("Workspace_Messages", "csvMissing",
-                                 "在Modules的languages目录下，找不到对应的CSV文件，请检查你的语言包的安装是否正确 ! "));
+               env.messages.text(
+                   "Workspace_Messages", "csvMissing",
+                   "在Modules的languages目录下，找不到对应的CSV文件，请检查你的语言包的安装是否正确 ! "));
         return candidates.front();
     } catch (const std::exception& e) {
         logErr(env.reporter, "Functions", "ModulesFile", foundation::err::PathFileAccess, e.what());

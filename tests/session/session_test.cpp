@@ -111,7 +111,10 @@ TEST(Session, DisplayNamesAreLookedForInTheGameFolderThenInTheModule) {
         {"game folder", all, {}, "Recruit of Swadia", "Nordic Sword"},
         {"module folder", {}, all, "Module Recruit", "Module Sword"},
         {"game folder wins", all, all, "Recruit of Swadia", "Nordic Sword"},
-        {"each file where it is", {"troops.csv", "party_templates.csv"}, {"item_kinds.csv"}, "Recruit of Swadia",
+        {"each file where it is",
+         {"troops.csv", "party_templates.csv"},
+         {"item_kinds.csv"},
+         "Recruit of Swadia",
          "Module Sword"},
     };
     for (const Case& c : cases) {
@@ -123,9 +126,11 @@ TEST(Session, DisplayNamesAreLookedForInTheGameFolderThenInTheModule) {
         for (const char* f : c.inModule) {
             // The module's copy differs, so the test sees which one was read.
             std::string text = readBytes(gameNames / f);
-            for (const auto& [from, to] : {std::pair<std::string, std::string>{"Recruit of Swadia", "Module Recruit"},
-                                           {"Nordic Sword", "Module Sword"}})
-                if (const auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+            for (const auto& [from, to] :
+                 {std::pair<std::string, std::string>{"Recruit of Swadia", "Module Recruit"},
+                  {"Nordic Sword", "Module Sword"}})
+                if (const auto at = text.find(from); at != std::string::npos)
+                    text.replace(at, from.size(), to);
             writeBytes(moduleNames / f, text);
         }
         for (const char* f : all)
@@ -152,28 +157,44 @@ TEST(Session, WithoutDisplayNamesTheOpenSaysWhereItLooked) {
     EXPECT_TRUE(r.tablesComplete());
     EXPECT_TRUE(o.session.gCsvMissing);
     EXPECT_EQ(o.session.troops.gTroops[1].dispName, "Swadian_Recruit");
-    const std::string game = PathToUtf8(o.game) + kPathSeparator + "languages" + kPathSeparator + "en" + kPathSeparator;
-    const std::string own = PathToUtf8(o.module) + kPathSeparator + "languages" + kPathSeparator + "en" + kPathSeparator;
+    const std::string game =
+        PathToUtf8(o.game) + kPathSeparator + "languages" + kPathSeparator + "en" + kPathSeparator;
+    const std::string own =
+        PathToUtf8(o.module) + kPathSeparator + "languages" + kPathSeparator + "en" + kPathSeparator;
     EXPECT_EQ(r.displayNamesReport, "没有读到显示名称（游戏语言“en”的CSV文件）。查找过：\n"
-                                    "  不存在： " + game + "item_kinds.csv\n"
-                                    "  不存在： " + own + "item_kinds.csv\n"
-                                    "  不存在： " + game + "troops.csv\n"
-                                    "  空文件： " + own + "troops.csv\n"
-                                    "  不存在： " + game + "party_templates.csv\n"
-                                    "  不存在： " + own + "party_templates.csv\n"
-                                    "没有显示名称的记录将显示TXT文件中的名称。");
+                                    "  不存在： " +
+                                        game +
+                                        "item_kinds.csv\n"
+                                        "  不存在： " +
+                                        own +
+                                        "item_kinds.csv\n"
+                                        "  不存在： " +
+                                        game +
+                                        "troops.csv\n"
+                                        "  空文件： " +
+                                        own +
+                                        "troops.csv\n"
+                                        "  不存在： " +
+                                        game +
+                                        "party_templates.csv\n"
+                                        "  不存在： " +
+                                        own +
+                                        "party_templates.csv\n"
+                                        "没有显示名称的记录将显示TXT文件中的名称。");
 
     // In the chosen language, and with a word about a game language that could not be read.
     o.session.messages.lookup = [](std::string_view section, std::string_view key, std::string_view dflt) {
         if (section != "DisplayNames_Messages") return std::string(dflt);
-        return key == "head" ? std::string("Looked for (%1):") : key == "noLanguage" ? std::string("check %1") : std::string(dflt);
+        return key == "head"         ? std::string("Looked for (%1):")
+               : key == "noLanguage" ? std::string("check %1")
+                                     : std::string(dflt);
     };
     // A code that is no folder name is not put into a path, not even to look.
     for (const char* language : {"", "../en"}) {
         o.session.workspace.Language = language;
         EXPECT_EQ(o.session.openData().displayNamesReport,
-                  "Looked for (" + std::string(language) + "):\ncheck " + PathToUtf8(o.game) + kPathSeparator +
-                      "language.txt\n没有显示名称的记录将显示TXT文件中的名称。");
+                  "Looked for (" + std::string(language) + "):\ncheck " + PathToUtf8(o.game) +
+                      kPathSeparator + "language.txt\n没有显示名称的记录将显示TXT文件中的名称。");
     }
 }
 

@@ -35,7 +35,8 @@ class ProgramTextsTest : public ShellTest {
 };
 
 TEST_F(ProgramTextsTest, EveryOwnTextFollowsTheChosenLanguage) {
-    fs::copy(fs::path(OSTREL_SOURCE_DIR) / "troopsTree", dir.path() / "troopsTree", fs::copy_options::recursive);
+    fs::copy(fs::path(OSTREL_SOURCE_DIR) / "troopsTree", dir.path() / "troopsTree",
+             fs::copy_options::recursive);
     startDemoAndOpen();
     const std::string page = ostrel::TroopTreeOutputPath(ostrel::PathToUtf8(dir.path()));
 
@@ -74,7 +75,8 @@ TEST_F(ProgramTextsTest, EveryOwnTextFollowsTheChosenLanguage) {
              ostrel::Form3& f = shell->form3();
              f.itmTypeList->setCurrentRow(2);
              for (int row = 0; row < f.itmlist->count(); ++row)
-                 if (ostrel::ItemNumberOfLine(text(f.itmlist->item(row)->text())) == 4) f.itmlist->setCurrentRow(row);
+                 if (ostrel::ItemNumberOfLine(text(f.itmlist->item(row)->text())) == 4)
+                     f.itmlist->setCurrentRow(row);
              f.cmdCopyItem[0]->click();
              return red();
          },
@@ -98,7 +100,8 @@ TEST_F(ProgramTextsTest, EveryOwnTextFollowsTheChosenLanguage) {
              return red();
          },
          "Ostrel 模块数据编辑器 —— 读取完成。请从下面的按钮进入各个编辑器，修改后点[保存TXT]。",
-         "Ostrel module editor: the module is loaded. Open an editor with the buttons below; \"Save TXT\" writes "
+         "Ostrel module editor: the module is loaded. Open an editor with the buttons below; \"Save TXT\" "
+         "writes "
          "your changes."},
     };
     for (const Case& c : cases)
@@ -148,9 +151,11 @@ struct NoNamesCase {
 };
 const NoNamesCase kNoNamesCases[] = {
     {0, "在Modules的languages目录下，找不到对应的CSV文件，请检查你的语言包的安装是否正确 ! ",
-     "没有读到显示名称（游戏语言“cns”的CSV文件）。查找过：", "  不存在： ", "没有显示名称的记录将显示TXT文件中的名称。"},
+     "没有读到显示名称（游戏语言“cns”的CSV文件）。查找过：", "  不存在： ",
+     "没有显示名称的记录将显示TXT文件中的名称。"},
     {1,
-     "The display-name CSV files were not found in the languages folder: check that the game's language pack is "
+     "The display-name CSV files were not found in the languages folder: check that the game's language pack "
+     "is "
      "installed correctly!",
      "No display names were read (CSV files of the game language \"cns\"). Looked for:", "  missing: ",
      "Records without a display name show the names from the TXT files instead."},
@@ -175,12 +180,14 @@ TEST_P(WithoutNames, TheOpenSaysWhereItLooked) {
     EXPECT_EQ(red(), "Form2:Cmd_Open_Click, Err.Number=0 : Error=");
     EXPECT_TRUE(shell->debugForm().isVisible());
     const std::string log = shell->debugForm().text();
-    const std::size_t required = log.find("Functions:ModulesFile, Err.Number=0 : Error=" + c.modulesFileReport);
+    const std::size_t required =
+        log.find("Functions:ModulesFile, Err.Number=0 : Error=" + c.modulesFileReport);
     const std::size_t open = log.find("Form2:Cmd_Open_Click, Err.Number=0 : Error=");
     std::string words = c.head;
     for (const char* file : {"item_kinds.csv", "troops.csv", "party_templates.csv"})
         for (const fs::path& folder : {gameDir(), moduleDir()})
-            words += "\n" + c.missing + ostrel::PathToUtf8(folder) + sep() + "languages" + sep() + "cns" + sep() + file;
+            words += "\n" + c.missing + ostrel::PathToUtf8(folder) + sep() + "languages" + sep() + "cns" +
+                     sep() + file;
     words += "\n" + c.tail;
     const std::size_t plain = log.find(words);
     ASSERT_NE(required, std::string::npos) << log;
