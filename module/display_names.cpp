@@ -28,6 +28,30 @@ std::optional<std::string> ReadDisplayNameCsv(ModuleEnv& env, std::string_view f
     return text;
 }
 
+std::string MissingDisplayNamesReport(const ModuleEnv& env) {
+    const MessageCatalogue& m = env.messages;
+    auto text = [&m](const char* key, const char* dflt) {
+        return m.text("DisplayNames_Messages", key, dflt);
+    };
+    const WorkspaceSettings& s = env.settings;
+    std::string out = FillIn(text("head", "没有读到显示名称（游戏语言“%1”的CSV文件）。查找过："), s.Language);
+    if (!foundation::IsLanguageCode(s.Language)) {
+        // No folder was looked at: a code that is no folder name never becomes part of a path.
+        out += "\n" + FillIn(text("noLanguage", "游戏语言未知或无效，请检查%1"), s.KestHome + "language.txt");
+    } else {
+        const std::string found = text("found", "找到：");
+        const std::string missing = text("missing", "不存在：");
+        const std::string empty = text("empty", "空文件：");
+        for (const char* name : kDisplayNameFiles)
+            for (const std::string& path : CsvFileCandidates(s, name)) {
+                const auto size = foundation::RegularFileSize(PathFromUtf8(path));
+                out += "\n  " + (!size ? missing : *size == 0 ? empty : found) + " " + path;
+            }
+    }
+    out += "\n" + text("tail", "没有显示名称的记录将显示TXT文件中的名称。");
+    return out;
+}
+
 std::vector<std::string_view> SplitCsvLines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;

@@ -22,6 +22,16 @@ namespace ostrel {
 std::optional<std::string> ReadDisplayNameCsv(ModuleEnv& env, std::string_view fileName,
                                               std::string_view procedure);
 
+// The display-name files of an open, in the order it reads them.
+inline constexpr const char* kDisplayNameFiles[] = {"item_kinds.csv", "troops.csv", "party_templates.csv"};
+
+// A report in plain words for an open that found no display names: the game language, every
+// path looked at for each display-name file with what was found there (found, missing,
+// empty) or, when the language code is missing or no folder name, the language.txt to check;
+// and that records without a display name show the names from the TXT files. In the chosen
+// language through env.messages (section "DisplayNames_Messages").
+std::string MissingDisplayNamesReport(const ModuleEnv& env);
+
 // Splits CSV text into lines at CR LF or at a lone LF.
 std::vector<std::string_view> SplitCsvLines(std::string_view text);
 

@@ -270,32 +270,39 @@ void LocateModule(WorkspaceSettings& settings, std::string_view moduleDir, std::
     }
 }
 
+std::vector<std::string> CsvFileCandidates(const WorkspaceSettings& s, std::string_view fileName) {
+    const std::string below =
+        std::string("languages") + kPathSeparator + s.Language + kPathSeparator + std::string(fileName);
+    const bool ownLanguages = s.Language == "cn_s" || s.Language == "ZH-HK";
+    std::vector<std::string> out{(ownLanguages ? s.ModPath : s.KestHome) + below};
+    // A module may carry its own language folder; the game folder's files come first.
+    if (!ownLanguages && !s.ModPath.empty()) out.push_back(s.ModPath + below);
+    return out;
+}
+
 std::string ModulesFile(ModuleEnv& env, std::string_view fileName) {
     try {
         if (env.settings.ModPath.empty()) initModulesInfo(env);
         const WorkspaceSettings& s = env.settings;
         const bool csv = fileName.find(".csv") != std::string_view::npos;
-        std::string folder;
-        if (csv) {
-            const bool ownLanguages = s.Language == "cn_s" || s.Language == "ZH-HK";
-            folder = (ownLanguages ? s.ModPath : s.KestHome) + "languages" + kPathSeparator + s.Language +
-                     kPathSeparator;
-        } else {
-            folder = s.ModPath;
-        }
-        std::string path = folder + std::string(fileName);
-        // A language code that is no folder name was refused where it was read; no CSV is read.
-        if (!FileExists(path) || (csv && !foundation::IsLanguageCode(s.Language))) {
-            if (csv) {
-                env.gCsvMissing = true;
-                logErr(env.reporter, "Functions", "ModulesFile", "0",
-                       "在Modules的languages目录下，找不到对应的CSV文件，请检查你的语言包的安装是否正确 ! ");
-            } else {
+        if (!csv) {
+            std::string path = s.ModPath + std::string(fileName);
+            if (!FileExists(path))
                 logErr(env.reporter, "Functions", "ModulesFile", "0",
                        "Can not found Modules File [" + std::string(fileName) + "] !");
-            }
+            return path;
         }
-        return path;
+        const std::vector<std::string> candidates = CsvFileCandidates(s, fileName);
+        // A language code that is no folder name was refused where it was read; no CSV is read.
+        if (foundation::IsLanguageCode(s.Language))
+            for (const std::string& path : candidates)
+                if (FileExists(path)) return path;
+        env.gCsvMissing = true;
+        logErr(env.reporter, "Functions", "ModulesFile", "0",
+               env.messages.text(
+                   "Workspace_Messages", "csvMissing",
+                   "在Modules的languages目录下，找不到对应的CSV文件，请检查你的语言包的安装是否正确 ! "));
+        return candidates.front();
     } catch (const std::exception& e) {
         logErr(env.reporter, "Functions", "ModulesFile", foundation::err::PathFileAccess, e.what());
         return {};

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/files.h"
 #include "foundation/ini.h"
@@ -131,9 +132,14 @@ void initModulesInfo(ModuleEnv& env);
 void LocateModule(WorkspaceSettings& settings, std::string_view moduleDir, std::string_view gameDir,
                   std::string_view language, foundation::Reporter& reporter);
 
-// Full path of a module file; a name containing ".csv" lies in the language folder
-// (ModPath for the languages "cn_s" and "ZH-HK", KestHome otherwise). A missing file is
-// reported (a missing CSV file also sets gCsvMissing) and its path returned all the same.
+// The paths looked at for a display-name CSV file, in order: below the language folder
+// (ModPath for the languages "cn_s" and "ZH-HK", KestHome otherwise), then, when that is the
+// game folder, the same below the module's own folder (ModPath + "languages/<code>/").
+std::vector<std::string> CsvFileCandidates(const WorkspaceSettings& settings, std::string_view fileName);
+
+// Full path of a module file; a name containing ".csv" is the first of its CsvFileCandidates
+// that exists. A missing file is reported (a missing CSV file also sets gCsvMissing) and its
+// path returned all the same (for a CSV file the first candidate).
 std::string ModulesFile(ModuleEnv& env, std::string_view fileName);
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/files.h"
+#include "module/display_names.h"
 
 namespace ostrel {
 
@@ -140,6 +141,7 @@ OpenResult EditorSession::open(OpenHooks* hooks) {
         done(OpenStep::PartyTemplatesLoaded);
     }
     result.programEnded = programEnded();
+    if (gCsvMissing && !result.programEnded) result.displayNamesReport = MissingDisplayNamesReport(env_);
     return result;
 }
 

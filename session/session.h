@@ -39,6 +39,8 @@ struct OpenResult {
     int troopsNamed = 0;
     int partyTemplatesNamed = 0;
     bool programEnded = false; // a loader ended the program (an empty TXT file)
+    // When display names were missing: which files were looked for where, in plain words.
+    std::string displayNamesReport;
 
     bool tablesComplete() const { return itemsComplete && troopsComplete && partyTemplatesComplete; }
 };

@@ -84,7 +84,8 @@ void HelpBook::showHelp(HelpView& view, const foundation::Clock& clock, std::str
             // The pointer is restored before the box, so that it does not stay busy.
             view.SetNormalPointer();
             std::string text("HELP:");
-            text.append(section).append("  ").append(pageText).append(" 没有定义！");
+            text.append(section).append("  ").append(pageText).append(" ").append(
+                language_.ReadLanguageText("Help_Messages", "undefined", "没有定义！"));
             dialogs_.messageBox(text, "HELP");
             return;
         }

@@ -241,6 +241,9 @@ void LanguagePack::readCatalogue(const std::string& file, MessageCatalogue& cata
 
 void LanguagePack::LoadMessages(MessageCatalogue& catalogue) {
     readCatalogue(GetLanguageFile(""), catalogue, false);
+    catalogue.lookup = [this](std::string_view section, std::string_view key, std::string_view dflt) {
+        return ReadLanguageText(section, key, dflt);
+    };
 }
 
 void LanguagePack::OverlayMessages(MessageCatalogue& catalogue) {

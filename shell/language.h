@@ -84,7 +84,9 @@ public:
     void DumpCaptions(CaptionWindow& window, const std::string& iniPath);
 
     // Fills the catalogue from the default language file (GetLanguageFile with no code):
-    // MsgConf/count, then MsgConf/0 .. MsgConf/count. Failures are ignored.
+    // MsgConf/count, then MsgConf/0 .. MsgConf/count. Failures are ignored. The catalogue's
+    // keyed texts then come from the current language file (ReadLanguageText), so this pack
+    // must outlive the catalogue's use.
     void LoadMessages(MessageCatalogue& catalogue);
     // Lays the messages of the current language file over the catalogue: every number that
     // file gives a non-empty text for takes that text; the others keep theirs. Run after a

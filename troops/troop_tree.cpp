@@ -187,7 +187,8 @@ std::string TroopTreeOutputPath(std::string_view programDir) {
 
 TroopTreeResult buildTroopTreeFile(const TroopTable& table, const std::string& templatePath,
                                    const std::string& outputPath, foundation::Reporter& reporter,
-                                   foundation::Dialogs& dialogs, foundation::Progress& progress) {
+                                   foundation::Dialogs& dialogs, foundation::Progress& progress,
+                                   const TextLookup& texts) {
     TroopTreeResult result;
     try {
         const auto templateBytes = foundation::ReadFileBytes(PathFromUtf8(templatePath));
@@ -287,7 +288,8 @@ TroopTreeResult buildTroopTreeFile(const TroopTable& table, const std::string& t
         reportExport(reporter, foundation::err::PathFileAccess, "unexpected failure");
         return TroopTreeResult{};
     }
-    dialogs.messageBox("运行完毕，请查看[" + outputPath + "]。", "OK");
+    dialogs.messageBox(FillIn(LookupText(texts, "Form1_Messages", "treeDone", "运行完毕，请查看[%1]。"), outputPath),
+                       "OK");
     return result;
 }
 

@@ -12,6 +12,7 @@
 
 #include "foundation/report.h"
 #include "foundation/seams.h"
+#include "module/messages.h"
 #include "troops/troop_record.h"
 
 namespace ostrel {
@@ -68,12 +69,14 @@ struct TroopTreeResult {
 // texts). Nothing is written, and the failure reported (procedure "buildTroopTreeFile"), when
 // the template cannot be read or an upgrade is not a number or names no troop (0 to
 // gTroopCount, at most 32767). The page goes to a temporary file renamed over the old one, so
-// a failed write leaves the previous page. On success a message box "OK" names the page.
+// a failed write leaves the previous page. On success a message box "OK" names the page, in
+// the language of texts (section "Form1_Messages", key "treeDone").
 // A troop first reached through a tree walked before the one of the troop recorded as its
 // parent hangs under the troop the walk came from, so the page never names a node that is not
 // defined yet.
 TroopTreeResult buildTroopTreeFile(const TroopTable& table, const std::string& templatePath,
                                    const std::string& outputPath, foundation::Reporter& reporter,
-                                   foundation::Dialogs& dialogs, foundation::Progress& progress);
+                                   foundation::Dialogs& dialogs, foundation::Progress& progress,
+                                   const TextLookup& texts = {});
 
 } // namespace ostrel

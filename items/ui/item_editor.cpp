@@ -525,7 +525,7 @@ void ItemEditor::cmdCopyItem_Click(int index) {
             ++made;
         }
         if (made > 0) {
-            s.labels.SetDebugMessage("别忘记保存");
+            s.labels.SetDebugMessage(services_.languageText("Form3_Messages", "rememberToSave", "别忘记保存"));
             if (index == 2) {
                 const QSignalBlocker block(form_.itmTypeList);
                 const QSignalBlocker blockFilter(form_.txtItemFilter);

@@ -473,7 +473,9 @@ void PTEditor::Dream_del_Click() {
         const int k = form_.Dream_list->currentRow();
         if (k < 0 || !form_.Dream_list->item(k)->isSelected()) return;
         if (s.dreamTeam.gDreamTeamCount == 0) {
-            services_.dialogs().messageBox("已经没了,还删...", services_.msgTitle());
+            services_.dialogs().messageBox(
+                services_.languageText("PTForm_Messages", "nothingToRemove", "已经没了,还删..."),
+                services_.msgTitle());
             return;
         }
         RemoveDreamTeamLine(s.dreamTeam, k);

@@ -484,7 +484,7 @@ void EditorShell::Cmd_Open_Click() {
         EditorSession& s = *session_;
         SetBusyPointer();
         publicInit(); // the windows; the open resets the session again as its first step
-        s.open(this);
+        const OpenResult opened = s.open(this);
         if (openEnded()) return;
 
         QCoreApplication::processEvents();
@@ -503,9 +503,11 @@ void EditorShell::Cmd_Open_Click() {
         form2_->Cmd_Open->setText(QStringLiteral("Re") + form2_->cmdOpenTag);
         form1_->setEnabled(true);
 
-        if (s.gCsvMissing)
+        if (s.gCsvMissing) {
             foundation::logErr(*reporter_, "Form2", "Cmd_Open_Click", "0", "");
-        else
+            // The report above says nothing a user can act on; this says where names were sought.
+            OutAsDebugTex(opened.displayNamesReport);
+        } else
             SetNormalPointer();
     } catch (const std::exception& e) {
         foundation::logErr(*reporter_, "Form2", "Cmd_Open_Click", 51, e.what());

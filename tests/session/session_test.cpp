@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "session/session.h"
@@ -91,6 +94,108 @@ TEST(Session, PublicInitForgetsTheModule) {
     EXPECT_FALSE(o.session.gCsvMissing);
     EXPECT_EQ(o.session.dreamTeam.gDreamTeamCount, 0);
     EXPECT_EQ(o.session.dreamTeam.gDreamTeam[0], -1);
+}
+
+// Display names come from the game folder's languages/<code>/ first, file by file, and from
+// the module's own languages/<code>/ where the game folder has none.
+TEST(Session, DisplayNamesAreLookedForInTheGameFolderThenInTheModule) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> inGame;   // CSV files left in the game folder
+        std::vector<const char*> inModule; // CSV files put into the module's own folder
+        const char* troopName;             // troop 1 after the open
+        const char* itemName;              // item 2 after the open
+    };
+    const std::vector<const char*> all = {"item_kinds.csv", "troops.csv", "party_templates.csv"};
+    const Case cases[] = {
+        {"game folder", all, {}, "Recruit of Swadia", "Nordic Sword"},
+        {"module folder", {}, all, "Module Recruit", "Module Sword"},
+        {"game folder wins", all, all, "Recruit of Swadia", "Nordic Sword"},
+        {"each file where it is",
+         {"troops.csv", "party_templates.csv"},
+         {"item_kinds.csv"},
+         "Recruit of Swadia",
+         "Module Sword"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened o("newer");
+        const fs::path gameNames = o.game / "languages" / "en";
+        const fs::path moduleNames = o.module / "languages" / "en";
+        fs::create_directories(moduleNames);
+        for (const char* f : c.inModule) {
+            // The module's copy differs, so the test sees which one was read.
+            std::string text = readBytes(gameNames / f);
+            for (const auto& [from, to] :
+                 {std::pair<std::string, std::string>{"Recruit of Swadia", "Module Recruit"},
+                  {"Nordic Sword", "Module Sword"}})
+                if (const auto at = text.find(from); at != std::string::npos)
+                    text.replace(at, from.size(), to);
+            writeBytes(moduleNames / f, text);
+        }
+        for (const char* f : all)
+            if (std::find(c.inGame.begin(), c.inGame.end(), std::string_view(f)) == c.inGame.end())
+                fs::remove(gameNames / f);
+
+        const OpenResult r = o.session.openData();
+        EXPECT_TRUE(r.tablesComplete());
+        EXPECT_TRUE(r.itemNamesRead && r.troopNamesRead && r.partyTemplateNamesRead);
+        EXPECT_FALSE(o.session.gCsvMissing);
+        EXPECT_EQ(r.displayNamesReport, "");
+        EXPECT_TRUE(o.reports().empty()) << ::testing::PrintToString(o.reports());
+        EXPECT_EQ(o.session.troops.gTroops[1].dispName, c.troopName);
+        EXPECT_EQ(o.session.items.gItems[2].dispName, c.itemName);
+    }
+}
+
+TEST(Session, WithoutDisplayNamesTheOpenSaysWhereItLooked) {
+    Opened o("newer");
+    fs::remove_all(o.game / "languages");
+    // An empty file in the module's own folder is named as such.
+    writeBytes(o.module / "languages" / "en" / "troops.csv", "");
+    const OpenResult r = o.session.openData();
+    EXPECT_TRUE(r.tablesComplete());
+    EXPECT_TRUE(o.session.gCsvMissing);
+    EXPECT_EQ(o.session.troops.gTroops[1].dispName, "Swadian_Recruit");
+    const std::string game =
+        PathToUtf8(o.game) + kPathSeparator + "languages" + kPathSeparator + "en" + kPathSeparator;
+    const std::string own =
+        PathToUtf8(o.module) + kPathSeparator + "languages" + kPathSeparator + "en" + kPathSeparator;
+    EXPECT_EQ(r.displayNamesReport, "没有读到显示名称（游戏语言“en”的CSV文件）。查找过：\n"
+                                    "  不存在： " +
+                                        game +
+                                        "item_kinds.csv\n"
+                                        "  不存在： " +
+                                        own +
+                                        "item_kinds.csv\n"
+                                        "  不存在： " +
+                                        game +
+                                        "troops.csv\n"
+                                        "  空文件： " +
+                                        own +
+                                        "troops.csv\n"
+                                        "  不存在： " +
+                                        game +
+                                        "party_templates.csv\n"
+                                        "  不存在： " +
+                                        own +
+                                        "party_templates.csv\n"
+                                        "没有显示名称的记录将显示TXT文件中的名称。");
+
+    // In the chosen language, and with a word about a game language that could not be read.
+    o.session.messages.lookup = [](std::string_view section, std::string_view key, std::string_view dflt) {
+        if (section != "DisplayNames_Messages") return std::string(dflt);
+        return key == "head"         ? std::string("Looked for (%1):")
+               : key == "noLanguage" ? std::string("check %1")
+                                     : std::string(dflt);
+    };
+    // A code that is no folder name is not put into a path, not even to look.
+    for (const char* language : {"", "../en"}) {
+        o.session.workspace.Language = language;
+        EXPECT_EQ(o.session.openData().displayNamesReport,
+                  "Looked for (" + std::string(language) + "):\ncheck " + PathToUtf8(o.game) +
+                      kPathSeparator + "language.txt\n没有显示名称的记录将显示TXT文件中的名称。");
+    }
 }
 
 TEST(Session, WithoutDisplayNameFilesTheTablesStillLoad) {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -149,10 +152,60 @@ TEST(ShippedLanguageFiles, TemplateBaseGivesEveryMessageAndToolTipKey) {
     const Entries base = entriesOf(langDir() / "baseMsgConf.ini");
     const Entries eng = entriesOf(langDir() / "lang_eng.ini");
     for (const auto& [section, keys] : eng) {
-        if (section != "MsgConf" && section.find("_ToolTips") == std::string::npos) continue;
+        if (section != "MsgConf" && section.find("_ToolTips") == std::string::npos &&
+            section.find("_Messages") == std::string::npos)
+            continue;
         for (const auto& [key, value] : keys) {
             const auto s = base.find(section);
             EXPECT_TRUE(s != base.end() && s->second.count(key)) << "[" << section << "] " << key;
+        }
+    }
+}
+
+// The keyed texts the program reads, found in its sources: calls that name the section and
+// the key, and the short text("key", ...) helpers of the files that read one section.
+std::set<std::pair<std::string, std::string>> keysReadBySources() {
+    static const std::pair<const char*, const char*> kOneSectionFiles[] = {
+        {"module/display_names.cpp", "DisplayNames_Messages"},
+        {"module_tester/ui/mod_tester.cpp", "ModTesterForm_Messages"},
+        {"troops/ui/troop_editor.cpp", "Form1_Messages"}};
+    static const std::regex named(
+        R"re((?:languageText|ReadLanguageText|\.text|LookupText\(\s*[\w.]+\s*,)\s*\(?\s*"(\w+)"\s*,\s*"(\w+)")re");
+    static const std::regex shortForm(R"re((?:^|[^\w.>])text\(\s*"(\w+)"\s*,)re");
+    std::set<std::pair<std::string, std::string>> out;
+    const fs::path root(OSTREL_SOURCE_DIR);
+    for (const char* folder : {"module", "session", "shell", "troops", "items", "party_templates", "module_tester"})
+        for (const auto& e : fs::recursive_directory_iterator(root / folder)) {
+            if (e.path().extension() != ".cpp") continue;
+            const std::string code = foundation_test::readBytes(e.path());
+            for (std::sregex_iterator m(code.begin(), code.end(), named), end; m != end; ++m)
+                out.emplace((*m)[1], (*m)[2]);
+            const std::string relative = fs::relative(e.path(), root).generic_string();
+            for (const auto& [file, section] : kOneSectionFiles)
+                if (relative == file)
+                    for (std::sregex_iterator m(code.begin(), code.end(), shortForm), end; m != end; ++m)
+                        out.emplace(section, (*m)[1]);
+        }
+    return out;
+}
+
+TEST(ShippedLanguageFiles, EveryKeyTheProgramReadsHasATextInEveryLanguage) {
+    const auto keys = keysReadBySources();
+    // The scan itself works: texts of core, of a window and of the short helpers are found.
+    for (const auto& known : {std::pair<std::string, std::string>{"Workspace_Messages", "csvMissing"},
+                              {"Form1_Messages", "treeDone"},
+                              {"Help_Messages", "undefined"},
+                              {"PTForm_Messages", "nothingToRemove"},
+                              {"DisplayNames_Messages", "tail"},
+                              {"ModTesterForm_Messages", "saveNow"},
+                              {"Form1_Messages", "about5"}})
+        EXPECT_TRUE(keys.count(known)) << known.first << " " << known.second;
+    for (const char* l : kLanguages) {
+        const Entries entries = entriesOf(langDir() / (std::string(l) + ".ini"));
+        for (const auto& [section, key] : keys) {
+            const auto s = entries.find(section);
+            const bool present = s != entries.end() && s->second.count(key) && !s->second.at(key).empty();
+            EXPECT_TRUE(present) << l << ".ini lacks [" << section << "] " << key;
         }
     }
 }

@@ -18,13 +18,6 @@ namespace ostrel {
 
 namespace {
 
-constexpr const char* kAboutText =
-    "Tarvo兵种编辑器\n"
-    "编辑 troops.txt、item_kinds1.txt 与 party_templates.txt。\n"
-    "感谢所有提供测试模组与建议的玩家。\n\n"
-    "另:请把本文件copy到item_kinds1.txt所在目录再运行.\n\n"
-    "安全起见，每次保存时都会自动生成备份文件";
-
 // Restores the normal pointer however a handler ends.
 struct PointerScope {
     PointerScope() { SetBusyPointer(); }
@@ -412,7 +405,15 @@ void TroopEditor::TabStrip1_Click() {
     if (!form_.frmTrps->isVisible()) return;
     form_.frmTrps->hide();
     form_.frmAbout->show();
-    services_.dialogs().messageBox(kAboutText, "About");
+    auto text = [this](const char* key, const char* dflt) {
+        return services_.languageText("Form1_Messages", key, dflt);
+    };
+    const std::string about = text("about1", "Tarvo兵种编辑器") + "\n" +
+                              text("about2", "编辑 troops.txt、item_kinds1.txt 与 party_templates.txt。") + "\n" +
+                              text("about3", "感谢所有提供测试模组与建议的玩家。") + "\n\n" +
+                              text("about4", "另:请把本文件copy到item_kinds1.txt所在目录再运行.") + "\n\n" +
+                              text("about5", "安全起见，每次保存时都会自动生成备份文件");
+    services_.dialogs().messageBox(about, "About");
     form_.frmTrps->show();
     form_.frmAbout->hide();
 }

@@ -22,7 +22,7 @@ TroopTreeResult cmdBuildTroopsTree_Click(Form1&, EditorSession& session, foundat
                                          const std::string& programDir) {
     BusyPointer busy;
     return buildTroopTreeFile(session.troops, TroopTreeTemplatePath(programDir), TroopTreeOutputPath(programDir),
-                              session.reporter, dialogs, session.progress);
+                              session.reporter, dialogs, session.progress, session.messages.lookup);
 }
 
 } // namespace ostrel
