@@ -43,7 +43,9 @@ TEST(WindowPlaces, EditorsOpenBesideThePanelInsideTheScreen) {
         const QRect placed(p, c.window);
         EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
         EXPECT_FALSE(placed.intersects(c.panel)) << placed.x() << "," << placed.y();
-        if (c.expected) EXPECT_EQ(p, *c.expected);
+        if (c.expected) {
+            EXPECT_EQ(p, *c.expected);
+        }
     }
 }
 
