@@ -140,6 +140,8 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     auto* partyStack = new QGridLayout;
     partyStack->addWidget(PartyFrame[0], 0, 0);
     partyStack->addWidget(PartyFrame[1], 0, 0);
+    KeepRoomWhenHidden(PartyFrame[0]);
+    KeepRoomWhenHidden(PartyFrame[1]);
     auto* base = new QVBoxLayout(edittabs[0]);
     base->addLayout(fields);
     base->addLayout(partyStack);
@@ -174,6 +176,8 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     auto* stack = new QGridLayout;
     stack->addWidget(edittabs[0], 0, 0);
     stack->addWidget(edittabs[1], 0, 0);
+    KeepRoomWhenHidden(edittabs[0]);
+    KeepRoomWhenHidden(edittabs[1]);
     tabs->addLayout(stack, 1);
     auto* picker = new QVBoxLayout;
     auto* filt = new QHBoxLayout;

@@ -1,8 +1,21 @@
 #include "shell/ui/ostrel_window.h"
 
+#include <QAbstractItemView>
+#include <QGlyphRun>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLayout>
+#include <QPainter>
+#include <QRawFont>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ostrel {
 
@@ -11,7 +24,120 @@ QString keyOf(const QString& name, int index) {
     return name + QLatin1Char('#') + QString::number(index);
 }
 constexpr const char* kPictureProperty = "ostrelPicture";
+
+// Rows of the editor's lists: as high as Latin and Chinese text together need (the fallback
+// font of Chinese is taller than the Latin one, and a row as high as the first font cuts the
+// underscores of a mixed line), and a line cut at the right edge shows its full text as tool
+// tip. Every row of a list has the same height, so long lists still lay out in constant time.
+class ListRowDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (option.font != font_ || height_ == 0) {
+            font_ = option.font;
+            height_ = MixedTextHeight(option.font) + 1;
+        }
+        size.setHeight(std::max(size.height(), height_));
+        return size;
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid() || index.data(Qt::ToolTipRole).isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QStyle* style = view->style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+        const int visible = std::min(textRect.right(), view->viewport()->width() - 1) - textRect.left() + 1;
+        if (opt.fontMetrics.horizontalAdvance(opt.text) <= visible - 2 * margin) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        // Names come from the module's files: shown as they are, never read as markup.
+        QToolTip::showText(event->globalPos(),
+                           QStringLiteral("<p style='white-space:pre'>%1</p>").arg(opt.text.toHtmlEscaped()), view,
+                           option.rect);
+        return true;
+    }
+
+  private:
+    mutable QFont font_;
+    mutable int height_ = 0;
+};
+
+// Lays the text out in paragraphs (at its line breaks; a CR before one is no character),
+// each wrapped to width at word boundaries or, for a longer word, anywhere. Draws it at
+// origin when painter is given; returns its height.
+int layOutMessage(const QString& text, const QFont& font, int width, QPainter* painter, QPointF origin) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    qreal y = 0;
+    for (QString paragraph : text.split(QLatin1Char('\n'))) {
+        if (paragraph.endsWith(QLatin1Char('\r'))) paragraph.chop(1);
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(width, 1));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        if (painter) layout.draw(painter, origin);
+    }
+    return static_cast<int>(std::ceil(y));
+}
 } // namespace
+
+int MixedTextHeight(const QFont& font) {
+    QTextLayout layout(QStringLiteral("Ag_汉字"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    qreal ascent = 0;
+    qreal descent = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        ascent = std::max(ascent, raw.ascent());
+        descent = std::max(descent, raw.descent());
+    }
+    return static_cast<int>(std::ceil(ascent) + std::ceil(descent));
+}
+
+MessageLabel::MessageLabel(int minLines, QWidget* parent) : QLabel(parent), minLines_(minLines) {
+    setTextFormat(Qt::PlainText);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int MessageLabel::heightForWidth(int width) const {
+    const int inner = width - 2 * margin() - frameWidth() * 2;
+    const int lines = fontMetrics().lineSpacing() * minLines_;
+    return std::max(lines, layOutMessage(text(), font(), inner, nullptr, {})) + 2 * margin() + frameWidth() * 2;
+}
+
+QSize MessageLabel::sizeHint() const {
+    return {0, heightForWidth(width() > 0 ? width() : 400)};
+}
+
+QSize MessageLabel::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void MessageLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.setClipRect(r);
+    layOutMessage(text(), font(), r.width(), &painter, r.topLeft());
+}
 
 OstrelWindow::OstrelWindow(const QString& formName, QWidget* parent) : QWidget(parent), formName_(formName) {
     setObjectName(formName);
@@ -70,7 +196,15 @@ QLineEdit* OstrelWindow::text(const QString& name, const QString& t, int maxLeng
 QListWidget* OstrelWindow::list(const QString& name, int index) {
     auto* l = new QListWidget(this);
     l->setUniformItemSizes(true); // long lists lay out in constant time per line
+    l->setItemDelegate(new ListRowDelegate(l));
     return add(l, name, index);
+}
+
+QLabel* OstrelWindow::messageLabel(const QString& name, const QString& caption, int minLines) {
+    auto* l = new MessageLabel(minLines, this);
+    l->setText(caption);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return add(l, name);
 }
 
 QSlider* OstrelWindow::slider(const QString& name, int minimum, int maximum, int index) {
@@ -99,8 +233,26 @@ void OstrelWindow::makeToolWindow() {
 }
 
 void OstrelWindow::fixSize() {
+    if (!layout()) return;
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
+}
+
+void OstrelWindow::refit() {
+    refitPending_ = false;
+    for (QWidget* w : findChildren<QWidget*>())
+        w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
     if (layout()) layout()->activate();
-    setFixedSize(sizeHint());
+}
+
+void OstrelWindow::refitLater() {
+    if (refitPending_) return;
+    refitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (refitPending_) refit();
+    });
 }
 
 void FillList(QListWidget* list, const QStringList& lines) {
@@ -110,6 +262,30 @@ void FillList(QListWidget* list, const QStringList& lines) {
     list->clear();
     list->addItems(lines);
     list->setUpdatesEnabled(true);
+}
+
+void FitWidthToLines(QListWidget* list) {
+    auto fit = [list] {
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i)
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+        const QStyle* style = list->style();
+        const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) +
+                            2 * list->frameWidth() + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) + 2;
+        list->setFixedWidth(widest + margins);
+    };
+    QAbstractItemModel* model = list->model();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, list, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list, fit);
+    QObject::connect(model, &QAbstractItemModel::modelReset, list, fit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, list, fit);
+    fit();
+}
+
+void KeepRoomWhenHidden(QWidget* page) {
+    QSizePolicy policy = page->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    page->setSizePolicy(policy);
 }
 
 ControlKind KindOf(const QWidget* w) {
@@ -145,6 +321,7 @@ std::string WidgetCaptionWindow::caption() const {
 }
 void WidgetCaptionWindow::setCaption(const std::string& text) {
     window_.setWindowTitle(Qs(text));
+    window_.refitLater();
 }
 int WidgetCaptionWindow::controlCount() const {
     return static_cast<int>(window_.controls().size());
@@ -164,6 +341,7 @@ std::string WidgetCaptionWindow::controlCaption(int p) const {
 }
 void WidgetCaptionWindow::setControlCaption(int p, const std::string& text) {
     SetCaptionOf(window_.controls()[p], Qs(text));
+    window_.refitLater();
 }
 
 QHBoxLayout* LabelledRow(QWidget* label, QWidget* control) {
