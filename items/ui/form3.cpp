@@ -113,6 +113,7 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
     labItemCsvName = label(QStringLiteral("labItemCsvName"), QString());
     labEdit = label(QStringLiteral("labEdit"), QString());
     labEdit->setStyleSheet(QStringLiteral("color: #c00000;"));
+    for (QLabel* l : {Id_hex, labItemCsvName, labEdit}) IgnoreTextWidth(l);
     QLabel* labTxtID = label(QStringLiteral("labTxtID"), QStringLiteral("TXT_ID"));
     txtItemTxtID = text(QStringLiteral("txtItemTxtID"));
     txtItemTxtID->setReadOnly(true);

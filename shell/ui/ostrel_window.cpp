@@ -24,6 +24,16 @@ QString keyOf(const QString& name, int index) {
     return name + QLatin1Char('#') + QString::number(index);
 }
 constexpr const char* kPictureProperty = "ostrelPicture";
+constexpr const char* kIgnoreTitleProperty = "ostrelIgnoreTitleWidth";
+
+// A frame whose title may be left out of its width (IgnoreTextWidth).
+class Frame final : public QGroupBox {
+  public:
+    using QGroupBox::QGroupBox;
+    QSize minimumSizeHint() const override {
+        return property(kIgnoreTitleProperty).toBool() ? QWidget::minimumSizeHint() : QGroupBox::minimumSizeHint();
+    }
+};
 
 // Rows of the editor's lists: as high as Latin and Chinese text together need (the fallback
 // font of Chinese is taller than the Latin one, and a row as high as the first font cuts the
@@ -184,7 +194,7 @@ QRadioButton* OstrelWindow::option(const QString& name, const QString& caption, 
 }
 
 QGroupBox* OstrelWindow::frame(const QString& name, const QString& caption, int index) {
-    return add(new QGroupBox(caption, this), name, index);
+    return add(static_cast<QGroupBox*>(new Frame(caption, this)), name, index);
 }
 
 QLineEdit* OstrelWindow::text(const QString& name, const QString& t, int maxLength, int index) {
@@ -280,6 +290,17 @@ void FitWidthToLines(QListWidget* list) {
     QObject::connect(model, &QAbstractItemModel::modelReset, list, fit);
     QObject::connect(model, &QAbstractItemModel::dataChanged, list, fit);
     fit();
+}
+
+void IgnoreTextWidth(QWidget* labelOrFrame) {
+    if (qobject_cast<QGroupBox*>(labelOrFrame)) {
+        labelOrFrame->setProperty(kIgnoreTitleProperty, true);
+        labelOrFrame->updateGeometry();
+        return;
+    }
+    QSizePolicy policy = labelOrFrame->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    labelOrFrame->setSizePolicy(policy);
 }
 
 void KeepRoomWhenHidden(QWidget* page) {

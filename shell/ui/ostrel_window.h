@@ -115,6 +115,11 @@ void FitWidthToLines(QListWidget* list);
 // so the window is as large as its largest page and keeps its size when pages change.
 void KeepRoomWhenHidden(QWidget* page);
 
+// A label or frame showing the module's texts (names, counts, marks) rather than a caption:
+// it takes the width its row has, so selecting a record with a long name never resizes the
+// window (a frame is then as wide as its controls, whatever its title).
+void IgnoreTextWidth(QWidget* labelOrFrame);
+
 // Height a row needs for both the Latin font and the fallback font of Chinese text: the
 // largest ascent plus the largest descent over the fonts a mixed sample is drawn with.
 int MixedTextHeight(const QFont& font);

@@ -247,6 +247,38 @@ TEST_P(CaptionFitTest, EveryCaptionFitsItsControlInEveryShippedLanguage) {
     }
 }
 
+// Windows grow with their captions, not with the module's texts: selecting record after
+// record, every third one with a long display name, leaves every editor at its size.
+TEST_P(CaptionFitTest, SelectingRecordsNeverResizesAWindow) {
+    startDemoAndOpen();
+    const std::string longName = "奥斯特米尔部落战士奥斯特米尔部落战士奥斯特米尔部落战士";
+    auto& s = shell->session();
+    for (int i = 0; i < s.troops.gTroopCount; i += 3) s.troops.gTroops[i].dispName = longName;
+    for (int i = 0; i < s.items.gItemCount; i += 3) s.items.gItems[i].dispName = longName;
+    for (int i = 0; i < s.partyTemplates.gPTCount; i += 3) s.partyTemplates.gPartyTemplates[i].dispName = longName;
+    struct Case {
+        ostrel::OstrelWindow* window;
+        QListWidget* list;
+    };
+    const Case cases[] = {{&shell->form1(), shell->form1().tpslist},
+                          {&shell->form3(), shell->form3().itmlist},
+                          {&shell->ptForm(), shell->ptForm().ptlist}};
+    for (const Case& c : cases) {
+        c.window->show();
+        c.list->setCurrentRow(0);
+        settle();
+        auto sizeOf = [&c] { return std::to_string(c.window->width()) + "x" + std::to_string(c.window->height()); };
+        const std::string size = sizeOf();
+        for (int row = 1; row < c.list->count(); ++row) {
+            c.list->setCurrentRow(row);
+            settle();
+            EXPECT_EQ(sizeOf(), size) << c.window->formName().toStdString() << " row " << row << " "
+                                              << c.list->item(row)->text().toStdString();
+        }
+        c.window->hide();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, CaptionFitTest, ::testing::Values(0, 12));
 
 } // namespace

@@ -151,6 +151,7 @@ void Form1::buildBaseFrame() {
     txtItemTxtID->setReadOnly(true);
 
     AttribFrame = frame(QStringLiteral("AttribFrame"), QStringLiteral("Attrib"));
+    IgnoreTextWidth(AttribFrame); // the selected troop's number and name
     auto* labLevel = label(QStringLiteral("labLevel"), QStringLiteral("Level"));
     txtLevel = text(QStringLiteral("txtLevel"), {}, 2);
     auto* labStr = label(QStringLiteral("labStr"), QStringLiteral("Str"));
@@ -168,6 +169,7 @@ void Form1::buildBaseFrame() {
     labUpgrade1Name = label(QStringLiteral("labUpgrade1Name"), QString());
     labUpgrade2Name = label(QStringLiteral("labUpgrade2Name"), QString());
     for (auto* l : {labUpgrade1Name, labUpgrade2Name}) {
+        IgnoreTextWidth(l);
         l->setMinimumWidth(110);
         l->setStyleSheet(QStringLiteral("color: #404080;"));
     }
@@ -177,6 +179,7 @@ void Form1::buildBaseFrame() {
     cmdDelNewTroop->hide();
     labEdit = label(QStringLiteral("labEdit"), QString());
     labEdit->setStyleSheet(QStringLiteral("color: #c00000;"));
+    IgnoreTextWidth(labEdit);
     cmdTXT2Clipboard = button(QStringLiteral("cmdTXT2Clipboard"), QStringLiteral("复制到剪贴板"));
 
     Frame1 = frame(QStringLiteral("Frame1"), QStringLiteral("item inspector"));
