@@ -7,7 +7,6 @@
 #include <QLayout>
 #include <QPainter>
 #include <QRawFont>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
