@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QRawFont>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -245,6 +246,29 @@ void OstrelWindow::fixSize() {
     if (!layout()) return;
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
+}
+
+void OstrelWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    keepOnScreen();
+}
+
+void OstrelWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    keepOnScreen();
+}
+
+void OstrelWindow::keepOnScreen() {
+    if (!isWindow() || !isVisible() || !screen()) return;
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    auto shift = [](int low, int high, int areaLow, int areaHigh) {
+        if (high > areaHigh) return std::max(areaHigh - high, areaLow - low);
+        return low < areaLow ? areaLow - low : 0;
+    };
+    const QPoint by(shift(frame.left(), frame.right(), area.left(), area.right()),
+                    shift(frame.top(), frame.bottom(), area.top(), area.bottom()));
+    if (!by.isNull()) move(pos() + by);
 }
 
 void OstrelWindow::refit() {

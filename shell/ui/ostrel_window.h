@@ -77,8 +77,15 @@ class OstrelWindow : public QWidget {
     // refit() once the current event is handled, however many captions change until then.
     void refitLater();
 
+  protected:
+    // A window that grows with its captions stays on its screen: it moves left (and up) as
+    // far as it grew past the screen's edge, and never past the left (or top) edge.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
   private:
     void registerControl(QWidget* w, const QString& name, int index);
+    void keepOnScreen();
 
     QString formName_;
     bool refitPending_ = false;

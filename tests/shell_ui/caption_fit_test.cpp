@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
@@ -276,6 +277,51 @@ TEST_P(CaptionFitTest, SelectingRecordsNeverResizesAWindow) {
                                               << c.list->item(row)->text().toStdString();
         }
         c.window->hide();
+    }
+}
+
+// A window that grows (the module tester with the English captions, the control panel with a
+// long message) against the screen's right or bottom edge moves back onto the screen.
+TEST_P(CaptionFitTest, AWindowThatGrowsPastTheScreenEdgeMovesBackOntoIt) {
+    startDemoAndOpen();
+    shell->form2().cmdLanguage[0]->click();
+    ostrel::OstrelWindow& tester = shell->modTesterForm();
+    ostrel::OstrelWindow& panel = shell->form2();
+    shell->form2().cmdChangeForm[3]->click();
+    settle();
+    const QRect area = tester.screen()->availableGeometry();
+    struct Case {
+        const char* what;
+        ostrel::OstrelWindow* window;
+        QPoint corner; // where the window's frame is put against the edges before it grows
+        std::function<void()> grow;
+    };
+    const Case cases[] = {
+        {"module tester, English captions", &tester, QPoint(area.right() - tester.frameGeometry().width() + 1, area.top()),
+         [this] { shell->form2().cmdLanguage[1]->click(); }},
+        {"control panel, long message", &panel, QPoint(area.left(), area.bottom() - panel.frameGeometry().height() + 1),
+         [this] {
+             std::string message;
+             for (int i = 0; i < 12; ++i) message += "Form1:cmdSave, Err.Number=53 : Error=" + modPath() + "\n";
+             shell->SetDebugMessage(message);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.window->move(c.corner + (c.window->pos() - c.window->frameGeometry().topLeft()));
+        settle();
+        const QSize before = c.window->size();
+        c.grow();
+        settle();
+        ASSERT_TRUE(c.window->width() > before.width() || c.window->height() > before.height()) << c.what;
+        // Inside the screen; a window larger than the screen starts at its left (top) edge.
+        const QRect frame = c.window->frameGeometry();
+        auto fits = [](int low, int high, int areaLow, int areaHigh) {
+            return high - low > areaHigh - areaLow ? low == areaLow : low >= areaLow && high <= areaHigh;
+        };
+        EXPECT_TRUE(fits(frame.left(), frame.right(), area.left(), area.right()) &&
+                    fits(frame.top(), frame.bottom(), area.top(), area.bottom()))
+            << c.what << ": " << frame.x() << "," << frame.y() << " " << frame.width()
+                                          << "x" << frame.height() << " on " << area.width() << "x" << area.height();
     }
 }
 
