@@ -25,6 +25,17 @@ QString keyOf(const QString& name, int index) {
 }
 constexpr const char* kPictureProperty = "ostrelPicture";
 constexpr const char* kIgnoreTitleProperty = "ostrelIgnoreTitleWidth";
+constexpr const char* kFitWidthProperty = "ostrelFitWidthToLines";
+
+void fitWidthToLines(QListWidget* list) {
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+    const QStyle* style = list->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) +
+                        2 * list->frameWidth() + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) + 2;
+    list->setFixedWidth(widest + margins);
+}
 
 // A frame whose title may be left out of its width (IgnoreTextWidth).
 class Frame final : public QGroupBox {
@@ -295,24 +306,12 @@ void FillList(QListWidget* list, const QStringList& lines) {
     list->clear();
     list->addItems(lines);
     list->setUpdatesEnabled(true);
+    if (list->property(kFitWidthProperty).toBool()) fitWidthToLines(list);
 }
 
 void FitWidthToLines(QListWidget* list) {
-    auto fit = [list] {
-        int widest = 0;
-        for (int i = 0; i < list->count(); ++i)
-            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
-        const QStyle* style = list->style();
-        const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) +
-                            2 * list->frameWidth() + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) + 2;
-        list->setFixedWidth(widest + margins);
-    };
-    QAbstractItemModel* model = list->model();
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, list, fit);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list, fit);
-    QObject::connect(model, &QAbstractItemModel::modelReset, list, fit);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, list, fit);
-    fit();
+    list->setProperty(kFitWidthProperty, true);
+    fitWidthToLines(list);
 }
 
 void IgnoreTextWidth(QWidget* labelOrFrame) {

@@ -114,8 +114,8 @@ class WidgetCaptionWindow final : public CaptionWindow {
 // Replaces a list's lines in one go, without a repaint per line.
 void FillList(QListWidget* list, const QStringList& lines);
 
-// A short list (a few dozen lines) that is always as wide as its longest line, whatever
-// language its lines are in.
+// A short list (a few dozen lines) that is as wide as its longest line, whatever language
+// its lines are in: now, and after every FillList.
 void FitWidthToLines(QListWidget* list);
 
 // Pages stacked in one place (edit frames, alternative frames): a hidden page keeps its room,
