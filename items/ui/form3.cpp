@@ -51,8 +51,10 @@ const std::array<const char*, 25> kTypeOptionCaptions = {
     "", "马", "单手武器", "双手武器", "长杆", "箭", "弩箭", "盾", "弓", "十字弓", "投掷", "商品", "头盔",
     "甲", "鞋", "手套", "手枪", "步枪", "子弹", "动物", "书籍", "", "", "", ""};
 
-// Check box k of a grid of eight per row, in index order.
-void placeGrid(QGridLayout* grid, QWidget* w, int k, int firstRow = 0) { grid->addWidget(w, firstRow + k / 8, k % 8); }
+// Bit box k of a grid of four columns of sixteen, bits counting downwards: four columns of
+// the longest bit names of every language fit beside the lists.
+constexpr int kBitColumns = 4;
+void placeGrid(QGridLayout* grid, QWidget* w, int k, int firstRow = 0) { grid->addWidget(w, firstRow + k % 16, k / 16); }
 
 }  // namespace
 
@@ -111,6 +113,7 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
     labItemCsvName = label(QStringLiteral("labItemCsvName"), QString());
     labEdit = label(QStringLiteral("labEdit"), QString());
     labEdit->setStyleSheet(QStringLiteral("color: #c00000;"));
+    for (QLabel* l : {Id_hex, labItemCsvName, labEdit}) IgnoreTextWidth(l);
     QLabel* labTxtID = label(QStringLiteral("labTxtID"), QStringLiteral("TXT_ID"));
     txtItemTxtID = text(QStringLiteral("txtItemTxtID"));
     txtItemTxtID->setReadOnly(true);
@@ -134,18 +137,22 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
     QLabel* labTitmtype = label(QStringLiteral("labTitmtype"), QStringLiteral("物品类别代码"));
     Titmtype = text(QStringLiteral("Titmtype"));
     auto* typeGrid = new QGridLayout(edittabs[1]);
-    typeGrid->addWidget(labTitmtype, 0, 0, 1, 2);
-    typeGrid->addWidget(Titmtype, 0, 2, 1, 6);
+    typeGrid->addWidget(labTitmtype, 0, 0);
+    typeGrid->addWidget(Titmtype, 0, 1, 1, kBitColumns - 1);
     for (int k = 0; k < 64; ++k) {
         TypChk[k] = check(QStringLiteral("TypChk"), QString(), k);
         placeGrid(typeGrid, TypChk[k], k, 1);
     }
+    // The type options in columns of their own: their names are longer than the bits' ones.
+    auto* typeOptions = new QGridLayout;
     for (int i = 0; i < 25; ++i) {
         typeopt[i] = option(QStringLiteral("typeopt"), QString::fromUtf8(kTypeOptionCaptions[i]), i);
-        typeGrid->addWidget(typeopt[i], 9 + (i - 1 < 0 ? 0 : (i - 1) / 8), (i - 1 < 0 ? 0 : (i - 1) % 8));
+        const int k = i < 1 ? 0 : i - 1;
+        typeOptions->addWidget(typeopt[i], k / 5, k % 5);
         if (i == 0 || i > 20) typeopt[i]->hide();
     }
-    typeGrid->addWidget(cmdHelp[1], 12, 7, Qt::AlignRight);
+    typeGrid->addLayout(typeOptions, 17, 0, 1, kBitColumns);
+    typeGrid->addWidget(cmdHelp[1], 18, kBitColumns - 1, Qt::AlignRight);
 
     // Other tab: mesh count and the mesh name and position boxes.
     QLabel* labT_mdl = label(QStringLiteral("labT_mdl"), QStringLiteral("物品的模型     数量"));
@@ -172,18 +179,19 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
     QLabel* labTAtt_act = label(QStringLiteral("labTAtt_act"), QStringLiteral("攻击动作"));
     TAtt_act = text(QStringLiteral("TAtt_act"));
     auto* attGrid = new QGridLayout(edittabs[3]);
-    attGrid->addWidget(labTAtt_act, 0, 0, 1, 2);
-    attGrid->addWidget(TAtt_act, 0, 2, 1, 6);
+    attGrid->addWidget(labTAtt_act, 0, 0);
+    attGrid->addWidget(TAtt_act, 0, 1, 1, kBitColumns - 1);
     for (int k = 0; k < 64; ++k) {
         AttChk[k] = check(QStringLiteral("AttChk"), QString(), k);
         placeGrid(attGrid, AttChk[k], k, 1);
     }
-    attGrid->addWidget(cmdHelp[3], 9, 7, Qt::AlignRight);
+    attGrid->setRowStretch(17, 1);
+    attGrid->addWidget(cmdHelp[3], 18, kBitColumns - 1, Qt::AlignRight);
 
     // Prefix tab.
     txtPrefix = text(QStringLiteral("txtPrefix"));
     auto* prefixGrid = new QGridLayout(edittabs[4]);
-    prefixGrid->addWidget(txtPrefix, 0, 0, 1, 4);
+    prefixGrid->addWidget(txtPrefix, 0, 0, 1, 2);
     for (int k = 0; k < 65; ++k) {
         chkPrefix[k] = check(QStringLiteral("chkPrefix"), QString::number(k), k);
         if (k < 64)
@@ -193,18 +201,22 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
     }
     labPrefixNote = label(QStringLiteral("labPrefixNote"), QStringLiteral("【注意】：该部分未经测试"));
     labPrefixNote->setStyleSheet(QStringLiteral("color: #c00000;"));
-    prefixGrid->addWidget(labPrefixNote, 0, 4, 1, 4);
-    prefixGrid->addWidget(cmdHelp[4], 9, 7, Qt::AlignRight);
+    prefixGrid->addWidget(labPrefixNote, 0, 2, 1, 2);
+    prefixGrid->setRowStretch(17, 1);
+    prefixGrid->addWidget(cmdHelp[4], 18, kBitColumns - 1, Qt::AlignRight);
 
     // Window layout.
     auto* typeCol = new QVBoxLayout(Frame3);
     typeCol->addWidget(itmTypeList);
-    itmTypeList->setFixedWidth(185); // "3 Two-handed weapon" and its kin, uncut
+    FitWidthToLines(itmTypeList); // "3 Two-handed weapon" and its kin, uncut in any language
     itmlist->setMinimumWidth(300);
     auto* tabs = new QVBoxLayout;
     tabs->addWidget(TabStrip2);
     auto* stack = new QGridLayout;
-    for (auto* f : edittabs) stack->addWidget(f, 0, 0);
+    for (auto* f : edittabs) {
+        stack->addWidget(f, 0, 0);
+        KeepRoomWhenHidden(f);
+    }
     tabs->addLayout(stack, 1);
     auto* inner = new QHBoxLayout(Frame1);
     inner->addWidget(Frame3);
@@ -232,6 +244,7 @@ void Form3::Form_Load(const CaptionLookup& lookup) {
         chkPrefix[k]->setText(Qs(lookup ? lookup("Form3_chkPrefix", number, number) : number));
         chkPrefix[k]->show();
     }
+    refit();
 }
 
 void Form3::showEditFrame(int n) {

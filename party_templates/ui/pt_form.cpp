@@ -33,6 +33,7 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     for (auto* b : {txtID, txtName, txtMenu, txtFaction, txtPersonality, txtFlags})
         b->setEnabled(false);
     labEdit = label(QStringLiteral("labEdit"), QString());
+    IgnoreTextWidth(labEdit);
     cmdHELP[0] = button(QStringLiteral("cmdHELP"), QStringLiteral("HELP"), 0);
 
     PartyFrame[0] = frame(QStringLiteral("PartyFrame"), QStringLiteral("Party Troops"), 0);
@@ -45,6 +46,9 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     cmdAddTroopAsMember[1] = button(QStringLiteral("cmdAddTroopAsMember"), QStringLiteral("< +为俘虏"), 1);
     cmdRemoveTroop = button(QStringLiteral("cmdRemoveTroop"), QStringLiteral("Remove"));
     AttribFrame = frame(QStringLiteral("AttribFrame"), QStringLiteral("Attrib"));
+    // Both show the selected template's or member's number and name.
+    IgnoreTextWidth(AttribFrame);
+    IgnoreTextWidth(edittabs[0]);
     struct Box {
         QLineEdit** box;
         const char* name;
@@ -103,6 +107,7 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     cmdClear = button(QStringLiteral("cmdClear"), QStringLiteral("清空"));
     cmdClear->setToolTip(QStringLiteral("将左侧的列表清空"));
     labDreamTeamCount = label(QStringLiteral("labDreamTeamCount"), QStringLiteral("-"));
+    IgnoreTextWidth(labDreamTeamCount);
     cmdAddToGuardsman =
         button(QStringLiteral("cmdAddToGuardsman"), QStringLiteral("加为主角的近卫兵（一开档就跟着主角）"));
     cmdAddToGuardsman->setToolTip(QStringLiteral("注意不要超过主角所能统御的最大部队人数，否则将报错！"));
@@ -140,6 +145,8 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     auto* partyStack = new QGridLayout;
     partyStack->addWidget(PartyFrame[0], 0, 0);
     partyStack->addWidget(PartyFrame[1], 0, 0);
+    KeepRoomWhenHidden(PartyFrame[0]);
+    KeepRoomWhenHidden(PartyFrame[1]);
     auto* base = new QVBoxLayout(edittabs[0]);
     base->addLayout(fields);
     base->addLayout(partyStack);
@@ -174,6 +181,8 @@ PTForm::PTForm(QWidget* parent) : OstrelWindow(QStringLiteral("PTForm"), parent)
     auto* stack = new QGridLayout;
     stack->addWidget(edittabs[0], 0, 0);
     stack->addWidget(edittabs[1], 0, 0);
+    KeepRoomWhenHidden(edittabs[0]);
+    KeepRoomWhenHidden(edittabs[1]);
     tabs->addLayout(stack, 1);
     auto* picker = new QVBoxLayout;
     auto* filt = new QHBoxLayout;

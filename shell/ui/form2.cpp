@@ -7,16 +7,6 @@
 
 namespace ostrel {
 
-namespace {
-// A label that may hold long texts (paths, reports) without widening the fixed window.
-void wrapping(QLabel* l, int lines) {
-    l->setWordWrap(true);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    l->setFixedHeight(l->fontMetrics().lineSpacing() * lines + 4);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-}
-}  // namespace
-
 Form2::Form2(QWidget* parent) : OstrelWindow(QStringLiteral("Form2"), parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
@@ -48,9 +38,11 @@ Form2::Form2(QWidget* parent) : OstrelWindow(QStringLiteral("Form2"), parent) {
     MainProgBar->setTextVisible(false);
     MainProgBar->setRange(0, 1);
     MainProgBar->setValue(0);
-    Inform_lab = label(QStringLiteral("Inform_lab"), QString());
-    labStatusBar = label(QStringLiteral("labStatusBar"), QStringLiteral("labStatusBar"));
-    labDebugMsg = label(QStringLiteral("labDebugMsg"), QString());
+    // Progress, status and messages hold paths and reports: they wrap (inside a long path
+    // too) and the panel grows downwards for a text longer than their lines.
+    Inform_lab = messageLabel(QStringLiteral("Inform_lab"), QString(), 2);
+    labStatusBar = messageLabel(QStringLiteral("labStatusBar"), QStringLiteral("labStatusBar"), 2);
+    labDebugMsg = messageLabel(QStringLiteral("labDebugMsg"), QString(), 4);
     labDebugMsg->setStyleSheet(QStringLiteral("color: #c00000;"));
     labelModPath = label(QStringLiteral("labelModPath"), QStringLiteral("."));
     LabCurrent = label(QStringLiteral("LabCurrent"), QString());
@@ -59,12 +51,9 @@ Form2::Form2(QWidget* parent) : OstrelWindow(QStringLiteral("Form2"), parent) {
                    QStringLiteral("Ostrel 模块数据编辑器 —— 读取完成。请从下面的按钮进入各个编辑器，修改后点[保存TXT]。"));
     labMsg->hide();
 
-    wrapping(Inform_lab, 2);
-    wrapping(labStatusBar, 1);
-    wrapping(labDebugMsg, 4);
     labelModPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LabCurrent->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Hex ID:FFFFFF")));
-    LabCurrent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabCurrent->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);

@@ -54,20 +54,41 @@ class OstrelWindow : public QWidget {
     QRadioButton* option(const QString& name, const QString& caption, int index = -1);
     QGroupBox* frame(const QString& name, const QString& caption, int index = -1);
     QLineEdit* text(const QString& name, const QString& text = {}, int maxLength = 0, int index = -1);
+    // A list whose rows are tall enough for Latin and Chinese text together, and whose lines,
+    // when cut, show their full text as tool tip.
     QListWidget* list(const QString& name, int index = -1);
     QSlider* slider(const QString& name, int minimum, int maximum, int index = -1);
     QTabBar* tabStrip(const QString& name, const QStringList& tabs);
     QComboBox* combo(const QString& name, const QString& text);
 
+    // A label for texts set at run time (progress, status, messages): it wraps at word
+    // boundaries and inside words too long for a line (paths), shows at least minLines lines
+    // and grows with a longer text, so no part of a message is cut.
+    QLabel* messageLabel(const QString& name, const QString& caption, int minLines);
+
     // Fixed tool window of the editor: title only, no close, minimise or maximise button.
     void makeToolWindow();
-    // Fixes the window at the size its layout asks for.
+    // Fixes the window at the size its layout asks for, and keeps it there when captions
+    // change: a longer caption of another language makes the window grow instead of being cut.
     void fixSize();
+    // Measures every control again and fits the window to its layout. Captions set on a page
+    // that is hidden reach the window's size only this way: a hidden page does not tell.
+    void refit();
+    // refit() once the current event is handled, however many captions change until then.
+    void refitLater();
+
+  protected:
+    // A window that grows with its captions stays on its screen: it moves left (and up) as
+    // far as it grew past the screen's edge, and never past the left (or top) edge.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void registerControl(QWidget* w, const QString& name, int index);
+    void keepOnScreen();
 
     QString formName_;
+    bool refitPending_ = false;
     std::vector<QWidget*> controls_;
     QHash<QString, QWidget*> byName_;
 };
@@ -92,6 +113,40 @@ class WidgetCaptionWindow final : public CaptionWindow {
 
 // Replaces a list's lines in one go, without a repaint per line.
 void FillList(QListWidget* list, const QStringList& lines);
+
+// A short list (a few dozen lines) that is as wide as its longest line, whatever language
+// its lines are in: now, and after every FillList.
+void FitWidthToLines(QListWidget* list);
+
+// Pages stacked in one place (edit frames, alternative frames): a hidden page keeps its room,
+// so the window is as large as its largest page and keeps its size when pages change.
+void KeepRoomWhenHidden(QWidget* page);
+
+// A label or frame showing the module's texts (names, counts, marks) rather than a caption:
+// it takes the width its row has, so selecting a record with a long name never resizes the
+// window (a frame is then as wide as its controls, whatever its title).
+void IgnoreTextWidth(QWidget* labelOrFrame);
+
+// Height a row needs for both the Latin font and the fallback font of Chinese text: the
+// largest ascent plus the largest descent over the fonts a mixed sample is drawn with.
+int MixedTextHeight(const QFont& font);
+
+// See OstrelWindow::messageLabel.
+class MessageLabel final : public QLabel {
+    Q_OBJECT
+  public:
+    MessageLabel(int minLines, QWidget* parent);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    int minLines_;
+};
 
 // A row of a label (or any narrow control) and the control it names, the second one stretching.
 QHBoxLayout* LabelledRow(QWidget* label, QWidget* control);

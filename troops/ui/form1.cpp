@@ -72,15 +72,17 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
     // Frame 0: base fields and inventory.
     buildBaseFrame();
     // Frame 1: flags.
+    // Two columns of sixteen, bits counting downwards: room for the longest flag names of
+    // every language beside each other.
     auto* flagGrid = new QGridLayout(edittabs[1]);
     for (int i = 0; i < 64; ++i) {
         troopsFlagChkBox[i] = check(QStringLiteral("troopsFlagChkBox"), QString(), i);
-        flagGrid->addWidget(troopsFlagChkBox[i], (i % 32) / 4, i % 4);
+        flagGrid->addWidget(troopsFlagChkBox[i], i % 16, (i % 32) / 16);
     }
     cmdHelp[1] = button(QStringLiteral("cmdHelp"), QStringLiteral("HELP"), 1);
-    flagGrid->addWidget(cmdHelp[1], 8, 3, Qt::AlignRight);
-    flagGrid->setRowStretch(9, 1);
-    flagGrid->setColumnStretch(4, 1); // the four columns as wide as their captions
+    flagGrid->addWidget(cmdHelp[1], 16, 1, Qt::AlignRight);
+    flagGrid->setRowStretch(17, 1);
+    flagGrid->setColumnStretch(2, 1); // the two columns as wide as their captions
     // Frames 2 and 3: skills and proficiencies.
     buildSkillFrame();
     buildWpFrame();
@@ -94,6 +96,11 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
 
     frmAbout = frame(QStringLiteral("frmAbout"), QStringLiteral("About"));
     frmAbout->hide();
+    // The about frame takes the place of the troop frame while it shows; the troop frame
+    // keeps its room, and so do the edit frames behind the one shown.
+    KeepRoomWhenHidden(frmTrps);
+    for (auto* f : edittabs)
+        KeepRoomWhenHidden(f);
 
     // Layout: the list column and the editing area inside frmTrps.
     auto* listCol = new QVBoxLayout;
@@ -119,12 +126,13 @@ Form1::Form1(QWidget* parent) : OstrelWindow(QStringLiteral("Form1"), parent) {
     trps->addLayout(listCol);
     trps->addLayout(editCol, 1);
 
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(TabStrip1);
-    top->addWidget(frmTrps, 1);
-    top->addWidget(frmAbout);
+    auto* top = new QGridLayout(this);
+    top->addWidget(TabStrip1, 0, 0);
+    top->addWidget(frmTrps, 1, 0);
+    top->addWidget(frmAbout, 1, 0);
+    top->setRowStretch(1, 1);
 
-    // The window is as large as its largest frame; then only the first one shows.
+    // The window is as large as its largest frame; only the first one shows.
     fixSize();
     for (int i = 1; i < 5; ++i)
         edittabs[i]->hide();
@@ -143,6 +151,7 @@ void Form1::buildBaseFrame() {
     txtItemTxtID->setReadOnly(true);
 
     AttribFrame = frame(QStringLiteral("AttribFrame"), QStringLiteral("Attrib"));
+    IgnoreTextWidth(AttribFrame); // the selected troop's number and name
     auto* labLevel = label(QStringLiteral("labLevel"), QStringLiteral("Level"));
     txtLevel = text(QStringLiteral("txtLevel"), {}, 2);
     auto* labStr = label(QStringLiteral("labStr"), QStringLiteral("Str"));
@@ -160,6 +169,7 @@ void Form1::buildBaseFrame() {
     labUpgrade1Name = label(QStringLiteral("labUpgrade1Name"), QString());
     labUpgrade2Name = label(QStringLiteral("labUpgrade2Name"), QString());
     for (auto* l : {labUpgrade1Name, labUpgrade2Name}) {
+        IgnoreTextWidth(l);
         l->setMinimumWidth(110);
         l->setStyleSheet(QStringLiteral("color: #404080;"));
     }
@@ -169,6 +179,7 @@ void Form1::buildBaseFrame() {
     cmdDelNewTroop->hide();
     labEdit = label(QStringLiteral("labEdit"), QString());
     labEdit->setStyleSheet(QStringLiteral("color: #c00000;"));
+    IgnoreTextWidth(labEdit);
     cmdTXT2Clipboard = button(QStringLiteral("cmdTXT2Clipboard"), QStringLiteral("复制到剪贴板"));
 
     Frame1 = frame(QStringLiteral("Frame1"), QStringLiteral("item inspector"));
@@ -244,8 +255,7 @@ void Form1::buildBaseFrame() {
     left->addLayout(editRow);
     left->addStretch(1);
 
-    itmTypeList->setMinimumWidth(170); // "3 Two-handed weapon" in full
-    itmTypeList->setMaximumWidth(190);
+    FitWidthToLines(itmTypeList); // "3 Two-handed weapon" and its kin in full, in any language
     auto* grid = new QGridLayout(f);
     grid->addLayout(left, 0, 0);
     grid->addWidget(itmTypeList, 0, 1);
@@ -323,6 +333,7 @@ void Form1::buildSkillRows() {
         gSkillNames[i] = kSkillNames[i];
         Nm_skl[i]->setText(gSkillNames[i].empty() ? QStringLiteral("Reserved Skill") : Qs(gSkillNames[i]));
     }
+    refit();
 }
 
 void Form1::buildFlagBoxes() {
@@ -334,6 +345,7 @@ void Form1::buildFlagBoxes() {
         troopsFlagChkBox[i]->setEnabled(named);
         troopsFlagChkBox[i]->show();
     }
+    refit();
 }
 
 void Form1::enableEdit(bool on) {
