@@ -88,19 +88,26 @@ TEST(WindowPlaces, PlaceTextsReadBackOrAreRefused) {
 class WindowPlacesShellTest : public ShellTest {};
 
 TEST_F(WindowPlacesShellTest, AMovedEditorOpensWhereTheUserLeftItAtTheNextStart) {
+    // The module tester, the narrowest editor: the offscreen screen is small, and a window
+    // larger than the screen is pulled back onto it (by the offscreen frame's 2 px at most
+    // here, where the tester is taller than the screen).
     startDemoAndOpen();
     ostrel::Form2& panel = shell->form2();
-    panel.cmdChangeForm[2]->click();
-    ASSERT_TRUE(shell->form3().isVisible());
-    shell->form3().move(40, 30);
-    panel.cmdChangeForm[1]->click(); // hiding the item editor stores its place
-    EXPECT_EQ(setting("Windows", "Form3"), "40,30");
+    panel.cmdChangeForm[3]->click();
+    ASSERT_TRUE(shell->modTesterForm().isVisible());
+    shell->modTesterForm().move(3, 0);
+    panel.cmdChangeForm[1]->click(); // hiding the module tester stores its place
+    EXPECT_EQ(setting("Windows", "ModTesterForm"), "3,0");
 
     shell.reset();
     start();
     shell->form2().Cmd_Open->click();
-    shell->form2().cmdChangeForm[2]->click();
-    EXPECT_EQ(shell->form3().pos(), QPoint(40, 30));
+    shell->form2().cmdChangeForm[3]->click();
+    EXPECT_LE((shell->modTesterForm().pos() - QPoint(3, 0)).manhattanLength(), 4)
+        << shell->modTesterForm().pos().x() << "," << shell->modTesterForm().pos().y();
+    // Beside the panel it would stand right of it or below it.
+    EXPECT_LT(shell->modTesterForm().pos().x(), shell->form2().frameGeometry().right());
+    EXPECT_LT(shell->modTesterForm().pos().y(), shell->form2().frameGeometry().bottom());
 }
 
 TEST_F(WindowPlacesShellTest, APlaceNoScreenShowsIsNotUsed) {
