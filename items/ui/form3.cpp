@@ -152,6 +152,10 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
         if (i == 0 || i > 20) typeopt[i]->hide();
     }
     typeGrid->addLayout(typeOptions, 17, 0, 1, kBitColumns);
+    // Rows of bit boxes stand close: with sixteen to a column the page is the window's tallest,
+    // and the window has to fit beside the control panel on a 1000 px high screen.
+    typeGrid->setVerticalSpacing(1);
+    typeOptions->setVerticalSpacing(1);
     typeGrid->addWidget(cmdHelp[1], 18, kBitColumns - 1, Qt::AlignRight);
 
     // Other tab: mesh count and the mesh name and position boxes.
@@ -174,6 +178,7 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
         meshGrid->addWidget(Tmdlb[i], i, 2);
     }
     meshGrid->addWidget(cmdHelp[2], 16, 2, Qt::AlignRight);
+    meshGrid->setVerticalSpacing(2);
 
     // Action tab.
     QLabel* labTAtt_act = label(QStringLiteral("labTAtt_act"), QStringLiteral("攻击动作"));
@@ -186,6 +191,7 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
         placeGrid(attGrid, AttChk[k], k, 1);
     }
     attGrid->setRowStretch(17, 1);
+    attGrid->setVerticalSpacing(1);
     attGrid->addWidget(cmdHelp[3], 18, kBitColumns - 1, Qt::AlignRight);
 
     // Prefix tab.
@@ -203,6 +209,7 @@ Form3::Form3(QWidget* parent) : OstrelWindow(QStringLiteral("Form3"), parent) {
     labPrefixNote->setStyleSheet(QStringLiteral("color: #c00000;"));
     prefixGrid->addWidget(labPrefixNote, 0, 2, 1, 2);
     prefixGrid->setRowStretch(17, 1);
+    prefixGrid->setVerticalSpacing(1);
     prefixGrid->addWidget(cmdHelp[4], 18, kBitColumns - 1, Qt::AlignRight);
 
     // Window layout.

@@ -561,9 +561,19 @@ bool EditorShell::restorePlace(OstrelWindow& window) {
 }
 
 void EditorShell::placeEditor(OstrelWindow* window) {
-    if (!window || window->property("placed").toBool() || !form2_->isVisible()) return;
+    if (!window || !form2_->isVisible()) return;
+    // The size the window shows at: its layout fixes it only when activated, and a window
+    // not yet shown still has Qt's default size.
+    if (window->layout()) window->layout()->activate();
+    const auto coversPanel = [&] {
+        return QRect(window->pos(), frameSize(*window, *form2_)).intersects(form2_->frameGeometry());
+    };
+    const bool first = !window->property("placed").toBool();
     window->setProperty("placed", true);
-    if (restorePlace(*window)) return;
+    // The remembered place at the first show, else where it stood; either one only while it
+    // leaves the panel free (a window grows with a language's longer captions).
+    const bool hasPlace = first ? restorePlace(*window) : true;
+    if (hasPlace && !coversPanel()) return;
     QRect area;
     if (QScreen* screen = form2_->screen()) area = screen->availableGeometry();
     window->move(PlaceBeside(form2_->frameGeometry(), frameSize(*window, *form2_), area));

@@ -131,8 +131,9 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     // The open's hook: each window's controller fills what the step loaded.
     void openStepDone(OpenStep step) override;
     void connectEvents();
-    // Before a window's first show: its remembered place when a screen still shows it,
-    // else (editors) beside the control panel.
+    // Before an editor is shown: at its first show its remembered place when a screen still
+    // shows it, later where it stood; beside the control panel when there is none or when
+    // that place would cover the panel.
     void placeEditor(OstrelWindow* window);
     bool restorePlace(OstrelWindow& window);
     // Stores where the user left a shown window (settings INI, section "Windows").

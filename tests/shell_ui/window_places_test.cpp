@@ -1,6 +1,8 @@
 // Where the editing windows open (beside the control panel, or where the user left them) and
 // how the progress bar ends after a save.
 
+#include <QApplication>
+#include <QFont>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -88,26 +90,45 @@ TEST(WindowPlaces, PlaceTextsReadBackOrAreRefused) {
 class WindowPlacesShellTest : public ShellTest {};
 
 TEST_F(WindowPlacesShellTest, AMovedEditorOpensWhereTheUserLeftItAtTheNextStart) {
-    // The module tester, the narrowest editor: the offscreen screen is small, and a window
-    // larger than the screen is pulled back onto it (by the offscreen frame's 2 px at most
-    // here, where the tester is taller than the screen).
+    // A small font makes the control panel and the module tester small enough to stand side
+    // by side on the offscreen screen (800 x 800).
+    const QFont normal = QApplication::font();
+    struct RestoreFont {
+        QFont font;
+        ~RestoreFont() { QApplication::setFont(font); }
+    } restoreFont{normal};
+    QFont small = normal;
+    small.setPixelSize(4);
+    QApplication::setFont(small);
+
     startDemoAndOpen();
     ostrel::Form2& panel = shell->form2();
     panel.cmdChangeForm[3]->click();
-    ASSERT_TRUE(shell->modTesterForm().isVisible());
-    shell->modTesterForm().move(3, 0);
+    ostrel::ModTesterForm* tester = &shell->modTesterForm();
+    ASSERT_TRUE(tester->isVisible());
+    const QPoint left(3, panel.frameGeometry().bottom() + 25); // below the panel, not where it was put
+    ASSERT_NE(tester->pos(), left);
+    tester->move(left);
+    ASSERT_FALSE(tester->frameGeometry().intersects(panel.frameGeometry()));
     panel.cmdChangeForm[1]->click(); // hiding the module tester stores its place
-    EXPECT_EQ(setting("Windows", "ModTesterForm"), "3,0");
+    EXPECT_EQ(setting("Windows", "ModTesterForm"), ostrel::PlaceText(left));
 
     shell.reset();
     start();
     shell->form2().Cmd_Open->click();
     shell->form2().cmdChangeForm[3]->click();
-    EXPECT_LE((shell->modTesterForm().pos() - QPoint(3, 0)).manhattanLength(), 4)
-        << shell->modTesterForm().pos().x() << "," << shell->modTesterForm().pos().y();
-    // Beside the panel it would stand right of it or below it.
-    EXPECT_LT(shell->modTesterForm().pos().x(), shell->form2().frameGeometry().right());
-    EXPECT_LT(shell->modTesterForm().pos().y(), shell->form2().frameGeometry().bottom());
+    EXPECT_EQ(shell->modTesterForm().pos(), left);
+
+    // A remembered place over the panel is not used: the tester goes beside the panel.
+    shell.reset();
+    foundation_test::writeBytes(settingsIni(), "[Modules]\r\nModDir=" + modPath() +
+                                                  "\r\n[Windows]\r\nModTesterForm=3,0\r\n");
+    start();
+    shell->form2().Cmd_Open->click();
+    shell->form2().cmdChangeForm[3]->click();
+    tester = &shell->modTesterForm();
+    EXPECT_NE(tester->pos(), QPoint(3, 0));
+    EXPECT_FALSE(tester->frameGeometry().intersects(shell->form2().frameGeometry()));
 }
 
 TEST_F(WindowPlacesShellTest, APlaceNoScreenShowsIsNotUsed) {
@@ -132,6 +153,10 @@ TEST_F(WindowPlacesShellTest, QuittingStoresThePlacesOfTheShownWindows) {
     EXPECT_EQ(setting("Windows", "Form2"), "12,14");
     EXPECT_EQ(setting("Windows", "Form1"), "300,20");
     EXPECT_EQ(setting("Windows", "Form3"), ""); // never shown: nothing to remember
+
+    shell.reset();
+    start();
+    EXPECT_EQ(shell->form2().pos(), QPoint(12, 14));
 }
 
 TEST_F(WindowPlacesShellTest, TheProgressBarEndsFullAfterASaveAndEmptyAfterAFailedOne) {
