@@ -133,14 +133,15 @@ class EditorShell::PanelLabelsImpl final : public PanelLabels {
 
 class EditorShell::DebugHelpView final : public HelpView {
   public:
-    explicit DebugHelpView(DebugForm& form) : form_(form) {}
+    explicit DebugHelpView(EditorShell& shell) : shell_(shell), form_(*shell.debugForm_) {}
     std::string debugText() const override { return form_.text(); }
     void appendDebugText(const std::string& text) override { form_.append(text); }
-    void showDebugWindow(const std::string& caption) override { form_.showWith(caption); }
+    void showDebugWindow(const std::string& caption) override { shell_.showDebugForm(caption); }
     void SetBusyPointer() override { ostrel::SetBusyPointer(); }
     void SetNormalPointer() override { ostrel::SetNormalPointer(); }
 
   private:
+    EditorShell& shell_;
     DebugForm& form_;
 };
 
@@ -184,7 +185,7 @@ EditorShell::EditorShell(ShellOptions options)
     language_ = std::make_unique<LanguagePack>(session_->ini, *reporter_,
                                                PathToUtf8(options_.programFile.parent_path()));
     help_ = std::make_unique<HelpBook>(*language_, session_->ini, dialogs_, *reporter_);
-    helpView_ = std::make_unique<DebugHelpView>(*debugForm_);
+    helpView_ = std::make_unique<DebugHelpView>(*this);
 
     troopEditor_ = std::make_unique<TroopEditor>(*form1_, *this);
     itemEditor_ = std::make_unique<ItemEditor>(*form3_, *this);
@@ -269,6 +270,8 @@ void EditorShell::start() {
     restorePlace(*form2_);
     form2_->show();
     placeEditor(form1_.get());
+    // A report of the start-up opened the debug window before the panel stood anywhere.
+    if (debugForm_->isVisible()) placeEditor(debugForm_.get());
 }
 
 void EditorShell::loadForm1() {
@@ -422,7 +425,7 @@ void EditorShell::ShowHexId(const std::string& decimalText) {
 void EditorShell::OutAsDebugTex(const std::string& text) {
     if (text.empty()) return;
     try {
-        debugForm_->showWith("DEBUG MSG");
+        showDebugForm("DEBUG MSG");
         // The log grows by what AppendDebugLog adds after the current text.
         debugForm_->append(
             debugForm_->isEmpty() ? text : foundation::AppendDebugLog("x", text, clock_.now()).substr(1));
@@ -591,6 +594,13 @@ void EditorShell::rememberPlace(OstrelWindow& window) {
 
 void EditorShell::rememberPlaces() {
     for (OstrelWindow* w : captionWindows()) rememberPlace(*w);
+    rememberPlace(*debugForm_);
+}
+
+void EditorShell::showDebugForm(const std::string& caption) {
+    // Reports and help pages open beside the control panel too, never over its buttons.
+    if (!debugForm_->isVisible()) placeEditor(debugForm_.get());
+    debugForm_->showWith(caption);
 }
 
 void EditorShell::cmdChangeForm_Click(int index) {
@@ -691,7 +701,13 @@ void EditorShell::CheckShowAuthorPic_Click(bool checked) {
 }
 
 void EditorShell::cmdDebug_Click() {
-    debugForm_->setVisible(!debugForm_->isVisible());
+    if (debugForm_->isVisible()) {
+        rememberPlace(*debugForm_);
+        debugForm_->hide();
+    } else {
+        placeEditor(debugForm_.get());
+        debugForm_->show();
+    }
 }
 
 void EditorShell::cmdClearMsg_Click() {

@@ -139,6 +139,8 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     // Stores where the user left a shown window (settings INI, section "Windows").
     void rememberPlace(OstrelWindow& window);
     void rememberPlaces();
+    // Shows the debug window with its caption, placed like an editor when it was hidden.
+    void showDebugForm(const std::string& caption);
     bool openEnded();
 
     ShellOptions options_;

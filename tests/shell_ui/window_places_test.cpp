@@ -12,6 +12,7 @@
 #include "items/ui/form3.h"
 #include "module_tester/ui/mod_tester_form.h"
 #include "party_templates/ui/pt_form.h"
+#include "shell/ui/debug_form.h"
 #include "shell/ui/form2.h"
 #include "shell/ui/window_places.h"
 #include "tests/shell_ui/shell_test_support.h"
@@ -143,6 +144,29 @@ TEST_F(WindowPlacesShellTest, APlaceNoScreenShowsIsNotUsed) {
         EXPECT_TRUE(PlaceIsOnScreen(w.frameGeometry(), QList<QRect>{w.screen()->availableGeometry()}));
         EXPECT_NE(w.pos(), QPoint(5000, 5000));
     }
+}
+
+TEST_F(WindowPlacesShellTest, TheDebugWindowOpensBesideThePanelAndKeepsItsPlace) {
+    // An open without display names reports and opens the debug window by itself.
+    copyDemo();
+    fs::remove_all(gameDir() / "languages");
+    writeSettings();
+    start();
+    ostrel::Form2& panel = shell->form2();
+    panel.Cmd_Open->click();
+    ostrel::DebugForm& debug = shell->debugForm();
+    ASSERT_TRUE(debug.isVisible());
+    EXPECT_FALSE(debug.frameGeometry().intersects(panel.frameGeometry()));
+
+    // Hidden and shown again by the DEBUG button: where the user left it.
+    debug.move(debug.pos() + QPoint(10, 20));
+    const QPoint left = debug.pos();
+    panel.cmdDebug->click();
+    EXPECT_FALSE(debug.isVisible());
+    EXPECT_EQ(setting("Windows", "DebugForm"), ostrel::PlaceText(left));
+    panel.cmdDebug->click();
+    EXPECT_TRUE(debug.isVisible());
+    EXPECT_EQ(debug.pos(), left);
 }
 
 TEST_F(WindowPlacesShellTest, QuittingStoresThePlacesOfTheShownWindows) {
