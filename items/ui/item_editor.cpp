@@ -20,16 +20,6 @@ namespace ostrel {
 
 namespace {
 
-// The pointer shows the hourglass while a handler runs and the arrow afterwards, however it
-// ends.
-class BusyPointer {
-  public:
-    BusyPointer() { SetBusyPointer(); }
-    ~BusyPointer() { SetNormalPointer(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 std::string upperHex(std::uint32_t n) {
     static const char* const digits = "0123456789ABCDEF";
     std::string out;

@@ -28,15 +28,6 @@ std::string Str(const QString& s) {
     return s.toStdString();
 }
 
-// Restores the normal pointer however a command ends.
-class BusyPointer {
-  public:
-    BusyPointer() { SetBusyPointer(); }
-    ~BusyPointer() { SetNormalPointer(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 // A whole decimal number (blanks around it allowed); nullopt for anything else.
 std::optional<double> NumberBox(const std::string& text) {
     const std::string t(foundation::TrimBlanks(text));

@@ -22,18 +22,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// The normal pointer again however a file command ends.
-struct BusyPointer {
-    BusyPointer() { SetBusyPointer(); }
-    ~BusyPointer() { SetNormalPointer(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
-} // namespace
-
 PTEditor::PTEditor(PTForm& form, EditorServices& services) : form_(form), services_(services) {
     connect(form_.trpsMin, &QLineEdit::textChanged, this,
             [this] { memberCountChanged(form_.trpsMin, "MinMenberCount", "9"); });

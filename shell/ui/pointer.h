@@ -8,4 +8,13 @@ void SetBusyPointer();
 void SetNormalPointer();
 bool PointerIsBusy();
 
+// The hourglass for as long as it lives, the arrow again however the command ends.
+class BusyPointer {
+  public:
+    BusyPointer() { SetBusyPointer(); }
+    ~BusyPointer() { SetNormalPointer(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
 }  // namespace ostrel

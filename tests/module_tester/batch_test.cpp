@@ -27,7 +27,7 @@ constexpr float kLowest = 0.0f;
 constexpr float kHighest = 0.99999994f;
 
 // A session whose tables are filled by the test.
-struct Tables {
+struct Tables : SessionSeams {
     Tables() : session(reporter, progress, clock, dialogs, labels) {}
     TroopRecord& addTroop(std::string id, std::string name = "Troop") {
         TroopRecord t;
@@ -54,11 +54,6 @@ struct Tables {
     TroopRecord& troop(int i) { return session.troops.gTroops[static_cast<std::size_t>(i)]; }
     ItemRecord& item(int i) { return session.items.gItems[static_cast<std::size_t>(i)]; }
 
-    foundation::CollectingReporter reporter;
-    RecordingProgress progress;
-    foundation::FixedClock clock{fixedTime()};
-    RecordingDialogs dialogs;
-    RecordingPanelLabels labels;
     EditorSession session;
 };
 

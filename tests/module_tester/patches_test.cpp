@@ -202,7 +202,7 @@ TEST(PartyLimitPatch, DifferingBlocksAskAndOtherCasesWriteNothing) {
 }
 
 // The file commands on a module folder: backup, and nothing written when nothing is patched.
-struct ModuleFolder {
+struct ModuleFolder : SessionSeams {
     ModuleFolder() : session(reporter, progress, clock, dialogs, labels) {
         fs::create_directories(dir.path() / "Mod");
         session.workspace.ModPath = PathToUtf8(dir.path() / "Mod") + kPathSeparator;
@@ -215,11 +215,6 @@ struct ModuleFolder {
         return n;
     }
     TempDir dir;
-    foundation::CollectingReporter reporter;
-    RecordingProgress progress;
-    foundation::FixedClock clock{fixedTime()};
-    RecordingDialogs dialogs;
-    RecordingPanelLabels labels;
     EditorSession session;
 };
 

@@ -6,23 +6,13 @@
 #include <vector>
 
 #include "party_templates/dream_team.h"
+#include "tests/party_templates/pt_test_support.h"
 #include "tests/session/module_test_support.h"
 
 namespace {
 
 using namespace ostrel;
 using namespace ostrel_test;
-
-TroopTable troopsNamed(int count) {
-    TroopTable t;
-    t.gTroopCount = count;
-    t.gTroops.resize(static_cast<std::size_t>(count) + 1);
-    for (int i = 0; i < count; ++i) {
-        t.gTroops[static_cast<std::size_t>(i)].id = "trp_" + std::to_string(i);
-        if (i % 2 == 0) t.gTroops[static_cast<std::size_t>(i)].dispName = "Troop " + std::to_string(i);
-    }
-    return t;
-}
 
 struct Registry {
     Registry() { settings.RegistryIniPath = ostrel::PathToUtf8(dir / "Ostrel_Mod.ini"); }

@@ -7,6 +7,7 @@
 
 #include "party_templates/dream_team.h"
 #include "party_templates/pt_ops.h"
+#include "tests/party_templates/pt_test_support.h"
 #include "tests/session/module_test_support.h"
 
 namespace {
@@ -30,17 +31,6 @@ std::vector<int> troopsOf(const PartyTemplateRecord& pt) {
     for (const auto& m : pt.members)
         out.push_back(m.troop);
     return out;
-}
-
-TroopTable troopsNamed(int count) {
-    TroopTable t;
-    t.gTroopCount = count;
-    t.gTroops.resize(static_cast<std::size_t>(count) + 1);
-    for (int i = 0; i < count; ++i) {
-        t.gTroops[static_cast<std::size_t>(i)].id = "trp_" + std::to_string(i);
-        if (i % 2 == 0) t.gTroops[static_cast<std::size_t>(i)].dispName = "Troop " + std::to_string(i);
-    }
-    return t;
 }
 
 TEST(PartyTemplateMembers, AddTakesTheFirstSlotWhoseTroopIsMinusOne) {

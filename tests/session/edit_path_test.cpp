@@ -14,7 +14,7 @@ namespace {
 using namespace ostrel;
 using namespace ostrel_test;
 
-struct OpenedModule {
+struct OpenedModule : SessionSeams {
     OpenedModule()
         : game(copyFixtureGame(dir)), session(reporter, progress, clock, dialogs, labels, dir / "bin" / "ostrel") {
         fillTestMessages(session.messages);
@@ -24,11 +24,6 @@ struct OpenedModule {
     }
     TempDir dir;
     fs::path game;
-    foundation::CollectingReporter reporter;
-    RecordingProgress progress;
-    foundation::FixedClock clock{fixedTime()};
-    RecordingDialogs dialogs;
-    RecordingPanelLabels labels;
     EditorSession session;
 };
 

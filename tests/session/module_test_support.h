@@ -88,6 +88,16 @@ inline void fillTestMessages(ostrel::MessageCatalogue& m) {
     m.gMessages[37] = "MSG37 past end";
 }
 
+// The seams an EditorSession is made with, each recording what the session reports, shows
+// and asks. A fixture derives from it, so they exist before its session.
+struct SessionSeams {
+    foundation::CollectingReporter reporter;
+    RecordingProgress progress;
+    foundation::FixedClock clock{fixedTime()};
+    RecordingDialogs dialogs;
+    ostrel::RecordingPanelLabels labels;
+};
+
 // The pieces a reader or writer needs, with the module folder set to modPath.
 struct TestEnv {
     explicit TestEnv(const std::string& modPath = {}) {

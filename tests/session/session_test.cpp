@@ -19,7 +19,7 @@ using namespace ostrel_test;
 const char* kFiles[] = {"item_kinds1.txt", "troops.txt", "party_templates.txt"};
 
 // A session over a copied fixture game, pointed at one of its modules.
-struct Opened {
+struct Opened : SessionSeams {
     explicit Opened(const std::string& edition)
         : game(copyFixtureGame(dir)),
           session(reporter, progress, clock, dialogs, labels, dir / "bin" / "ostrel") {
@@ -33,11 +33,6 @@ struct Opened {
     TempDir dir;
     fs::path game;
     fs::path module;
-    foundation::CollectingReporter reporter;
-    RecordingProgress progress;
-    foundation::FixedClock clock{fixedTime()};
-    RecordingDialogs dialogs;
-    RecordingPanelLabels labels;
     EditorSession session;
 };
 

@@ -6,18 +6,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// The arrow comes back however the export ends.
-struct BusyPointer {
-    BusyPointer() { SetBusyPointer(); }
-    ~BusyPointer() { SetNormalPointer(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
-} // namespace
-
 TroopTreeResult cmdBuildTroopsTree_Click(Form1&, EditorSession& session, foundation::Dialogs& dialogs,
                                          const std::string& programDir) {
     BusyPointer busy;
