@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/module_data/synthetic_module.h"
+#include "bench/module_data/bench_program.h"
 #include "party_templates/ui/pt_form.h"
 #include "shell/ui/editor_shell.h"
 #include "shell/ui/form2.h"
@@ -49,15 +49,6 @@ double timeRuns(int runs, const std::function<void()>& f) {
 }
 
 // Every question answered OK, no file chosen, the program never ended.
-struct QuietDialogs final : foundation::Dialogs {
-    void messageBox(const std::string& text, const std::string&) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-    bool askOkCancel(const std::string&, const std::string&) override { return true; }
-    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
-    void endProgram() override { std::fprintf(stderr, "the program would end here\n"); }
-};
-
 std::uintmax_t readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::string bytes(static_cast<std::size_t>(fs::file_size(p)), '\0');
@@ -81,18 +72,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     // A program folder of its own with the shipped language files, and the module beside it.
-    const fs::path root = fs::temp_directory_path() / ("ostrel_bench_editor_open_" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    for (const auto& e : fs::directory_iterator(fs::path(OSTREL_SOURCE_DIR) / "lang"))
-        if (e.path().extension() == ".ini") fs::copy_file(e.path(), root / e.path().filename());
-    const auto module = ostrel_bench::WriteSyntheticModule(root / "Game", options);
-    {
-        std::ofstream ini(root / "ostrel.ini", std::ios::binary);
-        ini << "[Modules]\r\nModDir=" << ostrel::PathToUtf8(module.moduleDir) << ostrel::kPathSeparator << "\r\n";
-    }
+    const auto program = ostrel_bench::WriteBenchProgram("editor_open", options, QCoreApplication::applicationPid());
+    const fs::path& root = program.root;
+    const ostrel_bench::SyntheticModule& module = program.module;
 
-    QuietDialogs dialogs;
+    ostrel_bench::QuietDialogs dialogs;
     ostrel::ShellOptions shellOptions;
     shellOptions.programFile = root / "ostrel";
     shellOptions.dialogs = &dialogs;

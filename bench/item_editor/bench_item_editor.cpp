@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/module_data/synthetic_module.h"
+#include "bench/module_data/bench_program.h"
 #include "foundation/u64.h"
 #include "items/ui/form3.h"
 #include "items/ui/item_editor.h"
@@ -39,15 +39,6 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-struct QuietDialogs final : foundation::Dialogs {
-    void messageBox(const std::string& text, const std::string&) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-    bool askOkCancel(const std::string&, const std::string&) override { return true; }
-    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
-    void endProgram() override { std::fprintf(stderr, "the program would end here\n"); }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,19 +52,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const fs::path root =
-        fs::temp_directory_path() / ("ostrel_bench_item_editor_" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    for (const auto& e : fs::directory_iterator(fs::path(OSTREL_SOURCE_DIR) / "lang"))
-        if (e.path().extension() == ".ini") fs::copy_file(e.path(), root / e.path().filename());
-    const auto module = ostrel_bench::WriteSyntheticModule(root / "Game", options);
-    {
-        std::ofstream ini(root / "ostrel.ini", std::ios::binary);
-        ini << "[Modules]\r\nModDir=" << ostrel::PathToUtf8(module.moduleDir) << ostrel::kPathSeparator << "\r\n";
-    }
+    // A program folder of its own with the shipped language files, and the module beside it.
+    const auto program = ostrel_bench::WriteBenchProgram("item_editor", options, QCoreApplication::applicationPid());
+    const fs::path& root = program.root;
 
-    QuietDialogs dialogs;
+    ostrel_bench::QuietDialogs dialogs;
     ostrel::ShellOptions shellOptions;
     shellOptions.programFile = root / "ostrel";
     shellOptions.dialogs = &dialogs;

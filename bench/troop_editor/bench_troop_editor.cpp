@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/module_data/synthetic_module.h"
+#include "bench/module_data/bench_program.h"
 #include "shell/ui/editor_shell.h"
 #include "shell/ui/form2.h"
 #include "troops/ui/form1.h"
@@ -38,15 +38,6 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-struct QuietDialogs final : foundation::Dialogs {
-    void messageBox(const std::string& text, const std::string&) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-    bool askOkCancel(const std::string&, const std::string&) override { return true; }
-    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
-    void endProgram() override {}
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,18 +53,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const fs::path root = fs::temp_directory_path() /
-                          ("ostrel_bench_troop_editor_" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    for (const auto& e : fs::directory_iterator(fs::path(OSTREL_SOURCE_DIR) / "lang"))
-        if (e.path().extension() == ".ini") fs::copy_file(e.path(), root / e.path().filename());
-    const auto module = ostrel_bench::WriteSyntheticModule(root / "Game", options);
-    {
-        std::ofstream ini(root / "ostrel.ini", std::ios::binary);
-        ini << "[Modules]\r\nModDir=" << ostrel::PathToUtf8(module.moduleDir) << ostrel::kPathSeparator << "\r\n";
-    }
-    QuietDialogs dialogs;
+    // A program folder of its own with the shipped language files, and the module beside it.
+    const auto program = ostrel_bench::WriteBenchProgram("troop_editor", options, QCoreApplication::applicationPid());
+    const fs::path& root = program.root;
+    ostrel_bench::QuietDialogs dialogs;
     ostrel::ShellOptions shellOptions;
     shellOptions.programFile = root / "ostrel";
     shellOptions.dialogs = &dialogs;

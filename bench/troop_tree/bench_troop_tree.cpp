@@ -22,6 +22,7 @@
 #include "foundation/token_stream.h"
 #include "module/messages.h"
 #include "module/workspace.h"
+#include "troops/troop_names.h"
 #include "troops/troop_txt.h"
 #include "troops/troop_tree.h"
 
