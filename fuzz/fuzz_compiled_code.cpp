@@ -2,8 +2,8 @@
 // text) and a block, separated by the first NUL byte; the first byte picks the digit length.
 #include <string>
 
-#include "compiled_code/catalogue.h"
-#include "compiled_code/conversion.h"
+#include "core/compiled_code/catalogue.h"
+#include "core/compiled_code/conversion.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,14 +5,14 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_workdir.h"
-#include "items/item_names.h"
-#include "items/item_txt.h"
-#include "party_templates/pt_txt.h"
-#include "module/messages.h"
-#include "module/workspace.h"
-#include "troops/troop_names.h"
-#include "troops/troop_ops.h"
-#include "troops/troop_txt.h"
+#include "core/items/item_names.h"
+#include "core/items/item_txt.h"
+#include "core/party_templates/pt_txt.h"
+#include "core/module/messages.h"
+#include "core/module/workspace.h"
+#include "core/troops/troop_names.h"
+#include "core/troops/troop_ops.h"
+#include "core/troops/troop_txt.h"
 
 namespace {
 

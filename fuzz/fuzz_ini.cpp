@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/files.h"
-#include "foundation/ini.h"
-#include "foundation/text.h"
+#include "core/foundation/files.h"
+#include "core/foundation/ini.h"
+#include "core/foundation/text.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_workdir.h"
 

@@ -1,7 +1,7 @@
 // item_kinds1.txt reader of both editions, with the round trip through the writer.
 #include "fuzz/table_roundtrip.h"
-#include "items/item_names.h"
-#include "items/item_txt.h"
+#include "core/items/item_names.h"
+#include "core/items/item_txt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using ostrel::ItemTable;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/token_stream.h"
+#include "core/foundation/token_stream.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

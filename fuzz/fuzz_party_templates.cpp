@@ -1,6 +1,6 @@
 // party_templates.txt reader, with the round trip through the writer (scaling off).
 #include "fuzz/table_roundtrip.h"
-#include "party_templates/pt_txt.h"
+#include "core/party_templates/pt_txt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using ostrel::PartyTemplateTable;

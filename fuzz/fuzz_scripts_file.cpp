@@ -2,7 +2,7 @@
 // never more than declared, and every one when the file is complete.
 #include <string>
 
-#include "compiled_code/scripts_file.h"
+#include "core/compiled_code/scripts_file.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/report.h"
-#include "foundation/seams.h"
+#include "core/foundation/report.h"
+#include "core/foundation/seams.h"
 
 namespace ostrel_fuzz {
 

@@ -1,8 +1,8 @@
 // troops.txt reader of both editions, with the round trip through the writer.
 #include "fuzz/table_roundtrip.h"
-#include "troops/troop_names.h"
-#include "troops/troop_ops.h"
-#include "troops/troop_txt.h"
+#include "core/troops/troop_names.h"
+#include "core/troops/troop_ops.h"
+#include "core/troops/troop_txt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using ostrel::TroopTable;

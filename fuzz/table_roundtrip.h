@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/report.h"
-#include "foundation/seams.h"
-#include "foundation/token_stream.h"
+#include "core/foundation/report.h"
+#include "core/foundation/seams.h"
+#include "core/foundation/token_stream.h"
 #include "fuzz/fuzz_support.h"
 
 namespace ostrel_fuzz {

@@ -74,7 +74,7 @@ if command -v chromium >/dev/null; then
   printf '<!DOCTYPE html><html><body>empty</body></html>\n' >"$tree_tmp/empty.html"
   echo "empty page: whole browser run $(best render_ms "$tree_tmp/empty.html") ms"
   if [ -f "$beggars/troops.txt" ]; then
-    build/bench/cli/ostrel-cli tree "$beggars" "$tree_tmp/beggars/troopsTree.html" >/dev/null 2>&1 || true
+    build/bench/apps/ostrel-cli/ostrel-cli tree "$beggars" "$tree_tmp/beggars/troopsTree.html" >/dev/null 2>&1 || true
     tree_render "$tree_tmp/beggars/troopsTree.html" "beggars page" " (target < 2000 ms)"
   else
     echo "beggars page: skipped, no $beggars"

@@ -28,7 +28,7 @@ build=build/demo
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTREL_BUILD_TESTS=OFF
 cmake --build "$build" --target ostrel
 
-program_dir="$build/editor_app"
+program_dir="$build/apps/ostrel"
 game="$(pwd)/$build/demo-game"
 if [ ! -d "$game" ]; then
   cp -R demo "$game"

@@ -16,5 +16,5 @@ scripts/deps.sh "${extra[@]}"
 cmake --preset dev
 cmake --build build/dev --target ostrel_screenshots
 rm -rf "$out"
-xvfb-run -a -s '-screen 0 1600x1000x24' build/dev/tests/screenshots/ostrel_screenshots "$out"
+xvfb-run -a -s '-screen 0 1600x1000x24' build/dev/tests/apps/screenshots/ostrel_screenshots "$out"
 echo "Screenshots in $out"

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "compiled_code/catalogue.h"
-#include "compiled_code/conversion.h"
-#include "compiled_code/scripts_file.h"
-#include "foundation/files.h"
-#include "foundation/report.h"
+#include "core/compiled_code/catalogue.h"
+#include "core/compiled_code/conversion.h"
+#include "core/compiled_code/scripts_file.h"
+#include "core/foundation/files.h"
+#include "core/foundation/report.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "bench/module_data/bench_program.h"
-#include "party_templates/ui/pt_form.h"
-#include "shell/ui/editor_shell.h"
-#include "shell/ui/form2.h"
-#include "troops/ui/form1.h"
+#include "windows/party_templates/pt_form.h"
+#include "apps/ostrel/editor_shell.h"
+#include "windows/control_panel/form2.h"
+#include "windows/troops/form1.h"
 
 #include <QCoreApplication>
 

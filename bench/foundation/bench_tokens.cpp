@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "foundation/files.h"
-#include "foundation/token_stream.h"
+#include "core/foundation/files.h"
+#include "core/foundation/token_stream.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "bench/module_data/bench_program.h"
-#include "foundation/u64.h"
-#include "items/ui/form3.h"
-#include "items/ui/item_editor.h"
-#include "shell/ui/editor_shell.h"
-#include "shell/ui/form2.h"
+#include "core/foundation/u64.h"
+#include "windows/items/form3.h"
+#include "windows/items/item_editor.h"
+#include "apps/ostrel/editor_shell.h"
+#include "windows/control_panel/form2.h"
 
 namespace {
 

@@ -25,18 +25,18 @@
 #endif
 
 #include "bench/module_data/synthetic_module.h"
-#include "foundation/ini.h"
-#include "foundation/report.h"
-#include "foundation/seams.h"
-#include "foundation/token_stream.h"
-#include "items/item_names.h"
-#include "items/item_txt.h"
-#include "party_templates/pt_txt.h"
-#include "module/messages.h"
-#include "module/workspace.h"
-#include "troops/troop_names.h"
-#include "troops/troop_ops.h"
-#include "troops/troop_txt.h"
+#include "core/foundation/ini.h"
+#include "core/foundation/report.h"
+#include "core/foundation/seams.h"
+#include "core/foundation/token_stream.h"
+#include "core/items/item_names.h"
+#include "core/items/item_txt.h"
+#include "core/party_templates/pt_txt.h"
+#include "core/module/messages.h"
+#include "core/module/workspace.h"
+#include "core/troops/troop_names.h"
+#include "core/troops/troop_ops.h"
+#include "core/troops/troop_txt.h"
 
 // --- live heap bytes, counted through the global allocation functions ------------------------
 

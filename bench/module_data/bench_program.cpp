@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "module/workspace.h"
+#include "core/module/workspace.h"
 
 namespace ostrel_bench {
 

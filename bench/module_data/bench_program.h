@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/module_data/synthetic_module.h"
-#include "foundation/seams.h"
+#include "core/foundation/seams.h"
 
 namespace ostrel_bench {
 

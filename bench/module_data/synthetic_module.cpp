@@ -4,13 +4,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "foundation/report.h"
-#include "items/item_names.h"
-#include "items/item_txt.h"
-#include "party_templates/pt_txt.h"
-#include "troops/troop_names.h"
-#include "troops/troop_ops.h"
-#include "troops/troop_txt.h"
+#include "core/foundation/report.h"
+#include "core/items/item_names.h"
+#include "core/items/item_txt.h"
+#include "core/party_templates/pt_txt.h"
+#include "core/troops/troop_names.h"
+#include "core/troops/troop_ops.h"
+#include "core/troops/troop_txt.h"
 
 namespace ostrel_bench {
 

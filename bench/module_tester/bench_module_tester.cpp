@@ -17,13 +17,13 @@
 #include <string>
 
 #include "bench/module_data/synthetic_module.h"
-#include "foundation/files.h"
-#include "foundation/report.h"
-#include "foundation/seams.h"
-#include "items/item_txt.h"
-#include "module_tester/batch.h"
-#include "module_tester/patches.h"
-#include "troops/troop_txt.h"
+#include "core/foundation/files.h"
+#include "core/foundation/report.h"
+#include "core/foundation/seams.h"
+#include "core/items/item_txt.h"
+#include "core/module_tester/batch.h"
+#include "core/module_tester/patches.h"
+#include "core/troops/troop_txt.h"
 
 namespace fs = std::filesystem;
 

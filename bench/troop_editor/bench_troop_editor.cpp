@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "bench/module_data/bench_program.h"
-#include "shell/ui/editor_shell.h"
-#include "shell/ui/form2.h"
-#include "troops/ui/form1.h"
-#include "troops/ui/troop_editor.h"
+#include "apps/ostrel/editor_shell.h"
+#include "windows/control_panel/form2.h"
+#include "windows/troops/form1.h"
+#include "windows/troops/troop_editor.h"
 
 namespace {
 

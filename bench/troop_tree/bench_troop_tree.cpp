@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "bench/module_data/synthetic_module.h"
-#include "foundation/ini.h"
-#include "foundation/report.h"
-#include "foundation/seams.h"
-#include "foundation/token_stream.h"
-#include "module/messages.h"
-#include "module/workspace.h"
-#include "troops/troop_names.h"
-#include "troops/troop_txt.h"
-#include "troops/troop_tree.h"
+#include "core/foundation/ini.h"
+#include "core/foundation/report.h"
+#include "core/foundation/seams.h"
+#include "core/foundation/token_stream.h"
+#include "core/module/messages.h"
+#include "core/module/workspace.h"
+#include "core/troops/troop_names.h"
+#include "core/troops/troop_txt.h"
+#include "core/troops/troop_tree.h"
 
 namespace fs = std::filesystem;
 

@@ -1,0 +1,726 @@
+#include "apps/ostrel/editor_shell.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QScreen>
+
+#include <charconv>
+#include <cstdint>
+#include <exception>
+
+#include "core/foundation/text.h"
+#include "core/foundation/u64.h"
+#include "windows/items/form3.h"
+#include "windows/items/item_editor.h"
+#include "core/items/item_names.h"
+#include "windows/module_tester/mod_tester.h"
+#include "windows/module_tester/mod_tester_form.h"
+#include "windows/party_templates/pt_editor.h"
+#include "windows/party_templates/pt_form.h"
+#include "core/shell/module_select.h"
+#include "windows/control_panel/debug_form.h"
+#include "windows/control_panel/form2.h"
+#include "windows/kit/pointer.h"
+#include "windows/kit/window_places.h"
+#include "windows/troops/form1.h"
+#include "core/troops/troop_names.h"
+#include "windows/troops/troop_editor.h"
+#include "windows/troops/troop_tree_command.h"
+#include "windows/kit/qt_dialogs.h"
+
+namespace ostrel {
+
+namespace {
+
+// Leaves the normal pointer behind however a command ends (a loader that ended the program
+// returns here when the end is only recorded).
+class NormalPointerOnExit {
+  public:
+    NormalPointerOnExit() = default;
+    ~NormalPointerOnExit() { SetNormalPointer(); }
+    NormalPointerOnExit(const NormalPointerOnExit&) = delete;
+    NormalPointerOnExit& operator=(const NormalPointerOnExit&) = delete;
+};
+
+// Keeps a flag set for the lifetime of a command.
+class BusyScope {
+  public:
+    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyScope() { flag_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+std::size_t codePoints(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+QStringList toQStringList(const std::vector<std::string>& lines) {
+    QStringList out;
+    out.reserve(static_cast<int>(lines.size()));
+    for (const auto& l : lines)
+        out << Qs(l);
+    return out;
+}
+
+} // namespace
+
+// Every report goes to the red label and the debug window, and leaves the normal pointer.
+class EditorShell::PanelReporter final : public foundation::Reporter {
+  public:
+    explicit PanelReporter(EditorShell& shell) : shell_(shell) {}
+    void report(const foundation::ErrorReport& r) override {
+        try {
+            const std::string text = r.text();
+            shell_.form2_->labDebugMsg->setText(Qs(text));
+            shell_.OutAsDebugTex(text);
+        } catch (...) {
+        }
+        SetNormalPointer();
+    }
+
+  private:
+    EditorShell& shell_;
+};
+
+// The loaders' progress: the bar and the information label follow at once; pending window
+// events run at most every pumpIntervalMs, from the loaders' own pumps and from their per-record
+// values, so a long loop stays responsive without repainting per record.
+class EditorShell::PanelProgress final : public foundation::Progress {
+  public:
+    PanelProgress(Form2& panel, int pumpIntervalMs) : panel_(panel), intervalMs_(pumpIntervalMs) {
+        clock_.start();
+    }
+    void setMaximum(int max) override {
+        panel_.MainProgBar->setRange(0, max > 0 ? max : 1);
+        panel_.MainProgBar->setValue(0);
+    }
+    void setValue(int value) override {
+        if (value <= panel_.MainProgBar->maximum()) panel_.MainProgBar->setValue(value);
+        pumpEvents();
+    }
+    void setInformText(const std::string& text) override { panel_.Inform_lab->setText(Qs(text)); }
+    void pumpEvents() override {
+        if (clock_.elapsed() < intervalMs_) return;
+        clock_.restart();
+        QCoreApplication::processEvents();
+    }
+
+  private:
+    Form2& panel_;
+    qint64 intervalMs_;
+    QElapsedTimer clock_;
+};
+
+class EditorShell::PanelLabelsImpl final : public PanelLabels {
+  public:
+    explicit PanelLabelsImpl(EditorShell& shell) : shell_(shell) {}
+    void SetStatusText(const std::string& text) override { shell_.SetStatusText(text); }
+    void SetDebugMessage(const std::string& text) override { shell_.SetDebugMessage(text); }
+    void SetModLabel(const std::string& text) override { shell_.form2_->labelModPath->setText(Qs(text)); }
+
+  private:
+    EditorShell& shell_;
+};
+
+class EditorShell::DebugHelpView final : public HelpView {
+  public:
+    explicit DebugHelpView(EditorShell& shell) : shell_(shell), form_(*shell.debugForm_) {}
+    std::string debugText() const override { return form_.text(); }
+    void appendDebugText(const std::string& text) override { form_.append(text); }
+    void showDebugWindow(const std::string& caption) override { shell_.showDebugForm(caption); }
+    void SetBusyPointer() override { ostrel::SetBusyPointer(); }
+    void SetNormalPointer() override { ostrel::SetNormalPointer(); }
+
+  private:
+    EditorShell& shell_;
+    DebugForm& form_;
+};
+
+class EditorShell::SelectHost final : public ModuleSelectHost {
+  public:
+    explicit SelectHost(EditorShell& shell) : shell_(shell) {}
+    bool moduleLoaded() const override { return shell_.session_->troops.gTroopCount >= 0; }
+    void discardModule() override {
+        shell_.form2_->cmdSave->setEnabled(false);
+        for (auto* b : shell_.form2_->cmdChangeForm)
+            b->setEnabled(false);
+        shell_.publicInit();
+    }
+    void initModulesInfo() override {
+        shell_.session_->initModulesInfo();
+        shell_.ptEditor_->showDreamTeam();
+    }
+    void updateCmdSelectModCaption() override { shell_.updateCmdSelectModCaption(); }
+
+  private:
+    EditorShell& shell_;
+};
+
+EditorShell::EditorShell(ShellOptions options)
+    : options_(std::move(options)), qtDialogs_(options_.dialogs ? nullptr : std::make_unique<ui_common::QtDialogs>()),
+      dialogs_(options_.dialogs ? *options_.dialogs : *qtDialogs_),
+      clock_(options_.clock ? *options_.clock : systemClock_) {
+    form2_ = std::make_unique<Form2>();
+    form1_ = std::make_unique<Form1>();
+    form3_ = std::make_unique<Form3>();
+    ptForm_ = std::make_unique<PTForm>();
+    modTester_ = std::make_unique<ModTesterForm>();
+    debugForm_ = std::make_unique<DebugForm>();
+    if (qtDialogs_) qtDialogs_->setOwner(form1_.get());
+
+    reporter_ = std::make_unique<PanelReporter>(*this);
+    progress_ = std::make_unique<PanelProgress>(*form2_, options_.progressPumpIntervalMs);
+    labels_ = std::make_unique<PanelLabelsImpl>(*this);
+    session_ = std::make_unique<EditorSession>(*reporter_, *progress_, clock_, dialogs_, *labels_,
+                                               options_.programFile);
+    language_ = std::make_unique<LanguagePack>(session_->ini, *reporter_,
+                                               PathToUtf8(options_.programFile.parent_path()));
+    help_ = std::make_unique<HelpBook>(*language_, session_->ini, dialogs_, *reporter_);
+    helpView_ = std::make_unique<DebugHelpView>(*this);
+
+    troopEditor_ = std::make_unique<TroopEditor>(*form1_, *this);
+    itemEditor_ = std::make_unique<ItemEditor>(*form3_, *this);
+    ptEditor_ = std::make_unique<PTEditor>(*ptForm_, *this);
+    modTesterController_ = std::make_unique<ModTester>(*modTester_, *this);
+    // New items reach the troop editor's item picker at once: every item, position = number.
+    connect(itemEditor_.get(), &ItemEditor::itemsAppended, this, [this] {
+        const QSignalBlocker block(form1_->itmTypeList);
+        form1_->itmTypeList->setCurrentRow(-1);
+        troopEditor_->itemsLoaded();
+    });
+    session_->onEdited = [this](const Edit& e) {
+        troopEditor_->edited(e);
+        itemEditor_->edited(e);
+    };
+
+    connectEvents();
+}
+
+EditorShell::~EditorShell() {
+    SetNormalPointer();
+}
+
+foundation::Reporter& EditorShell::reporter() {
+    return *reporter_;
+}
+
+std::string EditorShell::message(int n) {
+    return session_->messages.showLanMsg(n, *reporter_);
+}
+
+std::vector<OstrelWindow*> EditorShell::captionWindows() {
+    return {form1_.get(), form2_.get(), form3_.get(), modTester_.get(), ptForm_.get()};
+}
+
+void EditorShell::connectEvents() {
+    Form2& f = *form2_;
+    connect(f.Cmd_Open, &QPushButton::clicked, this, [this] { Cmd_Open_Click(); });
+    connect(f.cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(f.cmdQuit, &QPushButton::clicked, this, [this] { cmdQuit_Click(); });
+    connect(f.cmdHELP, &QPushButton::clicked, this, [this] { showHelp("Form2_Help", 0); });
+    connect(f.cmdDebug, &QPushButton::clicked, this, [this] { cmdDebug_Click(); });
+    connect(f.cmdClearMsg, &QPushButton::clicked, this, [this] { cmdClearMsg_Click(); });
+    // A check box's value set by the program runs its handler as a click would.
+    connect(f.CheckBackup, &QCheckBox::toggled, this, [this](bool on) { CheckBackup_Click(on); });
+    connect(f.CheckShowAuthorPic, &QCheckBox::toggled, this,
+            [this](bool on) { CheckShowAuthorPic_Click(on); });
+    for (int i = 0; i < 2; ++i)
+        connect(f.cmdSelectMod[i], &QPushButton::clicked, this, [this, i] { cmdSelectMod_Click(i); });
+    for (int i = 0; i < 3; ++i)
+        connect(f.cmdLanguage[i], &QPushButton::clicked, this, [this, i] { cmdLanguage_Click(i); });
+    for (int i = 0; i < 4; ++i)
+        connect(f.cmdChangeForm[i], &QPushButton::clicked, this, [this, i] { cmdChangeForm_Click(i); });
+    connect(&f, &Form2::closeRequested, this, [this] { cmdQuit_Click(); });
+    connect(form1_->cmdBuildTroopsTree, &QPushButton::clicked, this, [this] {
+        cmdBuildTroopsTree_Click(*form1_, *session_, dialogs_, PathToUtf8(options_.programFile.parent_path()));
+    });
+
+    // The HELP buttons of every window.
+    for (int i = 0; i < static_cast<int>(form1_->cmdHelp.size()); ++i)
+        if (form1_->cmdHelp[i])
+            connect(form1_->cmdHelp[i], &QPushButton::clicked, this,
+                    [this, i] { showHelp("Form1_Help", i); });
+    for (int i = 0; i < static_cast<int>(form3_->cmdHelp.size()); ++i)
+        connect(form3_->cmdHelp[i], &QPushButton::clicked, this, [this, i] { showHelp("Form3_Help", i); });
+    for (int i = 0; i < static_cast<int>(ptForm_->cmdHELP.size()); ++i)
+        connect(ptForm_->cmdHELP[i], &QPushButton::clicked, this, [this, i] { showHelp("PTForm_Help", i); });
+    for (int i = 0; i < static_cast<int>(modTester_->cmdModTesterHelp.size()); ++i)
+        connect(modTester_->cmdModTesterHelp[i], &QPushButton::clicked, this,
+                [this, i] { showHelp("ModTesterForm_help", i); });
+}
+
+// ---- start-up ------------------------------------------------------------------------------
+
+void EditorShell::start() {
+    loadForm1();
+    form2_->setWindowTitle(QStringLiteral("Tarvo EDITOR v%1.%2.0.%3")
+                               .arg(options_.versionMajor)
+                               .arg(options_.versionMinor)
+                               .arg(options_.versionRevision));
+    form2_->labDebugMsg->show();
+    restorePlace(*form2_);
+    form2_->show();
+    placeEditor(form1_.get());
+    // A report of the start-up opened the debug window before the panel stood anywhere.
+    if (debugForm_->isVisible()) placeEditor(debugForm_.get());
+}
+
+void EditorShell::loadForm1() {
+    // 1. The message catalogue, from the default language file.
+    language_->LoadMessages(session_->messages);
+    // 2. The troop editor's own controls.
+    msgTitle_ = message(9);
+    troopEditor_->prepareOnLoad();
+    // 3. The reset.
+    publicInit();
+    // 4. The program-wide initialisation.
+    initOnLoad();
+    // 5. The module button.
+    updateCmdSelectModCaption();
+}
+
+void EditorShell::initOnLoad() {
+    EditorSession& s = *session_;
+    s.ini.ClearIniError();
+    s.initModulesInfo();
+    ptEditor_->showDreamTeam();
+    form1_->buildSkillRows();
+    form1_->buildFlagBoxes();
+    const std::string& settings = s.workspace.SettingsIniPath;
+    // A stored value of exactly two characters ("no") means off.
+    form2_->CheckShowAuthorPic->setChecked(codePoints(s.ini.ReadString(settings, "Main", "ShowPic", 250)) !=
+                                           2);
+    form2_->CheckBackup->setChecked(codePoints(s.ini.ReadString(settings, "Main", "Backup", 250)) != 2);
+    ptEditor_->loadSettings();
+    const std::string lang = s.ini.ReadString(settings, "Main", "Language", 250);
+    if (!lang.empty()) {
+        language_->SetLanguage(lang);
+        reloadMessages();
+        applyCaptionsToAll();
+    }
+    foundation::InitDigitTables();
+    fillItemTypeLists();
+    SetStatusText("");
+    labels_->SetModLabel(s.workspace.ModName);
+    SetDebugMessage("");
+}
+
+void EditorShell::loadFormsOnce() {
+    if (formsLoaded_) return;
+    formsLoaded_ = true;
+    itemEditor_->formLoad();
+    ptEditor_->formLoad();
+    modTesterController_->formLoad();
+}
+
+void EditorShell::publicInit() {
+    try {
+        session_->publicInit();
+        loadFormsOnce();
+        ptEditor_->showDreamTeam();
+        form1_->show();
+        form1_->setEnabled(false);
+        form3_->hide();
+        ptForm_->hide();
+        debugForm_->hide();
+        modTester_->hide();
+        form2_->Inform_lab->clear();
+        form2_->labDebugMsg->hide();
+        SetStatusText("");
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Functions", "publicInit", 51, e.what());
+    }
+}
+
+void EditorShell::reloadMessages() {
+    // The numbered messages follow the chosen language: the default file's catalogue with
+    // the chosen file's texts laid over it.
+    language_->ReloadMessages(session_->messages);
+    msgTitle_ = message(9);
+}
+
+void EditorShell::applyCaptionsToAll() {
+    for (OstrelWindow* w : captionWindows()) {
+        WidgetCaptionWindow cw(*w);
+        language_->ApplyCaptions(cw);
+        applyToolTips(*w);
+    }
+}
+
+void EditorShell::applyToolTips(OstrelWindow& window) {
+    // Tool tips follow the language too, from the section "<window>_ToolTips": a control by
+    // its name, an element of a control array as "name(index)". Controls without a tool tip
+    // are left alone, and an absent or empty value keeps the current one.
+    const std::string section = Ss(window.formName()) + "_ToolTips";
+    for (QWidget* c : window.controls()) {
+        try {
+            const QString current = c->toolTip();
+            if (current.isEmpty()) continue;
+            std::string key = Ss(c->objectName());
+            const QVariant index = c->property("index");
+            if (index.isValid()) key += "(" + std::to_string(index.toInt()) + ")";
+            const std::string text = language_->ReadLanguageText(section, key, Ss(current));
+            c->setToolTip(Qs(text));
+        } catch (const std::exception&) {
+            // Like a caption, a tool tip that cannot be read or set is skipped.
+        }
+    }
+}
+
+void EditorShell::fillItemTypeLists() {
+    const QStringList entries = toQStringList(
+        ItemTypeEntries([this](const std::string& section, const std::string& key, const std::string& dflt) {
+            return language_->ReadLanguageText(section, key, dflt);
+        }));
+    FillList(form1_->itmTypeList, entries);
+    FillList(form3_->itmTypeList, entries);
+}
+
+// ---- labels -------------------------------------------------------------------------------
+
+std::string EditorShell::languageText(const std::string& section, const std::string& key,
+                                      const std::string& dflt) {
+    return language_->ReadLanguageText(section, key, dflt);
+}
+
+void EditorShell::SetInformText(const std::string& text) {
+    form2_->Inform_lab->setText(Qs(text));
+}
+
+void EditorShell::SetStatusText(const std::string& text) {
+    form2_->labStatusBar->setText(Qs(text));
+}
+
+void EditorShell::SetDebugMessage(const std::string& text) {
+    form2_->labDebugMsg->setVisible(true);
+    form2_->labDebugMsg->setText(Qs(text));
+}
+
+bool EditorShell::troopShowMode() {
+    return form1_->CheckShowMode->isChecked();
+}
+
+void EditorShell::ShowHexId(const std::string& decimalText) {
+    try {
+        const std::string_view t = foundation::TrimBlanks(decimalText);
+        std::int64_t n = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), n);
+        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return;
+        const auto u = static_cast<std::uint32_t>(n);
+        form2_->LabCurrent->setText(QStringLiteral("Hex ID:") + QString::number(u, 16).toUpper());
+    } catch (...) {
+        // ShowHexId ignores every failure.
+    }
+}
+
+void EditorShell::OutAsDebugTex(const std::string& text) {
+    if (text.empty()) return;
+    try {
+        showDebugForm("DEBUG MSG");
+        // The log grows by what AppendDebugLog adds after the current text.
+        debugForm_->append(
+            debugForm_->isEmpty() ? text : foundation::AppendDebugLog("x", text, clock_.now()).substr(1));
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "public", "OutAsDebugTex", 51, e.what());
+    }
+}
+
+void EditorShell::showHelp(const std::string& section, int page) {
+    help_->showHelp(*helpView_, clock_, section, static_cast<std::int16_t>(page));
+}
+
+void EditorShell::updateCmdSelectModCaption() {
+    try {
+        QPushButton* b = form2_->cmdSelectMod[0];
+        const auto c = ModuleButtonCaption(Ss(b->text()), Ss(b->toolTip()), session_->workspace);
+        b->setText(Qs(c.caption));
+        b->setToolTip(Qs(c.toolTip));
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Functions", "updateCmdSelectModCaption", 51, e.what());
+    }
+}
+
+// ---- open and save ------------------------------------------------------------------------
+
+bool EditorShell::openEnded() {
+    // A loader found an empty TXT file and ended the program (a test's dialogs return).
+    return session_->programEnded();
+}
+
+void EditorShell::openStepDone(OpenStep step) {
+    switch (step) {
+    case OpenStep::CsvChecked:
+        QCoreApplication::processEvents();
+        form2_->labDebugMsg->clear();
+        break;
+    case OpenStep::ItemsLoaded:
+        troopEditor_->itemsLoaded();
+        break;
+    case OpenStep::TroopsLoaded:
+        ptEditor_->troopsLoaded();
+        itemEditor_->troopsLoaded();
+        // The troop editor's list and the party template editor's picker show the same lines
+        // in number order; the troop editor stays disabled until the open ends, so its show
+        // mode cannot change in between.
+        troopLines_ = troopEditor_->troopsLoaded();
+        break;
+    case OpenStep::PartyTemplatesLoaded:
+        ptEditor_->partyTemplatesLoaded();
+        break;
+    }
+}
+
+void EditorShell::Cmd_Open_Click() {
+    if (busy_) return;
+    BusyScope busy(busy_);
+    const NormalPointerOnExit pointer;
+    try {
+        EditorSession& s = *session_;
+        SetBusyPointer();
+        publicInit(); // the windows; the open resets the session again as its first step
+        const OpenResult opened = s.open(this);
+        if (openEnded()) return;
+
+        QCoreApplication::processEvents();
+        SetDebugMessage(Ss(form2_->labMsg->text()));
+        form1_->setWindowTitle(Qs(message(9)));
+        form1_->frmTrps->setEnabled(true);
+        for (auto* b : form2_->cmdChangeForm)
+            b->setEnabled(true);
+        form2_->cmdSave->setEnabled(true);
+        form3_->Frame1->setEnabled(true);
+
+        ptEditor_->fillTroopsPicker(troopLines_);
+        troopLines_.clear();
+
+        if (form2_->cmdOpenTag.isEmpty()) form2_->cmdOpenTag = form2_->Cmd_Open->text();
+        form2_->Cmd_Open->setText(QStringLiteral("Re") + form2_->cmdOpenTag);
+        form1_->setEnabled(true);
+
+        if (s.gCsvMissing) {
+            foundation::logErr(*reporter_, "Form2", "Cmd_Open_Click", "0", "");
+            // The report above says nothing a user can act on; this says where names were sought.
+            OutAsDebugTex(opened.displayNamesReport);
+        } else
+            SetNormalPointer();
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "Cmd_Open_Click", 51, e.what());
+    }
+}
+
+void EditorShell::cmdSave_Click() {
+    if (busy_) return;
+    BusyScope busy(busy_);
+    const NormalPointerOnExit pointer;
+    try {
+        SetBusyPointer();
+        const SaveResult saved = session_->save();
+        // The bar ends full when every file was written, empty when one was not, so it never
+        // stops part-way as if something were still running.
+        QProgressBar* bar = form2_->MainProgBar;
+        bar->setValue(saved.all() ? bar->maximum() : bar->minimum());
+        SetNormalPointer();
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "cmdSave_Click", 51, e.what());
+    }
+}
+
+// ---- windows, language, module, check boxes -------------------------------------------------
+
+namespace {
+constexpr char kPlacesSection[] = "Windows";
+
+QList<QRect> screenAreas() {
+    QList<QRect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->availableGeometry());
+    return areas;
+}
+
+// The frame size a window will have: a window never shown has no frame yet, so it is taken to
+// get the same frame as the control panel.
+QSize frameSize(const QWidget& window, const QWidget& panel) {
+    if (window.isVisible() || window.testAttribute(Qt::WA_WState_Created))
+        if (window.frameGeometry().size() != window.size()) return window.frameGeometry().size();
+    return window.size() + (panel.frameGeometry().size() - panel.size());
+}
+} // namespace
+
+bool EditorShell::restorePlace(OstrelWindow& window) {
+    const auto saved = ParsePlace(session_->ini.ReadString(session_->workspace.SettingsIniPath, kPlacesSection,
+                                                          Ss(window.formName()), 250));
+    if (!saved) return false;
+    if (!PlaceIsOnScreen(QRect(*saved, frameSize(window, *form2_)), screenAreas())) return false;
+    window.move(*saved);
+    return true;
+}
+
+void EditorShell::placeEditor(OstrelWindow* window) {
+    if (!window || !form2_->isVisible()) return;
+    // The size the window shows at: its layout fixes it only when activated, and a window
+    // not yet shown still has Qt's default size.
+    if (window->layout()) window->layout()->activate();
+    const auto coversPanel = [&] {
+        return QRect(window->pos(), frameSize(*window, *form2_)).intersects(form2_->frameGeometry());
+    };
+    const bool first = !window->property("placed").toBool();
+    window->setProperty("placed", true);
+    // The remembered place at the first show, else where it stood; either one only while it
+    // leaves the panel free (a window grows with a language's longer captions).
+    const bool hasPlace = first ? restorePlace(*window) : true;
+    if (hasPlace && !coversPanel()) return;
+    QRect area;
+    if (QScreen* screen = form2_->screen()) area = screen->availableGeometry();
+    window->move(PlaceBeside(form2_->frameGeometry(), frameSize(*window, *form2_), area));
+}
+
+void EditorShell::rememberPlace(OstrelWindow& window) {
+    if (!window.isVisible()) return;
+    const std::string& settings = session_->workspace.SettingsIniPath;
+    const std::string key = Ss(window.formName());
+    const std::string place = PlaceText(window.pos());
+    // Only a changed place is written: the INI file is rewritten on every write.
+    if (session_->ini.ReadString(settings, kPlacesSection, key, 250) != place)
+        session_->ini.WriteString(settings, kPlacesSection, key, place);
+}
+
+void EditorShell::rememberPlaces() {
+    for (OstrelWindow* w : captionWindows()) rememberPlace(*w);
+    rememberPlace(*debugForm_);
+}
+
+void EditorShell::showDebugForm(const std::string& caption) {
+    // Reports and help pages open beside the control panel too, never over its buttons.
+    if (!debugForm_->isVisible()) placeEditor(debugForm_.get());
+    debugForm_->showWith(caption);
+}
+
+void EditorShell::cmdChangeForm_Click(int index) {
+    if (busy_ || index < 0 || index > 3) return;
+    try {
+        SetBusyPointer();
+        if (session_->dreamTeam.gDreamTeamCount == 0) {
+            session_->LoadDreamTeam();
+            ptEditor_->showDreamTeam();
+        }
+        OstrelWindow* windows[4] = {ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()};
+        for (OstrelWindow* w : windows) {
+            rememberPlace(*w);
+            w->hide();
+        }
+        for (auto* b : form2_->cmdChangeForm)
+            b->setEnabled(true);
+        placeEditor(windows[index]);
+        windows[index]->show();
+        form2_->cmdChangeForm[index]->setEnabled(false);
+        SetNormalPointer();
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "cmdChangeForm_Click", 51, e.what());
+    }
+}
+
+void EditorShell::cmdLanguage_Click(int index) {
+    if (busy_ || index < 0 || index > 2) return;
+    try {
+        SetBusyPointer();
+        const std::string code(LanguageButtonCode(index));
+        if (index == 1) session_->ClearDisplayNames();
+        const std::string path = language_->SwitchLanguage(code);
+        if (!path.empty()) {
+            session_->ini.WriteString(session_->workspace.SettingsIniPath, "Main", "Language", code);
+            reloadMessages();
+            applyCaptionsToAll();
+            updateCmdSelectModCaption(); // the applied caption has no version mark
+            // After an open the button keeps its re-open mark, now on the new caption.
+            if (!form2_->cmdOpenTag.isEmpty()) {
+                form2_->cmdOpenTag = form2_->Cmd_Open->text();
+                form2_->Cmd_Open->setText(QStringLiteral("Re") + form2_->cmdOpenTag);
+            }
+            SetDebugMessage("Current Language FileName:\n" + language_->AppFolder() + "\n" +
+                            foundation::TrimPath(path));
+            fillItemTypeLists();
+        }
+        if (index == 0) {
+            std::vector<WidgetCaptionWindow> adapters;
+            const auto windows = captionWindows();
+            adapters.reserve(windows.size());
+            std::vector<CaptionWindow*> targets;
+            for (OstrelWindow* w : windows) {
+                adapters.emplace_back(*w);
+                targets.push_back(&adapters.back());
+            }
+            language_->CreateNewLanguageTemplate(targets);
+        }
+        SetNormalPointer();
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "cmdLanguage_Click", 51, e.what());
+    }
+}
+
+void EditorShell::cmdSelectMod_Click(int index) {
+    if (busy_) return;
+    BusyScope busy(busy_);
+    ModuleSelectEnv env{session_->workspace, session_->ini,         dialogs_, session_->messages, *labels_,
+                        *reporter_,          language_->AppFolder()};
+    SelectHost host(*this);
+    ostrel::cmdSelectMod_Click(env, host, index);
+}
+
+void EditorShell::CheckBackup_Click(bool checked) {
+    try {
+        const std::string& settings = session_->workspace.SettingsIniPath;
+        if (checked) {
+            session_->ini.WriteString(settings, "Main", "Backup", "yes");
+            return;
+        }
+        // Backups are made by every save whatever the box says; the question only stores it.
+        if (dialogs_.askOkCancel(message(5) + "\r\n" + message(6) + "\r\n" + message(7), msgTitle_))
+            session_->ini.WriteString(settings, "Main", "Backup", "no");
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "CheckBackup_Click", 51, e.what());
+    }
+}
+
+void EditorShell::CheckShowAuthorPic_Click(bool checked) {
+    try {
+        form1_->Image1->setVisible(checked);
+        form1_->Image2->setVisible(checked);
+        session_->ini.WriteString(session_->workspace.SettingsIniPath, "Main", "ShowPic",
+                                  checked ? "yes" : "no");
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "CheckShowAuthorPic_Click", 51, e.what());
+    }
+}
+
+void EditorShell::cmdDebug_Click() {
+    if (debugForm_->isVisible()) {
+        rememberPlace(*debugForm_);
+        debugForm_->hide();
+    } else {
+        placeEditor(debugForm_.get());
+        debugForm_->show();
+    }
+}
+
+void EditorShell::cmdClearMsg_Click() {
+    SetDebugMessage("");
+}
+
+void EditorShell::cmdQuit_Click() {
+    try {
+        rememberPlaces();
+    } catch (const std::exception& e) {
+        foundation::logErr(*reporter_, "Form2", "cmdQuit_Click", 51, e.what());
+    }
+    dialogs_.endProgram();
+}
+
+} // namespace ostrel

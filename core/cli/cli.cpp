@@ -1,0 +1,231 @@
+#include "core/cli/cli.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "core/foundation/report.h"
+#include "core/foundation/seams.h"
+#include "core/session/session.h"
+#include "core/troops/troop_tree.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kTableFailed = 1;
+constexpr int kUsage = 2;
+constexpr int kNamesFailed = 3;
+
+const char* const kUsageText =
+    "usage: ostrel-cli roundtrip MODULE_DIR OUT_DIR [--game-dir DIR] [--language CODE]\n"
+    "       ostrel-cli info MODULE_DIR [--game-dir DIR] [--language CODE]\n"
+    "       ostrel-cli tree MODULE_DIR [OUT.html] [--game-dir DIR] [--language CODE]\n";
+
+// Prints every report at once, in the editor's form, and counts them.
+class StreamReporter final : public foundation::Reporter {
+  public:
+    explicit StreamReporter(std::ostream& err) : err_(err) {}
+    void report(const foundation::ErrorReport& r) override {
+        err_ << r.text() << '\n';
+        ++count;
+    }
+    int count = 0;
+
+  private:
+    std::ostream& err_;
+};
+
+// No one to answer questions: message boxes are printed, questions answered "Cancel".
+class StreamDialogs final : public foundation::Dialogs {
+  public:
+    explicit StreamDialogs(std::ostream& err) : err_(err) {}
+    void messageBox(const std::string& text, const std::string&) override {
+        err_ << "message: " << text << '\n';
+        ++count;
+    }
+    bool askOkCancel(const std::string& text, const std::string&) override {
+        err_ << "question (answered Cancel): " << text << '\n';
+        return false;
+    }
+    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
+    void endProgram() override { err_ << "the program would end here\n"; }
+    int count = 0;
+
+  private:
+    std::ostream& err_;
+};
+
+// The red message label carries notices that are not reports (an empty CSV file).
+class StreamLabels final : public PanelLabels {
+  public:
+    explicit StreamLabels(std::ostream& err) : err_(err) {}
+    void SetStatusText(const std::string&) override {}
+    void SetDebugMessage(const std::string& text) override {
+        if (text.empty()) return;
+        err_ << "message: " << text << '\n';
+        ++count;
+    }
+    void SetModLabel(const std::string&) override {}
+    int count = 0;
+
+  private:
+    std::ostream& err_;
+};
+
+// The troop tree's closing notice is the command's result, not a problem: it goes to out.
+class NoticeDialogs final : public foundation::Dialogs {
+  public:
+    explicit NoticeDialogs(std::ostream& out) : out_(out) {}
+    void messageBox(const std::string& text, const std::string&) override { out_ << text << '\n'; }
+    bool askOkCancel(const std::string&, const std::string&) override { return false; }
+    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
+    void endProgram() override {}
+
+  private:
+    std::ostream& out_;
+};
+
+// The tree page uses the icons beside it: copy them from the template's folder to another
+// output folder, keeping icons that are there already.
+void copyTreeIcons(const std::string& templatePath, const std::string& outputPath) {
+    const std::filesystem::path from = PathFromUtf8(templatePath).parent_path();
+    const std::filesystem::path to = PathFromUtf8(outputPath).parent_path();
+    std::error_code ec;
+    if (std::filesystem::equivalent(from, to.empty() ? std::filesystem::path(".") : to, ec)) return;
+    for (const char* icon : {"open.gif", "close.gif", "dian.gif"})
+        std::filesystem::copy_file(from / icon, to / icon, std::filesystem::copy_options::skip_existing, ec);
+}
+
+struct Options {
+    std::string command;
+    std::vector<std::string> positional;
+    std::string gameDir;
+    std::string language;
+};
+
+bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) {
+    if (args.empty()) return false;
+    o.command = args[0];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--game-dir" || a == "--language") {
+            if (i + 1 >= args.size()) {
+                err << "ostrel-cli: " << a << " needs a value\n";
+                return false;
+            }
+            (a == "--game-dir" ? o.gameDir : o.language) = args[++i];
+        } else if (a.rfind("--", 0) == 0) {
+            err << "ostrel-cli: unknown option " << a << '\n';
+            return false;
+        } else {
+            o.positional.push_back(a);
+        }
+    }
+    if (o.command == "roundtrip") return o.positional.size() == 2;
+    if (o.command == "info") return o.positional.size() == 1;
+    if (o.command == "tree") return o.positional.size() == 1 || o.positional.size() == 2;
+    err << "ostrel-cli: unknown command " << o.command << '\n';
+    return false;
+}
+
+// The texts of the numbered messages that loading may show, for a run without the editor's
+// language files.
+void fillMessages(MessageCatalogue& messages) {
+    messages.gMessages.assign(38, std::string());
+    messages.gMessages[4] = "Display-name CSV files are missing; names come from the TXT files.";
+    messages.gMessages[8] = "File missing or empty:";
+    messages.gMessages[37] = "Input past end of file";
+}
+
+const char* troopEditionText(TroopEdition e) {
+    return e == TroopEdition::WithImage ? "newer edition (troop images)" : "classic edition";
+}
+
+const char* itemEditionText(ItemEdition e) {
+    return e == ItemEdition::WithFactions ? "newer edition (item factions)" : "classic edition";
+}
+
+std::string headerText(const std::array<std::string, 3>& h) {
+    return h[0] + " " + h[1] + " " + h[2];
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const std::string& programDir) {
+    Options o;
+    if (!parse(args, o, err)) {
+        err << kUsageText;
+        return kUsage;
+    }
+    const std::string& moduleDir = o.positional[0];
+    std::error_code ec;
+    if (!std::filesystem::is_directory(PathFromUtf8(moduleDir), ec)) {
+        err << "ostrel-cli: not a folder: " << moduleDir << '\n';
+        return kUsage;
+    }
+
+    StreamReporter reporter(err);
+    StreamDialogs dialogs(err);
+    StreamLabels labels(err);
+    foundation::NullProgress progress;
+    foundation::SystemClock clock;
+    // No program file: the command line reads and writes no settings INI, and nothing is
+    // written into the module folder unless it is the output folder.
+    EditorSession session(reporter, progress, clock, dialogs, labels);
+    fillMessages(session.messages);
+    LocateModule(session.workspace, moduleDir, o.gameDir, o.language, reporter);
+
+    const OpenResult opened = session.openData();
+    if (session.programEnded()) return kTableFailed;
+
+    bool tablesOk = opened.tablesComplete();
+    if (o.command == "info") {
+        out << "module: " << session.workspace.ModPath << '\n';
+        out << "language: " << (session.workspace.Language.empty() ? "-" : session.workspace.Language)
+            << '\n';
+        out << "troops.txt: " << headerText(session.troops.gTroopHeader) << ", "
+            << troopEditionText(TroopEditionOf(session.troops.gTroopHeader)) << ", "
+            << session.troops.gTroopCount << " troops, " << opened.troopsNamed << " with display names\n";
+        out << "item_kinds1.txt: " << headerText(session.items.gItemHeader) << ", "
+            << itemEditionText(ItemEditionOf(session.items.gItemHeader)) << ", " << session.items.gItemCount
+            << " items, " << opened.itemsNamed << " with display names\n";
+        out << "party_templates.txt: " << headerText(session.partyTemplates.gPTHeader) << ", "
+            << session.partyTemplates.gPTCount << " party templates, " << opened.partyTemplatesNamed
+            << " with display names\n";
+    } else if (o.command == "tree") {
+        const std::string templatePath = TroopTreeTemplatePath(programDir);
+        const std::string outputPath =
+            o.positional.size() > 1 ? o.positional[1] : TroopTreeOutputPath(programDir);
+        tablesOk = opened.troopsComplete;
+        const std::filesystem::path outFolder = PathFromUtf8(outputPath).parent_path();
+        if (tablesOk && !outFolder.empty()) std::filesystem::create_directories(outFolder, ec);
+        if (tablesOk) {
+            NoticeDialogs notice(out);
+            tablesOk = buildTroopTreeFile(session.troops, templatePath, outputPath, reporter, notice, progress)
+                           .written;
+            if (tablesOk) copyTreeIcons(templatePath, outputPath);
+        }
+    } else {
+        const std::string& outDir = o.positional[1];
+        std::filesystem::create_directories(PathFromUtf8(outDir), ec);
+        if (ec) {
+            err << "ostrel-cli: cannot create " << outDir << ": " << ec.message() << '\n';
+            return kTableFailed;
+        }
+        // The writers write into the module folder; the output folder stands in for it.
+        session.workspace.ModPath = outDir;
+        if (!outDir.empty() && outDir.back() != '/' && outDir.back() != '\\')
+            session.workspace.ModPath += kPathSeparator;
+        const SaveResult saved = session.save();
+        tablesOk = tablesOk && saved.all();
+    }
+    if (!tablesOk) return kTableFailed;
+    if (reporter.count > 0 || dialogs.count > 0 || labels.count > 0) return kNamesFailed;
+    return kOk;
+}
+
+} // namespace ostrel

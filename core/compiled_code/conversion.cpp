@@ -1,0 +1,322 @@
+#include "core/compiled_code/conversion.h"
+
+#include <array>
+#include <exception>
+#include <limits>
+
+#include "core/compiled_code/argument_kinds.h"
+#include "core/foundation/token_stream.h"
+#include "core/foundation/u64.h"
+
+namespace pyrnik {
+
+namespace {
+
+constexpr std::string_view kModule = "MainForm";
+constexpr std::string_view kConvert = "Command2_Click";
+
+constexpr std::array<std::string_view, 0x18> kTagNames = {
+    "",                  "tag_register",     "tag_variable",     "tag_string",
+    "tag_item",          "tag_troop",        "tag_faction",      "tag_quest",
+    "tag_party_tpl",     "tag_party",        "tag_scene",        "tag_mission_tpl",
+    "tag_menu",          "tag_script",       "tag_particle_sys", "tag_scene_prop",
+    "tag_sound",         "tag_local_variable", "tag_map_icon",   "tag_skill",
+    "tag_mesh",          "tag_presentation", "tag_quick_string", "tag_track",
+};
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+void ReportOverflow(foundation::Reporter& reporter, std::string_view procedure) {
+    foundation::logErr(reporter, kModule, procedure, foundation::err::Overflow,
+                       foundation::ErrorDescription(foundation::err::Overflow));
+}
+
+// Words of the block in order. Unlike a bare scan, it tells when the text has run out: the
+// last word is handed out once, and every word after it is missing.
+class BlockReader {
+public:
+    BlockReader(std::string_view text, std::int32_t& pos) : text_(text), pos_(pos) {}
+    std::optional<ScannedWord> next() {
+        if (ended_) return std::nullopt;
+        ScannedWord w = ScanWord(text_, pos_);
+        if (w.reachedEnd) {
+            ended_ = true;
+            if (w.word.empty()) return std::nullopt;
+        }
+        return w;
+    }
+
+private:
+    std::string_view text_;
+    std::int32_t& pos_;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+std::optional<int> DigitLength(std::string_view boxText, bool* replaced) {
+    if (replaced) *replaced = false;
+    const std::optional<std::int16_t> v = foundation::IntegerToken16(boxText);
+    if (!v) return std::nullopt;
+    if (*v == 0) {
+        if (replaced) *replaced = true;
+        return 5;
+    }
+    return *v;
+}
+
+OperationCode SplitOperationCode(std::string_view codeWord) {
+    OperationCode oc;
+    if (codeWord.size() >= 10) {
+        const foundation::U64 v = foundation::U64FromDecimal(codeWord);
+        switch ((v >> 28) & 0xF) {
+            case 0x8: oc.modifier = "neg|"; break;
+            case 0x4: oc.modifier = "this_or_next|"; break;
+            // Real compiled scripts combine both: (this_or_next|neg|eq, ...).
+            case 0xC: oc.modifier = "neg|this_or_next|"; break;
+            default: break;
+        }
+        if (!oc.modifier.empty()) {
+            oc.lookup = foundation::U64ToDecimal(v & 0x0FFFFFFFu);
+            return oc;
+        }
+    }
+    oc.lookup = std::string(codeWord);
+    return oc;
+}
+
+std::string_view TagName(unsigned tag) { return tag < kTagNames.size() ? kTagNames[tag] : std::string_view{}; }
+
+std::string getParameterValue(std::string_view hexText, int L, foundation::Reporter& reporter) {
+    const std::size_t take = L < 3 ? 3 : static_cast<std::size_t>(L);
+    const std::string_view digits = take >= hexText.size() ? hexText : hexText.substr(hexText.size() - take);
+    if (digits.empty()) {
+        foundation::logErr(reporter, kModule, "getParameterValue", foundation::err::TypeMismatch,
+                           foundation::ErrorDescription(foundation::err::TypeMismatch));
+        return {};
+    }
+    std::uint64_t v = 0;
+    for (char c : digits) {
+        const int d = HexValue(c);
+        if (d < 0) {
+            foundation::logErr(reporter, kModule, "getParameterValue", foundation::err::TypeMismatch,
+                               foundation::ErrorDescription(foundation::err::TypeMismatch));
+            return {};
+        }
+        v = v * 16 + static_cast<unsigned>(d);
+        // An eight-digit tail with its top bit set reads as a positive number: these are
+        // indices, never negative.
+        if (v > 0xFFFFFFFFull) {
+            ReportOverflow(reporter, "getParameterValue");
+            return {};
+        }
+    }
+    std::string out = std::to_string(v);
+    if (v > 9) {
+        out += "=&H";
+        out += digits;
+    }
+    return out;
+}
+
+void AppendArgument(std::string& out, std::string_view word, int L, foundation::Reporter& reporter) {
+    // A minus sign marks a plain signed number (tagged references are never negative);
+    // reading it as an unsigned word would drop the sign.
+    if (static_cast<std::int64_t>(word.size()) <= static_cast<std::int64_t>(L) + 1 ||
+        (!word.empty() && word[0] == '-')) {
+        out += word;
+        return;
+    }
+    const foundation::U64 v = foundation::U64FromDecimal(word);
+    const std::string h = foundation::U64ToHex(v);
+    const std::string_view tag = TagName(static_cast<unsigned>(v >> 56));
+    if (!tag.empty()) {
+        out += tag;
+        out += getParameterValue(h, L, reporter);
+    } else {
+        out += foundation::U64ToDecimal(v);
+        out += "=&H";
+        out += h;
+    }
+}
+
+void AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
+                         foundation::Reporter& reporter, NameCounts* counts, unsigned kind) {
+    // A plain number where the operation takes an object of a known kind.
+    if (kind != 0 && !word.empty() && word.size() <= 17 &&
+        word.find_first_not_of("0123456789") == std::string_view::npos) {
+        const foundation::U64 v = foundation::U64FromDecimal(word);
+        if ((v >> 56) == 0) {
+            if (const std::string* id = names.name(kind, v)) {
+                out += '"';
+                out += *id;
+                out += '"';
+                if (counts) ++counts->namedPlain;
+                return;
+            }
+        }
+    }
+    if (static_cast<std::int64_t>(word.size()) <= static_cast<std::int64_t>(L) + 1 ||
+        (!word.empty() && word[0] == '-')) {
+        out += word;
+        return;
+    }
+    const foundation::U64 v = foundation::U64FromDecimal(word);
+    const auto tag = static_cast<unsigned>(v >> 56);
+    if (TagName(tag).empty()) {
+        AppendArgument(out, word, L, reporter);
+        return;
+    }
+    const std::uint64_t number = v & 0x00FFFFFFFFFFFFFFull;
+    const std::string* id = nullptr;
+    if (tag == kTagRegister) {
+        out += "reg";
+        out += std::to_string(number);
+    } else if (tag == kTagLocalVariable) {
+        out += "\":l";
+        out += std::to_string(number);
+        out += '"';
+    } else if ((id = names.name(tag, number)) != nullptr) {
+        out += '"';
+        out += *id;
+        out += '"';
+    } else {
+        if (counts) ++counts->unnamed[tag];
+        AppendArgument(out, word, L, reporter);
+        return;
+    }
+    if (counts) ++counts->named[tag];
+}
+
+std::string DecodeArgument(std::string_view word, int L, foundation::Reporter& reporter) {
+    std::string out;
+    AppendArgument(out, word, L, reporter);
+    return out;
+}
+
+std::size_t IndentFor(std::string_view name, std::int64_t& depth) {
+    auto blanks = [](std::int64_t levels) -> std::size_t {
+        return levels > 0 ? static_cast<std::size_t>(levels) * 2 : 0;
+    };
+    // try_for_prop_instances and try_for_players open loops like the others, and
+    // else_try_begin is the header's other name for else_try; without them every line
+    // after such a block would sit one level off.
+    if (name == "try_begin" || name == "try_for_range" || name == "try_for_range_backwards" ||
+        name == "try_for_parties" || name == "try_for_agents" || name == "try_for_prop_instances" ||
+        name == "try_for_players") {
+        return blanks(depth++);
+    }
+    if (name == "else_try" || name == "else_try_begin") return blanks(depth - 1);
+    if (name == "try_end" || name == "end_try") {
+        const std::size_t n = blanks(depth - 1);
+        --depth;
+        return n;
+    }
+    return blanks(depth);
+}
+
+ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int L,
+                              foundation::Reporter& reporter) {
+    return ConvertBlock(state, input, L, nullptr, reporter, nullptr);
+}
+
+ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int L,
+                              const ModuleNames* names, foundation::Reporter& reporter,
+                              NameCounts* counts) {
+    ConversionResult r;
+    state.gScanPos = 1;
+    try {
+        if (input.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+            ReportOverflow(reporter, kConvert);
+            return r;
+        }
+        BlockReader reader(input, state.gScanPos);
+        const std::optional<ScannedWord> countWord = reader.next();
+        const std::optional<std::int32_t> n = foundation::IntegerToken(countWord ? countWord->word : "");
+        if (!n) {
+            ReportOverflow(reporter, kConvert);
+            return r;
+        }
+        r.declared = *n;
+        auto pastEnd = [&] {
+            foundation::logErr(reporter, kModule, kConvert, foundation::err::InputPastEnd,
+                               foundation::ErrorDescription(foundation::err::InputPastEnd));
+        };
+
+        r.output.reserve(input.size() * 2);
+        std::string line;        // the current line; carried over after a negative count
+        std::int64_t depth = 0;
+        for (std::int32_t i = 0; i < *n; ++i) {
+            const std::optional<ScannedWord> codeWord = reader.next();
+            if (!codeWord) {
+                pastEnd();
+                return r;
+            }
+            const std::optional<ScannedWord> argcWord = reader.next();
+            const OperationCode oc = SplitOperationCode(codeWord->word);
+            const std::string* py = state.catalogue.lookupName(oc.lookup);
+            if (!py) {
+                r.unknownCode = true;
+                r.lookupCode = oc.lookup;
+                r.status = "找不到[" + oc.lookup + "]对应的code！";
+                r.failedAt = codeWord->start;
+                return r;
+            }
+            if (!argcWord) {
+                pastEnd();
+                return r;
+            }
+            const std::optional<std::int32_t> argc = foundation::IntegerToken(argcWord->word);
+            if (!argc) {
+                ReportOverflow(reporter, kConvert);
+                return r;
+            }
+            // A modified name never matches the block words, so it keeps the current depth.
+            line.append(IndentFor(oc.modifier.empty() ? std::string_view(*py) : oc.modifier, depth), ' ');
+            line += '(';
+            line += oc.modifier;
+            line += *py;
+            const ArgumentKinds* kinds = names ? KindsOfArguments(*py) : nullptr;
+            if (*argc >= 0) {
+                for (std::int32_t j = 0; j < *argc; ++j) {
+                    const std::optional<ScannedWord> arg = reader.next();
+                    if (!arg) {
+                        pastEnd();
+                        return r;
+                    }
+                    line += ", ";
+                    if (names) AppendArgumentNamed(line, arg->word, L, *names, reporter, counts, kinds ? kinds->at(j) : 0u);
+                    else AppendArgument(line, arg->word, L, reporter);
+                }
+                line += "),\r\n";
+                r.output += line;
+                line.clear();
+            }
+            ++r.converted;
+        }
+        r.completed = true;
+    } catch (const std::exception& ex) {
+        foundation::logErr(reporter, kModule, kConvert, 7, ex.what());
+        r.completed = false;
+    }
+    return r;
+}
+
+std::string InputAfterUnknownCode(std::string_view input, const ConversionResult& r,
+                                  std::string_view lineBreak) {
+    std::string out;
+    const std::size_t at = r.failedAt <= input.size() ? r.failedAt : input.size();
+    out.reserve(input.size() * 2 + 4);
+    out += input;
+    out += lineBreak;
+    out += lineBreak;
+    out += input.substr(at);
+    return out;
+}
+
+}  // namespace pyrnik

@@ -1,0 +1,88 @@
+#pragma once
+// Operation-block conversion: the numeric form of compiled script code (a count, then per
+// operation its code, its argument count and its arguments) back into indented pseudo
+// source with named operations and decoded tagged arguments.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/compiled_code/catalogue.h"
+#include "core/compiled_code/module_names.h"
+#include "core/foundation/report.h"
+
+namespace pyrnik {
+
+// The digit length L from the text of the length box: its leading number rounded half to
+// even into 16 bits; 0 (an empty or non-numeric box too) becomes 5 and *replaced is set so
+// the box can show "5". nullopt when the number does not fit 16 bits.
+std::optional<int> DigitLength(std::string_view boxText, bool* replaced = nullptr);
+
+// The modifier of an operation code and the code to look up in the catalogue.
+struct OperationCode {
+    std::string_view modifier;  // "", "neg|", "this_or_next|" or "neg|this_or_next|"
+    std::string lookup;         // the low 28 bits in decimal, or the code as written
+};
+// Codes of 10 or more characters carry modifiers in hexadecimal digit 9 of their 16-digit
+// form: "8" neg, "4" this_or_next, "C" both; the operation itself is then the low 28 bits.
+OperationCode SplitOperationCode(std::string_view codeWord);
+
+// Name of tag t (1..0x17), or empty for any other value.
+std::string_view TagName(unsigned tag);
+
+// The readable form of a tagged argument's low part: the last L hexadecimal digits of H (3
+// when L is below 3) as a number, followed by "=&H" and those digits when it is above 9.
+// A value that does not fit 32 bits (or digits that are not hexadecimal) is reported
+// (module "MainForm", procedure "getParameterValue") and gives an empty text.
+std::string getParameterValue(std::string_view hexText, int L, foundation::Reporter& reporter);
+
+// Appends the decoded form of one argument word to out.
+void AppendArgument(std::string& out, std::string_view word, int L, foundation::Reporter& reporter);
+std::string DecodeArgument(std::string_view word, int L, foundation::Reporter& reporter);
+
+// The same with names: a tagged reference whose number has a name in names is written as
+// the module source writes it ("trp_player" in quotes, "$name" for a global variable,
+// ":l0" for a local variable, reg0 for a register); any other word as above. counts, when
+// given, counts the tagged references written with and without a name.
+// kind, when not 0, is the tag of the object kind that the operation takes at this argument:
+// a plain number there is written with that kind's name too.
+void AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
+                         foundation::Reporter& reporter, NameCounts* counts = nullptr, unsigned kind = 0);
+
+// Indentation of one operation line (two blanks per level) and the depth after it.
+std::size_t IndentFor(std::string_view name, std::int64_t& depth);
+
+struct ConversionResult {
+    // Lines converted so far, each ended by CR LF: what the output box shows afterwards.
+    std::string output;
+    bool completed = false;   // every declared operation was converted
+    std::int32_t declared = 0;
+    std::int32_t converted = 0;
+    // Set when an operation code has no catalogue entry.
+    bool unknownCode = false;
+    std::string lookupCode;
+    std::string status;          // "找不到[" code "]对应的code！"
+    std::size_t failedAt = 0;    // offset of the failing operation's code word in the input
+};
+
+// Converts one operation block. Resets state.gScanPos to 1 first. Errors other than an
+// unknown code (a count that does not fit 32 bits, an input that ends before the words it
+// declares) are reported with module "MainForm" and procedure "Command2_Click"; the output
+// then holds the lines converted before the failing operation.
+ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int L,
+                              foundation::Reporter& reporter);
+
+// The same conversion with the names of a module (AppendArgumentNamed); a null names gives
+// exactly the output above.
+ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int L,
+                              const ModuleNames* names, foundation::Reporter& reporter,
+                              NameCounts* counts = nullptr);
+
+// The input text after a failed lookup: the text, CR LF, CR LF (or the given line break
+// twice) and the part of the text that begins with the failing operation's code word.
+std::string InputAfterUnknownCode(std::string_view input, const ConversionResult& r,
+                                  std::string_view lineBreak = "\r\n");
+
+}  // namespace pyrnik

@@ -1,0 +1,329 @@
+#include "core/converter/cli.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+#include "core/compiled_code/catalogue.h"
+#include "core/compiled_code/conversion.h"
+#include "core/compiled_code/module_decode.h"
+#include "core/compiled_code/module_names.h"
+#include "core/compiled_code/scripts_file.h"
+#include "core/foundation/files.h"
+#include "core/foundation/report.h"
+#include "core/foundation/seams.h"
+
+namespace pyrnik {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: pyrnik-cli block   [--catalogue FILE] [--len L] [--names MODULE_DIR] [INPUT|-]\n"
+    "       pyrnik-cli scripts [--catalogue FILE] [--len L] [--names MODULE_DIR] scripts.txt\n"
+    "       pyrnik-cli module  [--catalogue FILE] [--len L] MODULE_DIR OUT_DIR\n"
+    "Converts compiled operation blocks into pseudo source. The catalogue defaults to\n"
+    "header_operations.py beside the program; L (digit length of arguments) to 4.\n"
+    "--names writes references with the ids of the module's objects; module decodes every\n"
+    "file of MODULE_DIR that holds operation blocks into OUT_DIR, with its names.\n";
+
+// Reports go to stderr as they come, one line each.
+class StreamReporter final : public foundation::Reporter {
+public:
+    explicit StreamReporter(std::ostream& err) : err_(err) {}
+    void report(const foundation::ErrorReport& r) override {
+        err_ << "pyrnik-cli: " << r.text() << '\n';
+        ++count;
+    }
+    int count = 0;
+
+private:
+    std::ostream& err_;
+};
+
+// Without a window, a message box is a line on stderr and the end of the program a flag.
+class StreamDialogs final : public foundation::Dialogs {
+public:
+    explicit StreamDialogs(std::ostream& err) : err_(err) {}
+    void messageBox(const std::string& text, const std::string&) override { err_ << "pyrnik-cli: " << text << '\n'; }
+    bool askOkCancel(const std::string& text, const std::string&) override {
+        err_ << "pyrnik-cli: " << text << '\n';
+        return false;
+    }
+    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
+    void endProgram() override { ended = true; }
+    bool ended = false;
+
+private:
+    std::ostream& err_;
+};
+
+// Converted text uses CR LF; the command line prints LF.
+void WriteLf(std::ostream& out, std::string_view text) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out.write(text.data() + from, static_cast<std::streamsize>(i - from));
+            from = i + 1;
+        }
+    }
+    out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+}
+
+struct Options {
+    std::string command;
+    std::string catalogue;
+    std::string names;  // module folder whose ids name the references; empty: numbers
+    int len = 4;
+    std::vector<std::string> inputs;
+};
+
+std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::ostream& err) {
+    Options o;
+    if (args.empty()) {
+        err << kUsage;
+        return std::nullopt;
+    }
+    o.command = args[0];
+    if (o.command != "block" && o.command != "scripts" && o.command != "module") {
+        err << "pyrnik-cli: unknown command \"" << o.command << "\"\n" << kUsage;
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--catalogue" || a == "--len" || (a == "--names" && o.command != "module")) {
+            if (i + 1 >= args.size()) {
+                err << "pyrnik-cli: " << a << " needs a value\n" << kUsage;
+                return std::nullopt;
+            }
+            const std::string& v = args[++i];
+            if (a == "--catalogue") {
+                o.catalogue = v;
+            } else if (a == "--names") {
+                o.names = v;
+            } else {
+                bool replaced = false;
+                const std::optional<int> L = DigitLength(v, &replaced);
+                if (!L) {
+                    err << "pyrnik-cli: --len " << v << " does not fit 16 bits\n";
+                    return std::nullopt;
+                }
+                o.len = *L;
+            }
+        } else if (a == "-h" || a == "--help") {
+            err << kUsage;
+            return std::nullopt;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            err << "pyrnik-cli: unknown option \"" << a << "\"\n" << kUsage;
+            return std::nullopt;
+        } else {
+            o.inputs.push_back(a);
+        }
+    }
+    const std::size_t maxInputs = o.command == "module" ? 2 : 1;
+    if (o.inputs.size() > maxInputs || (o.command == "scripts" && o.inputs.empty()) ||
+        (o.command == "module" && o.inputs.size() != 2)) {
+        err << kUsage;
+        return std::nullopt;
+    }
+    return o;
+}
+
+std::optional<std::string> ReadInput(const std::string& name, std::istream& in, std::ostream& err) {
+    if (name.empty() || name == "-") {
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::optional<std::string> bytes = foundation::ReadFileBytes(name);
+    if (!bytes) err << "pyrnik-cli: cannot read \"" << name << "\"\n";
+    return bytes;
+}
+
+void ReportUnknown(std::ostream& err, std::string_view where, const ConversionResult& r,
+                   std::string_view input) {
+    err << "pyrnik-cli: " << where << r.status << " (operation " << (r.converted + 1) << " of "
+        << r.declared << ", at byte " << r.failedAt << ": \"";
+    std::int32_t pos = static_cast<std::int32_t>(r.failedAt + 1);
+    err << ScanWord(input, pos).word << "\")\n";
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(foundation::PathFromUtf8(path), ec);
+}
+
+// pyrnik-cli module: every file with operation blocks, decoded with the module's names.
+int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter, std::ostream& err) {
+    const std::filesystem::path moduleDir = foundation::PathFromUtf8(o.inputs[0]);
+    const std::filesystem::path outDir = foundation::PathFromUtf8(o.inputs[1]);
+    if (!IsFolder(o.inputs[0])) {
+        err << "pyrnik-cli: \"" << o.inputs[0] << "\" is not a folder\n";
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (!IsFolder(o.inputs[1])) {
+        err << "pyrnik-cli: cannot create the folder \"" << o.inputs[1] << "\"\n";
+        return 2;
+    }
+    const int reportsBefore = reporter.count;
+    const ModuleNames names = LoadModuleNames(moduleDir, reporter);
+    const int nameReports = reporter.count - reportsBefore;
+
+    // The files of the module folder, sorted so the listing is the same on every system.
+    std::vector<std::string> present;
+    for (const auto& entry : std::filesystem::directory_iterator(moduleDir, ec)) {
+        std::error_code fec;
+        if (entry.is_regular_file(fec)) present.push_back(entry.path().filename().string());
+    }
+    std::sort(present.begin(), present.end());
+    auto has = [&](std::string_view f) { return std::binary_search(present.begin(), present.end(), std::string(f)); };
+
+    std::vector<const DecodableFile*> todo;
+    for (const DecodableFile& f : DecodableFiles())
+        if (has(f.file)) todo.push_back(&f);
+
+    NameCounts counts;
+    std::int64_t blocks = 0;
+    std::int64_t failedBlocks = 0;
+    int failedFiles = 0;
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+        const DecodableFile& f = *todo[i];
+        err << "pyrnik-cli: [" << (i + 1) << "/" << todo.size() << "] " << f.file << '\n';
+        err.flush();
+        const std::optional<std::string> bytes = foundation::ReadFileBytes(moduleDir / std::filesystem::path(f.file));
+        if (!bytes) {
+            err << "pyrnik-cli: cannot read \"" << f.file << "\"\n";
+            ++failedFiles;
+            continue;
+        }
+        const int before = reporter.count;
+        const DecodedFile d = DecodeModuleFile(state, f.file, *bytes, &names, o.len, reporter);
+        for (const std::string& p : d.problems) err << "pyrnik-cli: " << f.file << ": " << p << '\n';
+        const std::filesystem::path target = outDir / std::filesystem::path(f.output);
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out << d.text;
+        out.close();
+        if (!out) {
+            err << "pyrnik-cli: cannot write \"" << target.string() << "\"\n";
+            ++failedFiles;
+        }
+        if (!d.complete || d.failedBlocks > 0 || !d.unknownCodes.empty() || reporter.count != before) ++failedFiles;
+        counts.add(d.counts);
+        blocks += d.blocks;
+        failedBlocks += d.failedBlocks;
+        err << "pyrnik-cli: " << f.file << " -> " << f.output << ": " << d.records << " of " << d.declared
+            << " records, " << d.blocks << " blocks" << (d.failedBlocks ? ", " + std::to_string(d.failedBlocks) + " failed" : std::string())
+            << '\n';
+    }
+
+    std::string names_only;
+    std::string unknown;
+    for (const std::string& f : present) {
+        if (FindDecodableFile(f)) continue;
+        const bool namesFile = std::any_of(NameFiles().begin(), NameFiles().end(),
+                                           [&](const NameFile& n) { return n.file == f; });
+        std::string& list = namesFile ? names_only : unknown;
+        if (!list.empty()) list += ", ";
+        list += f;
+    }
+    if (!names_only.empty()) err << "pyrnik-cli: read for names only: " << names_only << '\n';
+    if (!unknown.empty()) err << "pyrnik-cli: not decoded (not known): " << unknown << '\n';
+
+    std::uint64_t named = 0;
+    std::uint64_t unnamed = 0;
+    for (unsigned t = 0; t < kTagCount; ++t) {
+        named += counts.named[t];
+        unnamed += counts.unnamed[t];
+        if (counts.named[t] > 0) err << "pyrnik-cli: " << TagName(t) << ": " << counts.named[t] << " references named\n";
+        if (counts.unnamed[t] == 0) continue;
+        const std::size_t have = names.ids(t).size();
+        err << "pyrnik-cli: " << TagName(t) << ": " << counts.unnamed[t] << " references without a name ("
+            << (have == 0 ? std::string("no names for this tag") : "number past the " + std::to_string(have) + " names")
+            << ")\n";
+    }
+    err << "pyrnik-cli: " << todo.size() << " files, " << blocks << " blocks (" << failedBlocks << " failed), "
+        << named << " tagged references named, " << unnamed << " kept their number, " << counts.namedPlain
+        << " plain numbers named by their operation";
+    if (nameReports > 0) err << ", " << nameReports << " name files missing or damaged";
+    err << '\n';
+    return failedFiles == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err, const std::filesystem::path& programFolder) {
+    const std::optional<Options> opt = ParseArgs(args, err);
+    if (!opt) return 2;
+    const Options& o = *opt;
+
+    StreamReporter reporter(err);
+    StreamDialogs dialogs(err);
+    ConverterState state;
+    const CatalogueLoad load = loadOperationCode(state, o.catalogue, programFolder, reporter, dialogs);
+    if (!load.loaded) {
+        err << "pyrnik-cli: no catalogue loaded from \""
+            << (o.catalogue.empty() ? (programFolder / std::string(kCatalogueFileName)).string() : o.catalogue)
+            << "\"\n";
+        return 2;
+    }
+
+    if (o.command == "module") return RunModule(o, state, reporter, err);
+
+    std::optional<ModuleNames> names;
+    if (!o.names.empty()) {
+        if (!IsFolder(o.names)) {
+            err << "pyrnik-cli: \"" << o.names << "\" is not a folder\n";
+            return 2;
+        }
+        // A name file that is missing or damaged is reported and leaves its references as
+        // numbers; it does not fail the conversion.
+        StreamReporter nameReports(err);
+        names = LoadModuleNames(foundation::PathFromUtf8(o.names), nameReports);
+    }
+    const ModuleNames* named = names ? &*names : nullptr;
+
+    const std::optional<std::string> input = ReadInput(o.inputs.empty() ? "-" : o.inputs[0], in, err);
+    if (!input) return 2;
+
+    if (o.command == "block") {
+        const int before = reporter.count;
+        const ConversionResult r = ConvertBlock(state, *input, o.len, named, reporter);
+        WriteLf(out, r.output);
+        if (r.unknownCode) {
+            ReportUnknown(err, "", r, *input);
+            return 1;
+        }
+        return r.completed && reporter.count == before ? 0 : 1;
+    }
+
+    const ScriptsFile file = ReadScriptsFile(*input, reporter);
+    int failed = 0;
+    for (std::size_t i = 0; i < file.scripts.size(); ++i) {
+        const CompiledScript& s = file.scripts[i];
+        const int reportsBefore = reporter.count;
+        const ConversionResult r = ConvertBlock(state, s.block, o.len, named, reporter);
+        out << s.name << '\n';
+        WriteLf(out, r.output);
+        out << '\n';
+        const std::string where = "script " + std::to_string(i) + " \"" + s.name + "\" (line " +
+                                  std::to_string(s.lineNumber) + "): ";
+        if (r.unknownCode) {
+            ReportUnknown(err, where, r, s.block);
+            ++failed;
+        } else if (!r.completed || reporter.count != reportsBefore) {
+            err << "pyrnik-cli: " << where << "conversion failed (see the report above)\n";
+            ++failed;
+        }
+    }
+    out.flush();
+    if (failed > 0) err << "pyrnik-cli: " << failed << " of " << file.scripts.size() << " scripts failed\n";
+    return failed == 0 && file.complete ? 0 : 1;
+}
+
+}  // namespace pyrnik

@@ -1,0 +1,70 @@
+#pragma once
+// Files: whole-file reads, dated backups and the one safe way to overwrite a module file.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/foundation/report.h"
+#include "core/foundation/seams.h"
+
+namespace foundation {
+
+// A UTF-8 path text as a filesystem path, and back.
+std::filesystem::path PathFromUtf8(std::string_view text);
+std::string PathToUtf8(const std::filesystem::path& path);
+
+bool FileExists(const std::filesystem::path& path);
+// Size of a regular file; nullopt when there is none or it cannot be examined.
+std::optional<std::uintmax_t> RegularFileSize(const std::filesystem::path& path);
+// "" for a path that is no folder; otherwise what a report adds when a file was expected
+// there: that it is a folder and what to do.
+std::string FolderInPlaceOfFile(const std::filesystem::path& path);
+// The whole file as bytes; nullopt when it cannot be read.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
+
+// Path for a backup copy of fileName: moduleDir/backup/yyyy-mm-dd_hh.mm.ss_fileName, local
+// time, hours 00-23. Creates the backup folder. When that path is already taken (two saves in
+// one second), "_2", "_3", ... is put after the time so an earlier backup is never replaced.
+// Failures are ignored: the path is returned as far as it was built.
+std::filesystem::path BackupFile(std::string_view fileName, const std::filesystem::path& moduleDir,
+                                 const Clock& clock);
+
+// Writes bytes to path through a temporary file in the same folder renamed over the original.
+// On failure the original is untouched, the temporary removed, and *error (if given) says why.
+// Refused without writing: a folder at path, a read-only file (by its permission bits, so
+// also for the administrator) or a read-only folder.
+// flushToDisk forces the bytes to the disk before the rename (module files); the INI layer,
+// which writes one key at a time, leaves it to the system: the rename alone already keeps
+// readers from ever seeing a half-written file.
+bool AtomicWriteFile(const std::filesystem::path& path, std::string_view bytes,
+                     std::string* error = nullptr, bool flushToDisk = true);
+
+// The one helper every module-file writer uses: copy the current file (if it exists) to its
+// dated backup in moduleDir/backup, then AtomicWriteFile. If the backup copy or the write
+// fails, the original file is untouched, no partial backup or temporary file remains, the
+// failure is reported with module/procedure (75 "Path/File access error", the file's name,
+// that it was not saved and why), and false is returned. A file AtomicWriteFile refuses gets
+// no backup either.
+bool BackupAndReplace(const std::filesystem::path& path, std::string_view bytes,
+                      const std::filesystem::path& moduleDir, const Clock& clock, Reporter& reporter,
+                      std::string_view module, std::string_view procedure);
+
+// Test seam standing in for a full disk: while one lives, the writes of this module (the
+// temporary file of AtomicWriteFile, the backup copy of BackupAndReplace) put at most `bytes`
+// more bytes on disk, and the write that passes the limit fails as on a full disk ("No space
+// left on device"). One at a time; not for use across threads.
+class DiskSpaceLimit {
+public:
+    explicit DiskSpaceLimit(std::uintmax_t bytes);
+    ~DiskSpaceLimit();
+    DiskSpaceLimit(const DiskSpaceLimit&) = delete;
+    DiskSpaceLimit& operator=(const DiskSpaceLimit&) = delete;
+
+private:
+    std::intmax_t previous_;
+};
+
+}  // namespace foundation

@@ -1,0 +1,172 @@
+#include "core/module_tester/patches.h"
+
+#include <initializer_list>
+
+#include "core/foundation/text.h"
+#include "core/module/table_io.h"
+#include "core/module_tester/batch.h"
+
+namespace ostrel {
+
+namespace {
+
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view p : parts) {
+        if (!out.empty()) out += ' ';
+        out += p;
+    }
+    return out;
+}
+
+constexpr std::string_view kCenterImproveHead =
+    "menu_center_improve 0 "
+    "{s19}_As_the_party_member_with_the_highest_engineer_skill_({reg2}),_{reg3?you_reckon:{s3}_reckons}_that_"
+    "building_the_{s4}_will_cost_you_{reg5}_denars_and_will_take_{reg6}_days. none";
+
+// The operations both menu lines share, by their place in the standard line.
+constexpr std::string_view kOp2 = "2133 2 1224979098644774912 72057594037927936";
+constexpr std::string_view kOp3 = "2320 2 4 0";
+constexpr std::string_view kOp4 = "2320 2 19 1";
+constexpr std::string_view kOp6to11 =
+    "2133 2 1224979098644774913 72057594037927936 2133 2 1224979098644774914 72057594037927937 "
+    "2133 2 72057594037927938 1224979098644774913 2121 3 1224979098644774915 20 1224979098644774913 "
+    "2107 2 1224979098644774912 1224979098644774915 2108 2 1224979098644774912 20";
+constexpr std::string_view kOp14to22 =
+    "2133 2 72057594037927941 1224979098644774912 2133 2 72057594037927942 1224979098644774916 4 0 "
+    "31 2 1224979098644774914 360287970189639680 2133 2 72057594037927939 1 5 0 2133 2 72057594037927939 0 "
+    "2322 2 3 1224979098644774914 3 0";
+
+// Where a menu line starts that the centre-improvement patch looks at.
+constexpr std::string_view kCenterImproveTarget = "menu_center_improve 0 ";
+
+} // namespace
+
+const std::string kCenterImproveOld =
+    Join({kCenterImproveHead, "22", "1 2 936748722493063459 144115188075856091", kOp2, kOp3, kOp4,
+          "1 2 936748722493063457 1369094286720630792", kOp6to11, "2123 3 1224979098644774916 1224979098644774912 100",
+          "2105 2 1224979098644774916 3", kOp14to22, "3"});
+
+const std::string kCenterImproveNew =
+    Join({kCenterImproveHead, "23", "1 2 936748722493063453 144115188075856095", kOp2, kOp3, kOp4,
+          "1 2 936748722493063451 1369094286720630792", kOp6to11,
+          "2123 3 1224979098644774916 1224979098644774912 16000", "2105 2 1224979098644774916 1",
+          "2108 2 1224979098644774912 100", kOp14to22, "3"});
+
+const std::array<std::string, 2> kPartyLimitNameLines = {"game_get_party_companion_limit -1",
+                                                         "game_get_party_prisoner_limit -1"};
+
+const std::array<std::string, 2> kPartyLimitBlocks = {
+    " 12 2133 2 1224979098644774912 360287970189639680 2133 2 1224979098644774913 10 "
+    "2170 3 1224979098644774914 1369094286720630785 1224979098644774912 "
+    "2172 3 1224979098644774915 1224979098644774912 3 2107 2 1224979098644774914 5 "
+    "2105 2 1224979098644774913 1224979098644774914 2105 2 1224979098644774913 1224979098644774915 "
+    "520 3 1224979098644774916 1224979098644774912 7 2123 3 1224979098644774917 1224979098644774916 25 "
+    "2105 2 1224979098644774913 1224979098644774917 2133 2 72057594037927936 1224979098644774913 "
+    "2075 1 72057594037927936 ",
+    " 6 2133 2 1224979098644774912 360287970189639680 2133 2 1224979098644774913 0 "
+    "2170 3 1224979098644774914 1369094286720630786 1224979098644774912 "
+    "2122 3 1224979098644774913 1224979098644774914 5 2133 2 72057594037927936 1224979098644774913 "
+    "2075 1 72057594037927936 "};
+
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view with) {
+    if (find.empty()) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t hit = text.find(find, pos);
+        if (hit == std::string_view::npos) break;
+        out.append(text.substr(pos, hit - pos));
+        out.append(with);
+        pos = hit + find.size();
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+PatchOutcome PatchCenterImproveLines(LineFile& file, const AskReplace& ask, int* replaced) {
+    int count = 0;
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        const std::string& line = file.line(i);
+        if (line.compare(0, kCenterImproveTarget.size(), kCenterImproveTarget) != 0) continue;
+        if (line != kCenterImproveOld && !ask()) return PatchOutcome::Cancelled;
+        file.replace(i, kCenterImproveNew);
+        ++count;
+    }
+    if (replaced) *replaced = count;
+    return count > 0 ? PatchOutcome::Patched : PatchOutcome::NotFound;
+}
+
+std::optional<std::string> PartyLimitBlock(int button, const std::array<std::string, 4>& boxes) {
+    auto token = [](const std::string& box) { return IsTokenText(box); };
+    if (button == 1) {
+        if (!token(boxes[3])) return std::nullopt;
+        return ReplaceAll(kPartyLimitBlocks[1], " 5 ", " " + boxes[3] + " ");
+    }
+    if (!token(boxes[0]) || !token(boxes[1]) || !token(boxes[2])) return std::nullopt;
+    std::string r = ReplaceAll(kPartyLimitBlocks[0], " 10 ", " " + boxes[0] + " ");
+    r = ReplaceAll(r, " 5 ", " " + boxes[1] + " ");
+    return ReplaceAll(r, " 25 ", " " + boxes[2] + " ");
+}
+
+PatchOutcome PatchPartyLimitLines(LineFile& file, int button, const std::string& block, const AskReplace& ask,
+                                  foundation::Reporter& reporter) {
+    if (button != 0 && button != 1) return PatchOutcome::NotFound;
+    const std::optional<long> count = file.size() > 1 ? WholeNumberLine(file.line(1)) : std::nullopt;
+    if (!count || *count < 0) {
+        logErr(reporter, kModTesterModule, "cmdPartyCompanionLimit_Click", foundation::err::TypeMismatch,
+               "scripts.txt: the script count (line 2) is not a whole number (" +
+                   (file.size() > 1 ? file.line(1) : std::string("missing")) + "); nothing written");
+        return PatchOutcome::Refused;
+    }
+    const std::string& name = kPartyLimitNameLines[static_cast<std::size_t>(button)];
+    const std::string& standard = kPartyLimitBlocks[static_cast<std::size_t>(button)];
+    // The scripts the count announces: a name line and a block line each, from line 2 on.
+    const std::size_t end = std::min<std::size_t>(file.size(), 2 * static_cast<std::size_t>(*count) + 2);
+    for (std::size_t i = 2; i < end; ++i) {
+        if (!foundation::EqualsIgnoreCaseAscii(file.line(i), name)) continue;
+        if (i + 1 >= file.size()) return PatchOutcome::NotFound;
+        const std::string& current = file.line(i + 1);
+        if (current.size() + 2 < standard.size()) return PatchOutcome::NotFound;
+        if (!foundation::EqualsIgnoreCaseAscii(current, standard) && !ask()) return PatchOutcome::Cancelled;
+        file.replace(i + 1, block);
+        return PatchOutcome::Patched;
+    }
+    return PatchOutcome::NotFound;
+}
+
+PatchOutcome PatchCenterImproveFile(EditorSession& session, const AskReplace& ask) {
+    constexpr const char* procedure = "cmdQuickCenterImprove_Click";
+    const std::string path = session.ModulesFile("menus.txt");
+    auto file = LineFile::Read(PathFromUtf8(path), session.reporter, kModTesterModule, procedure);
+    if (!file) return PatchOutcome::Refused;
+    const PatchOutcome outcome = PatchCenterImproveLines(*file, ask);
+    if (outcome != PatchOutcome::Patched) return outcome;
+    if (!file->write(PathFromUtf8(path), PathFromUtf8(session.workspace.ModPath), session.clock, session.reporter,
+                     kModTesterModule, procedure))
+        return PatchOutcome::Refused;
+    return PatchOutcome::Patched;
+}
+
+PatchOutcome PatchPartyLimitFile(EditorSession& session, int button, const std::array<std::string, 4>& boxes,
+                                 const AskReplace& ask) {
+    constexpr const char* procedure = "cmdPartyCompanionLimit_Click";
+    const auto block = PartyLimitBlock(button, boxes);
+    if (!block) {
+        logErr(session.reporter, kModTesterModule, procedure, foundation::err::TypeMismatch,
+               "the limits must be single numbers; nothing written");
+        return PatchOutcome::Refused;
+    }
+    const std::string path = session.workspace.ModPath + "scripts.txt";
+    auto file = LineFile::Read(PathFromUtf8(path), session.reporter, kModTesterModule, procedure);
+    if (!file) return PatchOutcome::Refused;
+    const PatchOutcome outcome = PatchPartyLimitLines(*file, button, *block, ask, session.reporter);
+    if (outcome != PatchOutcome::Patched) return outcome;
+    if (!file->write(PathFromUtf8(path), PathFromUtf8(session.workspace.ModPath), session.clock, session.reporter,
+                     kModTesterModule, procedure))
+        return PatchOutcome::Refused;
+    return PatchOutcome::Patched;
+}
+
+} // namespace ostrel

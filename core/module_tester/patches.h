@@ -1,0 +1,66 @@
+#pragma once
+// The module tester's patches of compiled script code: the centre-improvement menu in
+// menus.txt (faster and cheaper building) and the limits of the player's party and prisoners
+// in scripts.txt. A patch finds a known line, compares it with the standard module's code,
+// asks before replacing code that differs, and writes the file through the dated backup and
+// an atomic replace. Every line it does not patch keeps its bytes and its line end.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/module/line_file.h"
+#include "core/session/session.h"
+
+namespace ostrel {
+
+// The centre-improvement menu line of the standard module, and its replacement.
+extern const std::string kCenterImproveOld;
+extern const std::string kCenterImproveNew;
+// The name lines and standard blocks of the companion (0) and prisoner (1) limit scripts.
+extern const std::array<std::string, 2> kPartyLimitNameLines;
+extern const std::array<std::string, 2> kPartyLimitBlocks;
+
+// Asked before a line that differs from the standard module's is replaced; false cancels.
+using AskReplace = std::function<bool()>;
+
+enum class PatchOutcome {
+    Patched,   // lines replaced (the file is to be written)
+    NotFound,  // no target: nothing to write
+    Cancelled, // the user declined to replace a differing line: nothing to write
+    Refused,   // the file cannot be patched safely (reported): nothing to write
+};
+
+// Replaces every menu line that starts with "menu_center_improve 0 " by kCenterImproveNew,
+// asking first for each one that is not exactly kCenterImproveOld.
+PatchOutcome PatchCenterImproveLines(LineFile& file, const AskReplace& ask, int* replaced = nullptr);
+
+// The standard block of button (0 companions, 1 prisoners) with the box values put in: for
+// the prisoners every " 5 " becomes box 3; for the companions " 10 " becomes box 0, then
+// " 5 " box 1, then " 25 " box 2 (so a box 0 of 5 is replaced again by box 1). nullopt when a
+// box value is not a single token (it would change the block's layout).
+std::optional<std::string> PartyLimitBlock(int button, const std::array<std::string, 4>& boxes);
+
+// Patches the first script whose name line matches (ignoring case, in full) among the scripts
+// the count line announces. A count line that is not a whole number is refused with a report
+// (procedure "cmdPartyCompanionLimit_Click"). A block line shorter than the standard block by
+// more than two characters is left alone (NotFound).
+PatchOutcome PatchPartyLimitLines(LineFile& file, int button, const std::string& block, const AskReplace& ask,
+                                  foundation::Reporter& reporter);
+
+// The patches on the module's files: read, patch, and write through the dated backup and an
+// atomic replace (a failed write leaves the file as it was). Patched is returned only when the
+// file was written; a file that cannot be read or written is reported and gives Refused.
+// menus.txt is found with ModulesFile, scripts.txt in ModPath.
+PatchOutcome PatchCenterImproveFile(EditorSession& session, const AskReplace& ask);
+PatchOutcome PatchPartyLimitFile(EditorSession& session, int button, const std::array<std::string, 4>& boxes,
+                                 const AskReplace& ask);
+
+// Text replacement as the game's tools did it: every occurrence, left to right, not
+// overlapping, the inserted text not searched again.
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view with);
+
+} // namespace ostrel

@@ -1,0 +1,200 @@
+#pragma once
+// The editor session: the one object that owns the program-wide state (workspace, the three
+// tables with their counts, headers and selections, the dream team, PartySizeScale,
+// gCsvMissing, the message catalogue, the INI layer and the token stream) and holds the seams.
+// The control panel and ostrel-cli both open and save a module through it; the windows read
+// and change the tables it owns. Every test creates its own.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/foundation/ini.h"
+#include "core/foundation/report.h"
+#include "core/foundation/seams.h"
+#include "core/foundation/token_stream.h"
+#include "core/items/item_names.h"
+#include "core/items/item_txt.h"
+#include "core/party_templates/dream_team.h"
+#include "core/party_templates/pt_txt.h"
+#include "core/module/messages.h"
+#include "core/module/workspace.h"
+#include "core/session/edits.h"
+#include "core/troops/troop_names.h"
+#include "core/troops/troop_ops.h"
+#include "core/troops/troop_txt.h"
+
+namespace ostrel {
+
+// What the data steps of an open did.
+struct OpenResult {
+    bool itemsComplete = false;
+    bool troopsComplete = false;
+    bool partyTemplatesComplete = false;
+    bool itemNamesRead = false; // the CSV loaders' results
+    bool troopNamesRead = false;
+    bool partyTemplateNamesRead = false;
+    int itemsNamed = 0; // records that got a display name from a CSV file
+    int troopsNamed = 0;
+    int partyTemplatesNamed = 0;
+    bool programEnded = false; // a loader ended the program (an empty TXT file)
+    // When display names were missing: which files were looked for where, in plain words.
+    std::string displayNamesReport;
+
+    bool tablesComplete() const { return itemsComplete && troopsComplete && partyTemplatesComplete; }
+};
+
+struct SaveResult {
+    bool items = false;
+    bool troops = false;
+    bool partyTemplates = false;
+    bool all() const { return items && troops && partyTemplates; }
+};
+
+// The steps of an open after which the window layer fills what depends on them.
+enum class OpenStep {
+    CsvChecked,            // the display-name files were looked for
+    ItemsLoaded,           // item_kinds1.txt and item_kinds.csv
+    TroopsLoaded,          // troops.txt and troops.csv
+    PartyTemplatesLoaded,  // party_templates.txt and party_templates.csv
+};
+
+// The window layer's one hook into an open: called after each step, in the order above; not
+// called after a step at which a loader ended the program.
+class OpenHooks {
+  public:
+    virtual ~OpenHooks() = default;
+    virtual void openStepDone(OpenStep step) = 0;
+};
+
+class EditorSession {
+  public:
+    // programFile names the settings INI (program folder, name + ".ini"); leave it empty for
+    // a session that reads and writes no settings INI (the command line).
+    EditorSession(foundation::Reporter& reporter, foundation::Progress& progress,
+                  const foundation::Clock& clock, foundation::Dialogs& dialogs, PanelLabels& labels,
+                  std::filesystem::path programFile = {});
+    EditorSession(const EditorSession&) = delete;
+    EditorSession& operator=(const EditorSession&) = delete;
+
+    // --- seams -------------------------------------------------------------------------
+    foundation::Reporter& reporter;
+    foundation::Progress& progress;
+    const foundation::Clock& clock;
+    foundation::Dialogs& dialogs;
+    PanelLabels& labels;
+
+    // --- state -------------------------------------------------------------------------
+    WorkspaceSettings workspace;
+    bool gCsvMissing = false;
+    TroopTable troops;
+    ItemTable items;
+    PartyTemplateTable partyTemplates;
+    DreamTeamState dreamTeam;
+    PartySizeScaleSettings PartySizeScale;
+    MessageCatalogue messages;
+    foundation::IniLayer ini;
+    foundation::TokenStream tokens;
+    // Edited troops and items since the open (the editors' captions show them).
+    int gTroopEditCount = 0;
+    int gItemEditCount = 0;
+    EditLog edits;
+    // Runs after every change through the edit path (the windows refresh marks and captions).
+    std::function<void(const Edit&)> onEdited;
+
+    // The readers' and writers' view of this session.
+    ModuleEnv& env() { return env_; }
+
+    // --- start-up and workspace ----------------------------------------------------------
+    // The state part of the reset: counts and selections -1, tables emptied, dream team
+    // freed, PartySizeScale off with factors 1, gCsvMissing cleared.
+    void publicInit();
+    void initModulesInfo();
+    std::string ModulesFile(std::string_view fileName);
+    void LoadDreamTeam();
+    // Empties the display name of every loaded troop, item and party template.
+    void ClearDisplayNames();
+
+    // --- the data steps of an open, in this order -----------------------------------------
+    // Step 2: item_kinds.csv and troops.csv must exist and not be empty; otherwise message 8
+    // in the red label, message 4 in the status label, and gCsvMissing is set. Returns true
+    // when both are present.
+    bool checkCsvFiles();
+    // Step 4 (data part): LoadItemFile and LoadItemCSVFile.
+    bool loadItems(OpenResult* result = nullptr);
+    // Step 5: LoadTroopFile and LoadTroopCSVFile.
+    bool loadTroops(OpenResult* result = nullptr);
+    // Step 10: LoadPTFile and LoadPartyTemplateCSVFile.
+    bool loadPartyTemplates(OpenResult* result = nullptr);
+    // The one open sequence: reset, CSV check, items, troops, party templates, with the hook
+    // called after each step (the windows fill their lists there). Stops when a loader ended
+    // the program. The edit log and counts start empty.
+    OpenResult open(OpenHooks* hooks = nullptr);
+    // The data steps alone (no windows): the command line and tests.
+    OpenResult openData() { return open(nullptr); }
+
+    // --- the edit path ---------------------------------------------------------------------
+    // Changes troop `index` (0 .. gTroopCount, the last being the scratch entry) through
+    // change(TroopRecord&), which returns false to leave the record as it was. A change that
+    // alters the record is logged with its before and after, marks the troop edited (and counts
+    // it once in gTroopEditCount, the scratch entry excepted) and runs onEdited. Returns whether
+    // the record changed; an index outside the table changes nothing and returns false.
+    // mark No logs the change without the edited mark (inventory, skill, proficiency and flag
+    // changes of a troop do not mark it).
+    enum class Mark { Yes, No };
+    bool editTroop(std::int32_t index, std::string_view what, const std::function<bool(TroopRecord&)>& change,
+                   Mark mark = Mark::Yes);
+    bool editItem(std::int32_t index, std::string_view what, const std::function<bool(ItemRecord&)>& change,
+                  Mark mark = Mark::Yes);
+    bool editPartyTemplate(std::int32_t index, std::string_view what,
+                           const std::function<bool(PartyTemplateRecord&)>& change);
+    // Appends a record to the item table (new items are added at once), logged as appended.
+    std::int32_t appendItem(ItemRecord item, std::string_view what);
+    // Accepts the scratch entry as a new last record of the troop or party template table: the
+    // count grows by one and a new empty scratch entry follows. Logged as appended.
+    std::int32_t acceptNewTroop(std::string_view what);
+    std::int32_t acceptNewPartyTemplate(std::string_view what);
+
+    // The save: saveItemfile, saveTroopFile, savePartyTemplateFile, in this order. A table
+    // that cannot be saved is reported and skipped; the others are saved as usual.
+    SaveResult save();
+
+    // true once a loader asked to end the program (the command line then stops).
+    bool programEnded() const { return endWatch_.ended; }
+
+  private:
+    // Forwards to the real dialogs and notes that the program was ended.
+    class EndWatchDialogs final : public foundation::Dialogs {
+      public:
+        explicit EndWatchDialogs(foundation::Dialogs& inner) : inner_(inner) {}
+        void messageBox(const std::string& text, const std::string& title) override {
+            inner_.messageBox(text, title);
+        }
+        bool askOkCancel(const std::string& text, const std::string& title) override {
+            return inner_.askOkCancel(text, title);
+        }
+        std::string openFile(const std::string& title, const std::string& startFolder,
+                             const std::string& filter) override {
+            return inner_.openFile(title, startFolder, filter);
+        }
+        void endProgram() override {
+            ended = true;
+            inner_.endProgram();
+        }
+        bool ended = false;
+
+      private:
+        foundation::Dialogs& inner_;
+    };
+
+    void useCatalogueEofMessage();
+    // Logs a record appended at index and tells onEdited; returns index.
+    template <class Record>
+    std::int32_t logAppended(TableKind table, std::int32_t index, const Record& record, std::string_view what);
+
+    EndWatchDialogs endWatch_;
+    ModuleEnv env_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,62 @@
+#pragma once
+// Dialogs answered from a script: every question, notice and file dialog is recorded, OK/Cancel
+// questions take the next scripted answer (OK when the script is used up) and the file dialog
+// the next scripted path ("" = cancelled). Plain C++, so core and window tests share it.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/foundation/seams.h"
+
+namespace ostrel_test {
+
+class ScriptedDialogs final : public foundation::Dialogs {
+public:
+    struct Asked {
+        std::string kind;  // "message", "question", "openFile", "endProgram"
+        std::string text;  // message/question text; for openFile the start folder
+        std::string title; // title; for openFile the filter
+    };
+
+    void messageBox(const std::string& text, const std::string& title) override {
+        asked.push_back({"message", text, title});
+    }
+    bool askOkCancel(const std::string& text, const std::string& title) override {
+        asked.push_back({"question", text, title});
+        if (answers.empty()) return true;
+        const bool ok = answers.front();
+        answers.pop_front();
+        return ok;
+    }
+    std::string openFile(const std::string& title, const std::string& startFolder,
+                         const std::string& filter) override {
+        asked.push_back({"openFile", startFolder, filter});
+        openFileTitles.push_back(title);
+        if (files.empty()) return "";
+        std::string f = files.front();
+        files.pop_front();
+        return f;
+    }
+    void endProgram() override {
+        asked.push_back({"endProgram", "", ""});
+        ++endProgramCalls;
+    }
+
+    std::vector<std::string> texts(const std::string& kind) const {
+        std::vector<std::string> out;
+        for (const auto& a : asked)
+            if (a.kind == kind) out.push_back(a.text);
+        return out;
+    }
+    std::vector<std::string> messages() const { return texts("message"); }
+    std::vector<std::string> questions() const { return texts("question"); }
+
+    std::deque<bool> answers;        // answers of askOkCancel, in order
+    std::deque<std::string> files;   // answers of openFile, in order
+    std::vector<Asked> asked;
+    std::vector<std::string> openFileTitles;
+    int endProgramCalls = 0;
+};
+
+}  // namespace ostrel_test

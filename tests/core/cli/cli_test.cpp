@@ -1,0 +1,146 @@
+// ostrel-cli: roundtrip and info over the fixture modules, exit status, reports.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/cli/cli.h"
+#include "tests/core/session/module_test_support.h"
+
+namespace {
+
+using namespace ostrel;
+using namespace ostrel_test;
+
+const char* kFiles[] = {"troops.txt", "item_kinds1.txt", "party_templates.txt"};
+
+struct CliRun {
+    explicit CliRun(const std::vector<std::string>& args) { status = RunCli(args, out, err); }
+    int status;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+class CliEditions : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CliEditions, RoundtripWritesEveryFileBackByteForByte) {
+    TempDir dir;
+    const fs::path module = fixtureModule(GetParam());
+    CliRun r({"roundtrip", PathToUtf8(module), PathToUtf8(dir / "out")});
+    EXPECT_EQ(r.status, 0) << r.err.str();
+    EXPECT_EQ(r.err.str(), "");
+    for (const char* f : kFiles)
+        EXPECT_EQ(readBytes(dir / "out" / f), readBytes(module / f)) << f;
+    EXPECT_FALSE(fs::exists(module / "Ostrel_Mod.ini")); // nothing is written beside the module
+}
+
+TEST_P(CliEditions, InfoNamesTheEditionAndCounts) {
+    const bool newer = std::string(GetParam()) == "newer";
+    CliRun r({"info", PathToUtf8(fixtureModule(GetParam()))});
+    EXPECT_EQ(r.status, 0) << r.err.str();
+    const std::string out = r.out.str();
+    EXPECT_NE(out.find("language: en\n"), std::string::npos) << out;
+    EXPECT_NE(
+        out.find(newer ? "troops.txt: troopsfile version 2, newer edition (troop images), 4 troops, 3 with "
+                         "display names"
+                       : "troops.txt: troopsfile version 1, classic edition, 4 troops, 3 with display names"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(
+        out.find(newer ? "itemsfile version 3, newer edition (item factions), 5 items, 2 with display names"
+                       : "itemsfile version 2, classic edition, 5 items, 2 with display names"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("4 party templates, 3 with display names"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEditions, CliEditions, ::testing::Values("classic", "newer"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
+TEST(Cli, BadCommandLinesShowTheUsage) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"roundtrip", "a"},
+                                                 {"info"},
+                                                 {"frob", "x"},
+                                                 {"info", "x", "y"},
+                                                 {"info", "x", "--language"},
+                                                 {"info", "x", "--colour", "red"},
+                                                 {"info", "/no/such/folder"}}) {
+        CliRun r(args);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(r.err.str().find("ostrel-cli"), std::string::npos);
+    }
+}
+
+TEST(Cli, ATableThatCannotBeReadFailsTheRunAndIsNotWritten) {
+    TempDir dir;
+    const fs::path game = copyFixtureGame(dir);
+    const fs::path module = game / "Modules" / "newer";
+    std::string items = readBytes(module / "item_kinds1.txt");
+    items.replace(items.find("Arrows Arrows 3 "), 16, "Arrows Arrows 20 ");
+    writeBytes(module / "item_kinds1.txt", items);
+    CliRun r({"roundtrip", PathToUtf8(module), PathToUtf8(dir / "out")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.str().find("Functions:LoadItemFile [n=1], Err.Number=9 : Error=Subscript out of range"),
+              std::string::npos)
+        << r.err.str();
+    EXPECT_NE(r.err.str().find("item_kinds1.txt not saved"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "out" / "item_kinds1.txt"));
+    EXPECT_EQ(readBytes(dir / "out" / "troops.txt"), readBytes(module / "troops.txt"));
+}
+
+TEST(Cli, MissingDisplayNamesAreReportedWithTheirOwnStatus) {
+    TempDir dir;
+    const fs::path module = fixtureModule("classic");
+    CliRun r({"roundtrip", PathToUtf8(module), PathToUtf8(dir / "out"), "--language", "zz"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.str().find("Functions:ModulesFile, Err.Number=0"), std::string::npos) << r.err.str();
+    for (const char* f : kFiles)
+        EXPECT_EQ(readBytes(dir / "out" / f), readBytes(module / f)) << f;
+}
+
+TEST(Cli, TheGameFolderCanBeGiven) {
+    TempDir dir;
+    const fs::path game = copyFixtureGame(dir);
+    fs::rename(game / "languages" / "en", game / "languages" / "de");
+    const std::string module = PathToUtf8(fixtureModule("classic"));
+    CliRun r({"info", module, "--game-dir", PathToUtf8(game), "--language", "de"});
+    EXPECT_EQ(r.status, 0) << r.err.str();
+    EXPECT_NE(r.out.str().find("language: de\n"), std::string::npos);
+    EXPECT_NE(r.out.str().find("4 troops, 3 with display names"), std::string::npos) << r.out.str();
+}
+
+TEST(Cli, TreeWritesThePageWithItsIconsFromTheTemplateBesideTheProgram) {
+    TempDir dir;
+    const fs::path program = dir / "bin";
+    fs::create_directories(program);
+    fs::copy(fs::path(OSTREL_SOURCE_DIR) / "troopsTree", program / "troopsTree", fs::copy_options::recursive);
+    const fs::path page = dir / "pages" / "tree.html";
+    std::ostringstream out, err;
+    const int status = RunCli({"tree", PathToUtf8(fixtureModule("newer")), PathToUtf8(page)}, out, err,
+                              PathToUtf8(program));
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_EQ(out.str(), "运行完毕，请查看[" + PathToUtf8(page) + "]。\n");
+    EXPECT_NE(readBytes(page).find("function TreeNode("), std::string::npos);
+    for (const char* icon : {"open.gif", "close.gif", "dian.gif"})
+        EXPECT_EQ(readBytes(dir / "pages" / icon), readBytes(program / "troopsTree" / icon)) << icon;
+
+    // Without an output path the page goes beside the template, as the editor's button does.
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunCli({"tree", PathToUtf8(fixtureModule("newer"))}, out2, err2, PathToUtf8(program)), 0) << err2.str();
+    EXPECT_TRUE(fs::exists(program / "troopsTree" / "troopsTree.html"));
+}
+
+TEST(Cli, TreeWithoutTheTemplateFails) {
+    TempDir dir;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"tree", PathToUtf8(fixtureModule("classic")), PathToUtf8(dir / "tree.html")}, out, err,
+                     PathToUtf8(dir / "bin")),
+              1);
+    EXPECT_NE(err.str().find("Functions:buildTroopTreeFile, Err.Number=53"), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(dir / "tree.html"));
+}
+
+} // namespace

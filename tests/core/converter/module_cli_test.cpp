@@ -1,0 +1,90 @@
+// pyrnik-cli with names: the whole-module command on the demo module and on the fixture
+// module, and --names for the block and scripts commands.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/converter/cli.h"
+#include "test_support.h"
+
+namespace pyrnik {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDir;
+
+class ModuleCli : public ::testing::Test {
+protected:
+    int run(std::vector<std::string> args, const std::string& stdinText = "") {
+        std::istringstream in(stdinText);
+        out.str("");
+        err.str("");
+        return RunCli(args, in, out, err, Source() / "apps" / "pyrnik");
+    }
+    static std::filesystem::path Source() { return OSTREL_SOURCE_DIR; }
+    static std::filesystem::path Fixture() {
+        return std::filesystem::path(OSTREL_FIXTURES_DIR) / "compiled_code" / "module";
+    }
+    bool says(const std::string& text) const { return err.str().find(text) != std::string::npos; }
+
+    ScratchDir dir;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(ModuleCli, DecodesWhatTheDemoModuleHoldsAndListsTheRest) {
+    const auto target = dir.path() / "out" / "decoded";  // created when missing
+    EXPECT_EQ(run({"module", (Source() / "demo" / "Modules" / "Demo").string(), target.string()}), 0) << err.str();
+    for (const char* f : {"scripts.py", "triggers.py", "menus.py", "mission_templates.py", "item_kinds1.py"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(target / f)) << f;
+    EXPECT_FALSE(std::filesystem::exists(target / "conversation.py"));  // the demo has no dialogs
+    const std::string scripts = ReadBytes(target / "scripts.py");
+    EXPECT_EQ(scripts.rfind("scripts = [\n    (\"game_start\", [\n", 0), 0u) << scripts;
+    EXPECT_NE(scripts.find("\"trp_player\""), std::string::npos);
+    EXPECT_TRUE(says("[1/5] scripts.txt"));  // progress
+    EXPECT_TRUE(says("read for names only: party_templates.txt, troops.txt"));
+    EXPECT_TRUE(says("not decoded (not known): module.ini"));
+    EXPECT_TRUE(says("variables.txt not found"));  // the demo names no variables
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(ModuleCli, TheFixtureModuleNamesEveryReference) {
+    EXPECT_EQ(run({"module", Fixture().string(), dir.path().string()}), 0) << err.str();
+    EXPECT_TRUE(says("0 kept their number"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              11);
+    EXPECT_NE(ReadBytes(dir.path() / "conversation.py").find("[plyr|\"trp_player\", \"start\""), std::string::npos);
+}
+
+TEST_F(ModuleCli, ADamagedFileFailsTheRunButNotTheOthers) {
+    const auto module = dir.path() / "module";
+    std::filesystem::copy(Fixture(), module);
+    std::filesystem::resize_file(module / "menus.txt", 120);
+    EXPECT_EQ(run({"module", module.string(), (dir.path() / "out").string()}), 1);
+    EXPECT_TRUE(says("menus.txt: record 0 (menu_start_game_0)")) << err.str();
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "out" / "menus.py"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "out" / "scripts.py"));
+}
+
+TEST_F(ModuleCli, NamesForBlockAndScripts) {
+    EXPECT_EQ(run({"block", "--names", Fixture().string()}, "1 1 1 936748722493063170"), 0) << err.str();
+    EXPECT_EQ(out.str(), "(call_script, \"script_init_town\"),\n");
+    EXPECT_EQ(run({"block"}, "1 1 1 936748722493063170"), 0);
+    EXPECT_EQ(out.str(), "(call_script, tag_script2),\n");
+    EXPECT_EQ(run({"scripts", "--names", Fixture().string(), (Fixture() / "scripts.txt").string()}), 0);
+    EXPECT_NE(out.str().find("init_town\n(call_script, \"script_game_start\"),\n"), std::string::npos) << out.str();
+}
+
+TEST_F(ModuleCli, UsageErrors) {
+    EXPECT_EQ(run({"module", Fixture().string()}), 2);
+    EXPECT_EQ(run({"module", (dir.path() / "none").string(), dir.path().string()}), 2);
+    EXPECT_TRUE(says("is not a folder"));
+    EXPECT_EQ(run({"module", "--names", Fixture().string(), Fixture().string(), dir.path().string()}), 2);
+    EXPECT_EQ(run({"block", "--names", (dir.path() / "none").string()}, "1 1 0"), 2);
+}
+
+}  // namespace
+}  // namespace pyrnik

@@ -1,0 +1,115 @@
+#include "core/foundation/report.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <stdexcept>
+
+#include "temp_dir.h"
+
+using namespace foundation;
+using foundation_test::localTime;
+
+namespace {
+
+TEST(ErrorReport, TextLayout) {
+    struct Case {
+        ErrorReport r;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{"GetWord", "", "0", "Input past end"}, "GetWord:, Err.Number=0 : Error=Input past end"},
+        {{"Functions", "LoadTroopFile", "53", "File not found"},
+         "Functions:LoadTroopFile, Err.Number=53 : Error=File not found"},
+        {{"", "", "", ""}, ":, Err.Number= : Error="},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.r.text(), c.text);
+}
+
+TEST(LogErr, DeliversOneReport) {
+    CollectingReporter rep;
+    logErr(rep, "public", "TrimPath", err::TypeMismatch, ErrorDescription(err::TypeMismatch));
+    logErr(rep, "Form1", "cmdSave_Click", "75", "Path/File access error");
+    ASSERT_EQ(rep.texts().size(), 2u);
+    EXPECT_EQ(rep.texts()[0], "public:TrimPath, Err.Number=13 : Error=Type mismatch");
+    EXPECT_EQ(rep.texts()[1], "Form1:cmdSave_Click, Err.Number=75 : Error=Path/File access error");
+}
+
+TEST(LogErr, ClassicDescriptions) {
+    EXPECT_EQ(ErrorDescription(6), "Overflow");
+    EXPECT_EQ(ErrorDescription(9), "Subscript out of range");
+    EXPECT_EQ(ErrorDescription(53), "File not found");
+    EXPECT_EQ(ErrorDescription(62), "Input past end of file");
+    EXPECT_EQ(ErrorDescription(75), "Path/File access error");
+    EXPECT_EQ(ErrorDescription(12345), "");
+}
+
+// A reporter that fails while showing a report and reports that failure in turn.
+class ReentrantReporter : public Reporter {
+public:
+    void report(const ErrorReport& r) override {
+        ++calls;
+        received.push_back(r.text());
+        logErr(*this, "public", "OutAsDebugTex", 5, "nested");
+    }
+    int calls = 0;
+    std::vector<std::string> received;
+};
+
+class ThrowingReporter : public Reporter {
+public:
+    void report(const ErrorReport&) override {
+        ++calls;
+        throw std::runtime_error("window gone");
+    }
+    int calls = 0;
+};
+
+TEST(LogErr, ReentryIsDroppedNotLooped) {
+    ReentrantReporter rep;
+    logErr(rep, "Functions", "GetWord", 62, "Input past end of file");
+    EXPECT_EQ(rep.calls, 1);
+    // The guard is released afterwards: the next report is delivered.
+    logErr(rep, "Functions", "GetLine", 62, "Input past end of file");
+    EXPECT_EQ(rep.calls, 2);
+}
+
+TEST(LogErr, ThrowingReporterDoesNotEscape) {
+    ThrowingReporter rep;
+    EXPECT_NO_THROW(logErr(rep, "a", "b", 1, "c"));
+    EXPECT_NO_THROW(logErr(rep, "a", "b", 1, "c"));
+    EXPECT_EQ(rep.calls, 2);
+}
+
+TEST(DebugLog, EntriesAreSeparatedByDatedLines) {
+    const auto t1 = localTime(2024, 1, 31, 13, 5, 9);
+    const auto t2 = localTime(2024, 2, 1, 7, 0, 0);
+    EXPECT_EQ(FormatDateTime(t1), "2024-01-31 13:05:09");
+    std::string log = AppendDebugLog("", "first", t1);
+    EXPECT_EQ(log, "first");
+    log = AppendDebugLog(log, "second", t2);
+    EXPECT_EQ(log, "first\n---------2024-02-01 07:00:00\nsecond");
+    EXPECT_EQ(AppendDebugLog(log, "", t2), log);
+}
+
+// File bytes quoted in a report carry no control characters and stay short.
+TEST(QuoteForReport, EscapesControlsAndCuts) {
+    struct Case {
+        std::string bytes;
+        std::size_t max;
+        std::string quoted;
+    } cases[] = {
+        {"12a", 40, "12a"},
+        {std::string("1\0\x1b[2J\r\n\x7f", 9), 40, "1\\x00\\x1b[2J\\x0d\\x0a\\x7f"},
+        {"\xe4\xb8\xad\xe6\x96\x87", 40, "\xe4\xb8\xad\xe6\x96\x87"},  // UTF-8 stays
+        {"\xff\xe4\xb8", 40, "\\xff\\xe4\\xb8"},                       // not UTF-8
+        {"\xc2\x85", 40, "\\xc2\\x85"},                                  // C1 control
+        {"\xc0\xaf", 40, "\\xc0\\xaf"},                                  // overlong
+        {"abcdef", 4, "abcd..."},
+        {"\xe4\xb8\xad\xe6\x96\x87x", 2, "\xe4\xb8\xad\xe6\x96\x87..."},  // cut by characters
+        {std::string(100000, '\0'), 3, "\\x00\\x00\\x00..."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QuoteForReport(c.bytes, c.max), c.quoted) << c.quoted;
+}
+
+}  // namespace

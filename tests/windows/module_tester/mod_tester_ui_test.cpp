@@ -1,0 +1,271 @@
+// The module tester window on the demo module: every command with its questions, the result in
+// the table or the file, and nothing changed when a question is cancelled.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <variant>
+
+#include "core/foundation/files.h"
+#include "core/items/item_record.h"
+#include "core/module_tester/patches.h"
+#include "windows/module_tester/mod_tester.h"
+#include "windows/module_tester/mod_tester_form.h"
+#include "windows/control_panel/form2.h"
+#include "tests/apps/ostrel/shell_test_support.h"
+
+namespace ostrel_test {
+namespace {
+
+bool hasCjk(const std::string& s) {
+    for (QChar c : QString::fromStdString(s))
+        if (c.unicode() >= 0x2E80) return true;
+    return false;
+}
+
+class FixedRandom final : public foundation::RandomSource {
+  public:
+    float next() override { return 0.0f; }
+};
+
+class ModTesterUiTest : public ShellTest {
+  protected:
+    ostrel::ModTesterForm& form() { return shell->modTesterForm(); }
+    ostrel::EditorSession& session() { return shell->session(); }
+    std::string file(const std::string& name) { return foundation_test::readBytes(moduleDir() / name); }
+    // Runs a command with the given answers; returns the questions it asked.
+    std::vector<std::string> run(QPushButton* button, std::deque<bool> answers) {
+        dialogs.asked.clear();
+        dialogs.answers = std::move(answers);
+        button->click();
+        return dialogs.questions();
+    }
+    std::vector<std::int16_t> strengths() {
+        std::vector<std::int16_t> out;
+        for (int i = 0; i < session().troops.gTroopCount; ++i)
+            out.push_back(session().troops.gTroops[static_cast<std::size_t>(i)].strength);
+        return out;
+    }
+};
+
+TEST_F(ModTesterUiTest, EveryControlExistsWithItsNameAndTheBatchTypesAreLoaded) {
+    startDemoAndOpen();
+    struct Control {
+        const char* name;
+        int count;
+    } controls[] = {{"cmdWeakeningFood", 1}, {"cmdMoreHorse", 1},  {"cmdBT1", 1},          {"cmdQuickCenterImprove", 1},
+                    {"Command1", 1},         {"Command2", 1},      {"Command3", 1},        {"cmdModTesterHelp", 5},
+                    {"ComboBatchType", 1},   {"txtBatchVal", 1},   {"txtBatchLimit", 2},   {"cmdBatchModify", 1},
+                    {"cmdPowerNPC", 1},      {"chkOnlyNPC", 1},    {"Chk4PowerNPC", 2},    {"txtPowerNpcKey", 1},
+                    {"cmdMoreP", 1},         {"txtMoreP", 2},      {"txtPartyCompanionLimit", 4},
+                    {"cmdPartyCompanionLimit", 2}, {"Frame1", 1}, {"Frame2", 1}, {"Frame3", 1}, {"Frame4", 1},
+                    {"FrameMerchantsPatch", 1}};
+    for (const Control& c : controls)
+        EXPECT_EQ(form().findChildren<QWidget*>(QString::fromLatin1(c.name)).size(), c.count) << c.name;
+    ASSERT_EQ(form().ComboBatchType->count(), 12);
+    EXPECT_EQ(text(form().ComboBatchType->itemText(5)), "one_handed");
+    EXPECT_EQ(text(form().ComboBatchType->currentText()), "--Select--");
+    EXPECT_FALSE(form().Command1->isEnabled());
+    EXPECT_FALSE(form().Frame3->isHidden());
+    EXPECT_TRUE(form().FrameMerchantsPatch->isHidden());
+}
+
+TEST_F(ModTesterUiTest, BatchModifyAsksChecksItsBoxesAndChangesEveryTroop) {
+    startDemoAndOpen();
+    const auto before = strengths();
+    form().ComboBatchType->setEditText(QStringLiteral("--Select--"));
+    EXPECT_EQ(run(form().cmdBatchModify, {true}).size(), 1u);
+    EXPECT_EQ(strengths(), before) << "--Select-- changes nothing";
+
+    form().ComboBatchType->setCurrentIndex(0); // Str
+    run(form().cmdBatchModify, {false});
+    EXPECT_EQ(strengths(), before);
+
+    for (const char* bad : {"501", "0", "-5"}) {
+        form().txtBatchVal->setText(QString::fromLatin1(bad));
+        run(form().cmdBatchModify, {true});
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"设置的值不在有效范围(0,500)内!"}) << bad;
+    }
+    form().txtBatchVal->setText(QStringLiteral("2"));
+    form().txtBatchLimit[0]->setText(QStringLiteral("0"));
+    run(form().cmdBatchModify, {true});
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"设置的Min值不在有效范围内!"});
+    EXPECT_EQ(strengths(), before);
+
+    form().txtBatchLimit[0]->setText(QStringLiteral("10000"));
+    form().txtBatchLimit[1]->setText(QStringLiteral("10"));
+    const auto questions = run(form().cmdBatchModify, {true});
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "你确认要“批量修改兵种的属性”吗？”\r\n注：将修改全部兵种的该属性！");
+    const auto after = strengths();
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], std::clamp<int>(before[i] * 2, 10, 10000)) << i;
+}
+
+TEST_F(ModTesterUiTest, PowerNpcCountsAndStrengthensTheMatchingTroops) {
+    startDemoAndOpen();
+    FixedRandom random;
+    shell->modTester().setRandomSource(random);
+    form().txtPowerNpcKey->setText(QStringLiteral("trp_"));
+    form().cmdPowerNPC->click();
+    const std::string total = text(shell->form2().labDebugMsg->text());
+    EXPECT_EQ(total, "Total:" + std::to_string(session().troops.gTroopCount));
+    EXPECT_TRUE(session().edits.empty()) << "both boxes clear: only counted";
+
+    form().Chk4PowerNPC[1]->setChecked(true);
+    const std::int16_t str1 = session().troops.gTroops[1].strength;
+    form().cmdPowerNPC->click();
+    EXPECT_EQ(session().troops.gTroops[1].level, 1);
+    EXPECT_EQ(session().troops.gTroops[1].strength, 2 * str1 + (2 * str1 > 10 ? 4 : 6));
+}
+
+TEST_F(ModTesterUiTest, MoreHorseGivesHorsesAndOffersToSave) {
+    startDemoAndOpen();
+    const std::string troopsFile = file("troops.txt");
+    // The demo's horses need riding 0, 2 and 4: none is given until one needs riding 1.
+    run(form().cmdMoreHorse, {true, false});
+    EXPECT_TRUE(session().edits.empty());
+    ASSERT_EQ(ostrel::ItemTypeCode(session().items.gItems[2].flags), 1);
+    session().items.gItems[2].requirement = 1;
+
+    run(form().cmdMoreHorse, {false});
+    EXPECT_TRUE(session().edits.empty());
+    const auto questions = run(form().cmdMoreHorse, {true, false});
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1], "是否立即保存刚才的修改？");
+    ASSERT_FALSE(session().edits.empty()) << "the demo has troops without a horse";
+    const ostrel::Edit& e = session().edits.edits().front();
+    const auto& before = std::get<ostrel::TroopRecord>(e.before);
+    const auto& after = std::get<ostrel::TroopRecord>(e.after);
+    int given = 0;
+    for (std::size_t i = 0; i < 64; ++i)
+        if (before.inventory[i].itemId != after.inventory[i].itemId) {
+            EXPECT_EQ(before.inventory[i].itemId, -1);
+            EXPECT_EQ(after.inventory[i].itemId, 2);
+            ++given;
+        }
+    EXPECT_EQ(given, 1);
+    EXPECT_TRUE(file("troops.txt") == troopsFile) << "not saved when declined";
+    EXPECT_EQ(text(shell->form2().labStatusBar->text()), "尽可能让各个兵种都至少有一匹马,OK.");
+
+    run(form().cmdMoreHorse, {true, true});
+    EXPECT_TRUE(file("troops.txt") != troopsFile);
+}
+
+TEST_F(ModTesterUiTest, FoodAndAmmunitionChangeTheItemsAndOfferToSave) {
+    startDemoAndOpen();
+    const std::string itemsFile = file("item_kinds1.txt");
+    std::vector<std::int32_t> ammo;
+    for (const auto& it : session().items.gItems) ammo.push_back(it.maxAmmo);
+    run(form().cmdWeakeningFood, {false});
+    run(form().cmdBT1, {false});
+    EXPECT_TRUE(session().edits.empty());
+
+    run(form().cmdBT1, {true, false});
+    bool someAmmo = false;
+    for (std::size_t i = 0; i < ammo.size(); ++i) {
+        const int type = ostrel::ItemTypeCode(session().items.gItems[i].flags);
+        const bool isAmmo = type == 5 || type == 6 || type == 18;
+        someAmmo = someAmmo || isAmmo;
+        EXPECT_EQ(session().items.gItems[i].maxAmmo, isAmmo ? ammo[i] * 10 : ammo[i]) << i;
+    }
+    EXPECT_TRUE(someAmmo);
+    EXPECT_TRUE(file("item_kinds1.txt") == itemsFile);
+    run(form().cmdWeakeningFood, {true, true});
+    EXPECT_TRUE(file("item_kinds1.txt") != itemsFile);
+}
+
+TEST_F(ModTesterUiTest, MorePartiesWritesTheScaledFileAndCancelWritesNothing) {
+    startDemoAndOpen();
+    const std::string ptFile = file("party_templates.txt");
+    const auto questions = run(form().cmdMoreP, {false});
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "你确认要大幅度增加各个部队的成员数量吗？如果继续，将放大5-10倍。");
+    EXPECT_TRUE(file("party_templates.txt") == ptFile);
+
+    form().txtMoreP[0]->setText(QStringLiteral("-1"));
+    EXPECT_TRUE(run(form().cmdMoreP, {true}).empty());
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"请检查部队成员放大倍数的设置！"});
+    form().txtMoreP[0]->setText(QStringLiteral("x"));
+    EXPECT_TRUE(run(form().cmdMoreP, {true}).empty());
+    EXPECT_TRUE(file("party_templates.txt") == ptFile);
+
+    form().txtMoreP[0]->setText(QStringLiteral("2"));
+    const auto counts = session().partyTemplates.gPartyTemplates[1].members[0];
+    run(form().cmdMoreP, {true});
+    EXPECT_TRUE(file("party_templates.txt") != ptFile);
+    EXPECT_EQ(session().partyTemplates.gPartyTemplates[1].members[0].maxCount, counts.maxCount);
+    EXPECT_FALSE(session().PartySizeScale.enabled);
+}
+
+TEST_F(ModTesterUiTest, ThePatchesAskAndWriteOnlyWhenConfirmed) {
+    startDemoAndOpen();
+    const std::string menus = file("menus.txt");
+    const std::string scripts = file("scripts.txt");
+    run(form().cmdQuickCenterImprove, {false});
+    run(form().cmdPartyCompanionLimit[0], {false});
+    EXPECT_TRUE(file("menus.txt") == menus);
+    EXPECT_TRUE(file("scripts.txt") == scripts);
+
+    // The demo's centre menu is the standard one: patched without a second question. Run
+    // again, the new line differs from the standard one and is replaced only after a question.
+    auto questions = run(form().cmdQuickCenterImprove, {true});
+    EXPECT_EQ(questions.size(), 1u);
+    const std::string patched = file("menus.txt");
+    EXPECT_NE(patched.find(ostrel::kCenterImproveNew + "\r\n"), std::string::npos);
+    EXPECT_EQ(patched.size(), menus.size() + ostrel::kCenterImproveNew.size() - ostrel::kCenterImproveOld.size()) << "only the menu line changed";
+    EXPECT_EQ(text(shell->form2().labDebugMsg->text()), "处理完毕");
+    questions = run(form().cmdQuickCenterImprove, {true, false});
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[1], "和Native版的不一样，替换吗？\r\n(点击[OK]将替换)");
+    EXPECT_EQ(dialogs.asked[1].title, "提示");
+    EXPECT_TRUE(file("menus.txt") == patched);
+
+    // The demo's prisoner block is the standard one: patched without a second question.
+    form().txtPartyCompanionLimit[3]->setText(QStringLiteral("40"));
+    questions = run(form().cmdPartyCompanionLimit[1], {true});
+    EXPECT_EQ(questions.size(), 1u);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].rfind("已经完成了替换！\r\n", 0), 0u);
+    EXPECT_NE(file("scripts.txt").find("1224979098644774914 40 2133"), std::string::npos);
+}
+
+TEST_F(ModTesterUiTest, LimitBoxesTakeShortestNumbersAndWarnBelowOne) {
+    startDemoAndOpen();
+    QLineEdit* box = form().txtPartyCompanionLimit[0];
+    box->setText(QString());
+    {
+        dialogs.asked.clear();
+        box->insert(QStringLiteral("07"));
+        EXPECT_EQ(text(box->text()), "7");
+        EXPECT_TRUE(dialogs.messages().empty());
+        box->selectAll();
+        box->insert(QStringLiteral("-3"));
+        EXPECT_EQ(text(box->text()), "-3");
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"必须是正整数!"});
+    }
+}
+
+TEST_F(ModTesterUiTest, InEnglishTheQuestionsAreEnglish) {
+    startDemoAndOpen();
+    shell->form2().cmdLanguage[1]->click();
+    std::vector<std::string> shown;
+    for (QPushButton* b : {form().cmdMoreHorse, form().cmdWeakeningFood, form().cmdBT1, form().cmdQuickCenterImprove,
+                           form().cmdMoreP, form().cmdPartyCompanionLimit[0]}) {
+        run(b, {false});
+        for (const auto& q : dialogs.questions()) shown.push_back(q);
+    }
+    form().ComboBatchType->setCurrentIndex(0);
+    form().txtBatchVal->setText(QStringLiteral("900"));
+    run(form().cmdBatchModify, {true});
+    for (const auto& q : dialogs.texts("question")) shown.push_back(q);
+    for (const auto& m : dialogs.messages()) shown.push_back(m);
+    EXPECT_EQ(shown.size(), 8u);
+    for (const auto& s : shown) EXPECT_FALSE(hasCjk(s)) << s;
+}
+
+} // namespace
+} // namespace ostrel_test

@@ -1,0 +1,50 @@
+#pragma once
+// Form2, the control panel: open and save of the module, the four editor buttons, module
+// and language choice, and the labels in which the rest of the editor reports progress,
+// status and errors. The window holds the controls; EditorShell runs their events.
+
+#include <QProgressBar>
+
+#include <array>
+
+#include "windows/kit/ostrel_window.h"
+
+namespace ostrel {
+
+class Form2 final : public OstrelWindow {
+    Q_OBJECT
+public:
+    explicit Form2(QWidget* parent = nullptr);
+
+    QPushButton* Cmd_Open = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdQuit = nullptr;
+    QPushButton* cmdHELP = nullptr;
+    QPushButton* cmdDebug = nullptr;
+    QPushButton* cmdClearMsg = nullptr;
+    QCheckBox* CheckBackup = nullptr;
+    QCheckBox* CheckShowAuthorPic = nullptr;
+    std::array<QPushButton*, 2> cmdSelectMod{};
+    std::array<QPushButton*, 3> cmdLanguage{};
+    std::array<QPushButton*, 4> cmdChangeForm{};
+    QProgressBar* MainProgBar = nullptr;
+    QLabel* Inform_lab = nullptr;
+    QLabel* labStatusBar = nullptr;
+    QLabel* labDebugMsg = nullptr;
+    QLabel* labelModPath = nullptr;
+    QLabel* LabCurrent = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* labMsg = nullptr;
+
+    // The open button's tag: its caption before the first open ("" until then).
+    QString cmdOpenTag;
+
+signals:
+    // The window was asked to close (the window manager's close): the program ends.
+    void closeRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+}  // namespace ostrel

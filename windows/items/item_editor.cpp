@@ -1,0 +1,534 @@
+#include "windows/items/item_editor.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/foundation/token_stream.h"
+#include "core/items/item_names.h"
+#include "core/items/item_ops.h"
+#include "core/items/item_txt.h"
+#include "windows/items/form3.h"
+#include "windows/kit/pointer.h"
+#include "core/troops/troop_ops.h"
+
+namespace ostrel {
+
+namespace {
+
+std::string upperHex(std::uint32_t n) {
+    static const char* const digits = "0123456789ABCDEF";
+    std::string out;
+    do {
+        out.insert(out.begin(), digits[n & 0xF]);
+        n >>= 4;
+    } while (n != 0);
+    return out;
+}
+
+} // namespace
+
+ItemEditor::ItemEditor(Form3& form, EditorServices& services) : form_(form), services_(services) {
+    connectControls();
+}
+
+void ItemEditor::connectControls() {
+    Form3& f = form_;
+    connect(f.itmTypeList, &QListWidget::currentRowChanged, this, [this](int) { itmTypeList_Click(); });
+    connect(f.itmlist, &QListWidget::currentRowChanged, this, [this](int) { itmlist_Click(); });
+    connect(f.txtItemFilter, &QLineEdit::textChanged, this, [this] { txtItemFilter_Change(); });
+    connect(f.TabStrip2, &QTabBar::currentChanged, this, [this](int i) { TabStrip2_Click(i + 1); });
+
+    struct TextField {
+        QLineEdit* box;
+        std::string ItemRecord::*field;
+        const char* procedure;
+    };
+    const TextField texts[] = {{f.Tdbnm, &ItemRecord::id, "Tdbnm_Change"},
+                               {f.Tdisnm, &ItemRecord::name, "Tdisnm_Change"},
+                               {f.Ttexnm, &ItemRecord::textureName, "Ttexnm_Change"},
+                               {f.Tweight, &ItemRecord::weight, "Tweight_Change"},
+                               {f.Titmtype, &ItemRecord::flags, "Titmtype_Change"},
+                               {f.TAtt_act, &ItemRecord::attackActions, "TAtt_act_Change"}};
+    for (const auto& t : texts)
+        connect(t.box, &QLineEdit::textChanged, this,
+                [this, t] { textChanged(t.box, t.field, t.procedure); });
+
+    struct NumberField {
+        QLineEdit* box;
+        std::int32_t ItemRecord::*field;
+        const char* procedure;
+    };
+    const NumberField numbers[] = {{f.Tprice, &ItemRecord::price, "Tprice_Change"},
+                                   {f.Tabundance, &ItemRecord::abundance, "Tabundance_Change"},
+                                   {f.THead, &ItemRecord::headArmor, "THead_Change"},
+                                   {f.TBody, &ItemRecord::bodyArmor, "TBody_Change"},
+                                   {f.TLeg, &ItemRecord::legArmor, "TLeg_Change"},
+                                   {f.Treq, &ItemRecord::requirement, "Treq_Change"},
+                                   {f.Thp, &ItemRecord::hitPoints, "Thp_Change"},
+                                   {f.TSPD, &ItemRecord::speedRating, "TSPD_Change"},
+                                   {f.TMissle, &ItemRecord::missileSpeed, "TMissle_Change"},
+                                   {f.TRange, &ItemRecord::weaponRange, "TRange_Change"},
+                                   {f.Tammo, &ItemRecord::maxAmmo, "Tammo_Change"},
+                                   {f.Tthrust, &ItemRecord::thrustDamage, "Tthrust_Change"},
+                                   {f.Tswing, &ItemRecord::swingDamage, "Tswing_Change"}};
+    for (const auto& n : numbers)
+        connect(n.box, &QLineEdit::textChanged, this,
+                [this, n] { numberChanged(n.box, n.field, n.procedure); });
+
+    // The boxes' own clicks only: a value set by a refresh is not a click (the refresh guards
+    // stay for anything that sets a box while the boxes are being refreshed).
+    for (int k = 0; k < 64; ++k) {
+        connect(f.TypChk[static_cast<std::size_t>(k)], &QCheckBox::clicked, this, [this, k] { TypChk_Click(k); });
+        connect(f.AttChk[static_cast<std::size_t>(k)], &QCheckBox::clicked, this, [this, k] { AttChk_Click(k); });
+        connect(f.chkPrefix[static_cast<std::size_t>(k)], &QCheckBox::clicked, this,
+                [this, k] { chkPrefix_Click(k); });
+    }
+    for (int i = 1; i < 16; ++i) {
+        connect(f.Tmdlnm[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this, i] { Tmdlnm_Change(i); });
+        connect(f.Tmdlb[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this, i] { Tmdlb_Change(i); });
+    }
+    // The mesh count is taken when the user clicks into its box (and when the box is left
+    // or Enter pressed), not while typing.
+    f.T_mdl->installEventFilter(this);
+    connect(f.T_mdl, &QLineEdit::editingFinished, this, [this] { T_mdl_Click(); });
+    for (int i = 0; i < 3; ++i)
+        connect(f.cmdCopyItem[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdCopyItem_Click(i); });
+}
+
+bool ItemEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_.T_mdl && event->type() == QEvent::MouseButtonPress) T_mdl_Click();
+    return QObject::eventFilter(watched, event);
+}
+
+void ItemEditor::report(const char* procedure, int number, const std::string& description) {
+    foundation::logErr(services_.reporter(), "Form3", procedure, number, description);
+}
+
+std::int32_t ItemEditor::gItemIndex() const {
+    return services_.session().items.gItemIndex;
+}
+
+void ItemEditor::formLoad() {
+    try {
+        form_.Form_Load([this](const std::string& section, const std::string& key, const std::string& dflt) {
+            return services_.languageText(section, key, dflt);
+        });
+    } catch (const std::exception& e) {
+        report("Form_Load", 51, e.what());
+    }
+}
+
+void ItemEditor::troopsLoaded() {
+    const EditorSession& s = services_.session();
+    QStringList lines;
+    lines.reserve(std::max(0, s.items.gItemCount));
+    for (int i = 0; i < s.items.gItemCount && i < static_cast<int>(s.items.gItems.size()); ++i)
+        lines << Qs(ItemListLine(s.items.gItems[static_cast<std::size_t>(i)], i));
+    {
+        const QSignalBlocker blockFilter(form_.txtItemFilter);
+        form_.txtItemFilter->clear();
+    }
+    FillList(form_.itmlist, lines);
+    gItemTypeShowMode = 0;
+    listFiltered_ = false;
+    form_.showEditFrame(1);
+}
+
+void ItemEditor::edited(const Edit& edit) {
+    if (edit.table != TableKind::Items) return;
+    // addEditFlag: only an item that became edited changes the caption.
+    const auto* before = std::get_if<ItemRecord>(&edit.before);
+    const auto* after = std::get_if<ItemRecord>(&edit.after);
+    if (edit.appended || !before || !after || before->edited || !after->edited) return;
+    form_.setWindowTitle(Qs(services_.message(9) + " *" + std::to_string(services_.session().gItemEditCount)));
+    form_.labEdit->setText(Qs(services_.message(36)));
+}
+
+// ---- the item list --------------------------------------------------------------------------
+
+void ItemEditor::showItemListByType() {
+    const ItemTable& table = services_.session().items;
+    const int row = form_.itmTypeList->currentRow();
+    const int type = row > 0 ? row : 0;
+    const std::string filter = Ss(form_.txtItemFilter->text());
+    const std::vector<std::int32_t> numbers = ItemsOfType(table, type, filter);
+    QStringList lines;
+    lines.reserve(static_cast<int>(numbers.size()));
+    for (std::int32_t n : numbers)
+        lines << Qs(ItemEntryText(table.gItems[static_cast<std::size_t>(n)], n));
+    listFiltered_ = true;
+    FillList(form_.itmlist, lines);
+}
+
+void ItemEditor::itmTypeList_Click() {
+    const int row = form_.itmTypeList->currentRow();
+    if (row < 0 || services_.session().items.gItemCount < 0) return;
+    const BusyPointer pointer;
+    try {
+        gItemTypeShowMode = row > 0 ? 1 : 0;
+        showItemListByType();
+    } catch (const std::exception& e) {
+        report("itmTypeList_Click", 51, e.what());
+    }
+}
+
+void ItemEditor::txtItemFilter_Change() {
+    if (services_.session().items.gItemCount < 0) return;
+    try {
+        showItemListByType();
+    } catch (const std::exception& e) {
+        report("txtItemFilter_Change", 51, e.what());
+    }
+}
+
+std::int32_t ItemEditor::computeListID() const {
+    const QListWidgetItem* line = form_.itmlist->currentItem();
+    if (!line || form_.itmlist->currentRow() < 0) return -1;
+    // Every item in number order: the line's position is the item number. Any filtered list
+    // leads each line with its item's number.
+    if (gItemTypeShowMode == 0 && !listFiltered_) return form_.itmlist->currentRow();
+    return ItemNumberOfLine(Ss(line->text()));
+}
+
+void ItemEditor::itmlist_Click() {
+    const std::int32_t index = computeListID();
+    const ItemTable& table = services_.session().items;
+    if (index < 0 || index >= table.gItemCount || static_cast<std::size_t>(index) >= table.gItems.size()) return;
+    const BusyPointer pointer;
+    try {
+        showItem(index);
+    } catch (const std::exception& e) {
+        report("itmlist_Click", 51, e.what());
+    }
+}
+
+void ItemEditor::showItem(std::int32_t index) {
+    EditorSession& s = services_.session();
+    s.items.gItemIndex = index;
+    const ItemRecord& it = s.items.gItems[static_cast<std::size_t>(index)];
+    Form3& f = form_;
+    struct Filling {
+        explicit Filling(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Filling() { flag_ = false; }
+        bool& flag_;
+    } filling(filling_);
+
+    f.Id_hex->setText(Qs("id:" + upperHex(static_cast<std::uint32_t>(index))));
+    f.Tdbnm->setText(Qs(it.id));
+    f.Tdisnm->setText(Qs(it.name));
+    f.Ttexnm->setText(Qs(it.textureName));
+    // Meshes: a pair whose slot has no name keeps the text it had.
+    f.T_mdl->setText(QString::number(it.meshCount));
+    for (int i = 1; i < 16; ++i) {
+        const std::string& name = it.meshNames[static_cast<std::size_t>(i - 1)];
+        if (name.empty()) continue;
+        f.Tmdlnm[static_cast<std::size_t>(i)]->setText(Qs(name));
+        f.Tmdlb[static_cast<std::size_t>(i)]->setText(Qs(it.meshFlags[static_cast<std::size_t>(i - 1)]));
+    }
+    f.Titmtype->setText(Qs(it.flags));
+    RefTyChks();
+    f.TAtt_act->setText(Qs(it.attackActions));
+    RefAtChks();
+    f.txtPrefix->setText(Qs(it.prefixMask));
+    RefPrefixChks();
+    const int code = ItemTypeCode(it.flags);
+    // A code above the last option selects the hidden option 0, so no visible one is chosen.
+    f.typeopt[static_cast<std::size_t>(code < static_cast<int>(f.typeopt.size()) ? code : 0)]->setChecked(true);
+
+    f.Tprice->setText(QString::number(it.price));
+    f.Tweight->setText(Qs(it.weight));
+    f.Tabundance->setText(QString::number(it.abundance));
+    f.THead->setText(QString::number(it.headArmor));
+    f.TBody->setText(QString::number(it.bodyArmor));
+    f.TLeg->setText(QString::number(it.legArmor));
+    f.Treq->setText(QString::number(it.requirement));
+    f.Thp->setText(QString::number(it.hitPoints));
+    f.TSPD->setText(QString::number(it.speedRating));
+    f.TMissle->setText(QString::number(it.missileSpeed));
+    f.TRange->setText(QString::number(it.weaponRange));
+    f.Tammo->setText(QString::number(it.maxAmmo));
+    f.Tthrust->setText(QString::number(it.thrustDamage));
+    f.Tswing->setText(QString::number(it.swingDamage));
+
+    // The damage labels carry the kind; their words follow the language.
+    const std::string blunt = services_.languageText("Form3_Texts", "Blunt", "钝");
+    auto damage = [&](const char* key, const char* dflt, std::int32_t v) {
+        return DamageLabel(services_.languageText("Form3", key, dflt), v, blunt);
+    };
+    f.LabThrustDamage->setText(Qs(damage("LabThrustDamage", "刺伤害", it.thrustDamage)));
+    f.LabSwingDamage->setText(Qs(damage("LabSwingDamage", "挥伤害", it.swingDamage)));
+    f.labItemCsvName->setText(Qs(std::to_string(index) + " " + it.dispName));
+    f.labEdit->setText(it.edited ? Qs(services_.message(36)) : QString());
+    f.txtItemTxtID->setText(Qs(getTXTID(4, index)));
+    services_.SetStatusText("Item:" + std::to_string(index) + " " + it.dispName);
+    services_.ShowHexId(std::to_string(index));
+}
+
+// ---- base fields ----------------------------------------------------------------------------
+
+void ItemEditor::textChanged(QLineEdit* box, std::string ItemRecord::*field, const char* procedure) {
+    if (filling_ || gItemIndex() < 0) return;
+    try {
+        const std::string text = Ss(box->text());
+        if (field == &ItemRecord::weight && text != services_.session().items.gItems[static_cast<std::size_t>(gItemIndex())].weight &&
+            !IsWeightNumber(text)) {
+            // The writer writes the weight with six decimals: a text that is not a number is
+            // refused here, so the file never meets it.
+            report(procedure, foundation::err::TypeMismatch,
+                   "item " + std::to_string(gItemIndex()) + ": weight \"" + text +
+                       "\" is not a number; the weight keeps its value");
+            return;
+        }
+        services_.session().editItem(gItemIndex(), Ss(box->objectName()), [&](ItemRecord& it) {
+            if (it.*field == text) return false;
+            it.*field = text;
+            return true;
+        });
+    } catch (const std::exception& e) {
+        report(procedure, 51, e.what());
+    }
+}
+
+void ItemEditor::numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure) {
+    if (filling_ || gItemIndex() < 0) return;
+    try {
+        const std::string text = Ss(box->text());
+        const double typed = foundation::LeadingNumber(text);
+        const std::int32_t current = services_.session().items.gItems[static_cast<std::size_t>(gItemIndex())].*field;
+        if (typed == static_cast<double>(current)) return;
+        const auto value = NumericBoxValue(text);
+        if (!value) {
+            report(procedure, foundation::err::Overflow,
+                   "item " + std::to_string(gItemIndex()) + ": " + Ss(box->objectName()) + " \"" + text +
+                       "\" is outside the signed 32-bit range; the field keeps " + std::to_string(current));
+            return;
+        }
+        services_.session().editItem(gItemIndex(), Ss(box->objectName()), [&](ItemRecord& it) {
+            it.*field = *value;
+            return true;
+        });
+    } catch (const std::exception& e) {
+        report(procedure, 51, e.what());
+    }
+}
+
+void ItemEditor::TabStrip2_Click(int tab) {
+    try {
+        if (tab == form_.edittabsFrame || tab < 1 || tab > 5) return;
+        form_.showEditFrame(tab);
+    } catch (const std::exception& e) {
+        report("TabStrip2_Click", 51, e.what());
+    }
+}
+
+// ---- type flags, attack actions, prefix limits -----------------------------------------------
+
+void ItemEditor::RefTyChks() {
+    try {
+        const auto bits = WordBits(Ss(form_.Titmtype->text()));
+        typChkInRef = true;
+        for (int k = 0; k < 64; ++k)
+            form_.TypChk[static_cast<std::size_t>(k)]->setChecked(bits[static_cast<std::size_t>(k)]);
+        typChkInRef = false;
+    } catch (const std::exception& e) {
+        typChkInRef = false;
+        report("RefTyChks", 51, e.what());
+    }
+}
+
+void ItemEditor::RefAtChks() {
+    try {
+        const auto bits = WordBits(Ss(form_.TAtt_act->text()));
+        attChkInRef = true;
+        for (int k = 0; k < 64; ++k)
+            form_.AttChk[static_cast<std::size_t>(k)]->setChecked(bits[static_cast<std::size_t>(k)]);
+        attChkInRef = false;
+    } catch (const std::exception& e) {
+        attChkInRef = false;
+        report("RefAtChks", 51, e.what());
+    }
+}
+
+void ItemEditor::RefPrefixChks() {
+    if (prefixChkInRef) return;
+    try {
+        const auto bits = WordBits(Ss(form_.txtPrefix->text()));
+        prefixChkInRef = true;
+        for (int k = 0; k < 64; ++k)
+            form_.chkPrefix[static_cast<std::size_t>(k)]->setChecked(bits[static_cast<std::size_t>(k)]);
+        prefixChkInRef = false;
+    } catch (const std::exception& e) {
+        prefixChkInRef = false;
+        report("RefPrefixChks", 51, e.what());
+    }
+}
+
+void ItemEditor::TypChk_Click(int) {
+    if (typChkInRef) return;
+    try {
+        std::array<bool, 64> bits{};
+        for (int k = 0; k < 64; ++k)
+            bits[static_cast<std::size_t>(k)] = form_.TypChk[static_cast<std::size_t>(k)]->isChecked();
+        form_.Titmtype->setText(Qs(WordFromBits(bits))); // its change handler stores the word
+    } catch (const std::exception& e) {
+        report("TypChk_Click", 51, e.what());
+    }
+}
+
+void ItemEditor::AttChk_Click(int) {
+    if (attChkInRef) return;
+    try {
+        std::array<bool, 64> bits{};
+        for (int k = 0; k < 64; ++k)
+            bits[static_cast<std::size_t>(k)] = form_.AttChk[static_cast<std::size_t>(k)]->isChecked();
+        form_.TAtt_act->setText(Qs(WordFromBits(bits)));
+    } catch (const std::exception& e) {
+        report("AttChk_Click", 51, e.what());
+    }
+}
+
+void ItemEditor::chkPrefix_Click(int k) {
+    PanelLabels& labels = services_.session().labels;
+    if (prefixChkInRef) {
+        labels.SetDebugMessage("waiting");
+        return;
+    }
+    if (form_.itmlist->selectedItems().isEmpty() || form_.itmlist->currentRow() < 0 || gItemIndex() < 0) {
+        labels.SetDebugMessage("Please Select Item First!");
+        return;
+    }
+    try {
+        labels.SetDebugMessage("edit...");
+        prefixChkInRef = true;
+        const std::string word = FlipWordBit(Ss(form_.txtPrefix->text()), k);
+        form_.txtPrefix->setText(Qs(word));
+        // The prefix mask is stored without marking the item edited.
+        services_.session().editItem(
+            gItemIndex(), "prefixMask",
+            [&](ItemRecord& it) {
+                if (it.prefixMask == word) return false;
+                it.prefixMask = word;
+                return true;
+            },
+            EditorSession::Mark::No);
+        prefixChkInRef = false;
+        labels.SetDebugMessage("edit ok.");
+    } catch (const std::exception& e) {
+        prefixChkInRef = false;
+        report("chkPrefix_Click", 51, e.what());
+    }
+}
+
+// ---- meshes -----------------------------------------------------------------------------------
+
+void ItemEditor::Tmdlnm_Change(int i) {
+    if (filling_ || gItemIndex() < 0 || i < 1 || i > 15) return;
+    try {
+        const std::string text = Ss(form_.Tmdlnm[static_cast<std::size_t>(i)]->text());
+        services_.session().editItem(gItemIndex(), "meshNames(" + std::to_string(i - 1) + ")", [&](ItemRecord& it) {
+            std::string& slot = it.meshNames[static_cast<std::size_t>(i - 1)];
+            if (slot == text) return false;
+            slot = text;
+            return true;
+        });
+    } catch (const std::exception& e) {
+        report("Tmdlnm_Change", 51, e.what());
+    }
+}
+
+void ItemEditor::Tmdlb_Change(int i) {
+    if (filling_ || gItemIndex() < 0 || i < 1 || i > 15) return;
+    try {
+        const std::string text = Ss(form_.Tmdlb[static_cast<std::size_t>(i)]->text());
+        services_.session().editItem(gItemIndex(), "meshFlags(" + std::to_string(i - 1) + ")", [&](ItemRecord& it) {
+            std::string& slot = it.meshFlags[static_cast<std::size_t>(i - 1)];
+            if (slot == text) return false;
+            slot = text;
+            return true;
+        });
+    } catch (const std::exception& e) {
+        report("Tmdlb_Change", 51, e.what());
+    }
+}
+
+void ItemEditor::T_mdl_Click() {
+    if (filling_ || gItemIndex() < 0) return;
+    try {
+        const std::string text = Ss(form_.T_mdl->text());
+        const auto count = MeshCountValue(text);
+        const ItemRecord& it = services_.session().items.gItems[static_cast<std::size_t>(gItemIndex())];
+        // A click into the box as it was filled changes nothing, whatever the file held.
+        const auto typed = foundation::IntegerToken16(text);
+        if (typed && *typed == it.meshCount) return;
+        if (!count) {
+            // The record has 16 mesh slots; the writer writes meshCount of them.
+            report("T_mdl_Click", foundation::err::SubscriptOutOfRange,
+                   "item " + std::to_string(gItemIndex()) + " (" + it.id + "): mesh count \"" + text +
+                       "\" is not 0 to 16; the count stays " + std::to_string(it.meshCount));
+            return;
+        }
+        services_.session().editItem(
+            gItemIndex(), "meshCount",
+            [&](ItemRecord& r) {
+                if (r.meshCount == *count) return false;
+                r.meshCount = *count;
+                return true;
+            },
+            EditorSession::Mark::No);
+    } catch (const std::exception& e) {
+        report("T_mdl_Click", 51, e.what());
+    }
+}
+
+// ---- new items ----------------------------------------------------------------------------------
+
+void ItemEditor::cmdCopyItem_Click(int index) {
+    EditorSession& s = services_.session();
+    const std::int32_t shown = gItemIndex();
+    if (shown < 0 || shown >= s.items.gItemCount || index < 0 || index > 2) return;
+    const BusyPointer pointer;
+    try {
+        const ItemRecord source = s.items.gItems[static_cast<std::size_t>(shown)];
+        if (index == 1) {
+            const std::string text = ItemEntryText(source, ItemEditionOf(s.items.gItemHeader));
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            clipboard->clear();
+            clipboard->setText(Qs(text));
+            return;
+        }
+        const int copies = index == 0 ? 1 : 32;
+        int made = 0;
+        for (int n = 1; n <= copies; ++n) {
+            if (ItemRoomLeft(s.items) <= 0) {
+                report("cmdCopyItem_Click", foundation::err::SubscriptOutOfRange,
+                       "the item table holds " + std::to_string(kMaxItems) + " items, the most an item number can be");
+                break;
+            }
+            s.appendItem(NewItemCopy(source, index == 0 ? std::string() : std::to_string(n)),
+                         index == 0 ? "copy as new item" : "copy as new item x32");
+            ++made;
+        }
+        if (made > 0) {
+            s.labels.SetDebugMessage(services_.languageText("Form3_Messages", "rememberToSave", "别忘记保存"));
+            if (index == 2) {
+                const QSignalBlocker block(form_.itmTypeList);
+                const QSignalBlocker blockFilter(form_.txtItemFilter);
+                form_.itmTypeList->setCurrentRow(0);
+                form_.txtItemFilter->clear();
+                gItemTypeShowMode = 0;
+            }
+            if (form_.itmTypeList->currentRow() >= 0 || listFiltered_ || index == 2) showItemListByType();
+            emit itemsAppended();
+        }
+    } catch (const std::exception& e) {
+        report("cmdCopyItem_Click", 51, e.what());
+    }
+}
+
+} // namespace ostrel

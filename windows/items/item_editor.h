@@ -1,0 +1,81 @@
+#pragma once
+// The item editor's controller: connects Form3's controls to the item table through the
+// session's edit path and keeps the window's state (type filter, refresh guards). Form3 only
+// creates and holds the controls.
+
+#include <QObject>
+
+#include <cstdint>
+#include <string>
+
+#include "core/session/edits.h"
+#include "windows/kit/editor_services.h"
+
+class QLineEdit;
+
+namespace ostrel {
+
+class Form3;
+
+class ItemEditor final : public QObject {
+    Q_OBJECT
+  public:
+    ItemEditor(Form3& form, EditorServices& services);
+
+    // The window's load: the captions of the check box tabs.
+    void formLoad();
+    // Open step after the troops: itmlist holds every item (line i is item i), tab 1 shown.
+    void troopsLoaded();
+    // After a change through the edit path: the edit mark and the caption's count.
+    void edited(const Edit& edit);
+
+    // --- handlers (the controls' signals call them; tests may call them directly) --------
+    void itmTypeList_Click();
+    // The filter box: refills itmlist by the type choice and the typed text.
+    void txtItemFilter_Change();
+    void itmlist_Click();
+    void TabStrip2_Click(int tab);
+    void TypChk_Click(int k);
+    void AttChk_Click(int k);
+    void chkPrefix_Click(int k);
+    void RefTyChks();
+    void RefAtChks();
+    void RefPrefixChks();
+    void Tmdlnm_Change(int i);
+    void Tmdlb_Change(int i);
+    void T_mdl_Click();
+    void cmdCopyItem_Click(int index);
+
+    // The item behind itmlist's selected line (computeListID), or -1.
+    std::int32_t computeListID() const;
+    std::int32_t gItemIndex() const;
+
+    // --- window state -----------------------------------------------------------------
+    int gItemTypeShowMode = 0; // 0: every item, line i is item i
+    bool typChkInRef = false;
+    bool attChkInRef = false;
+    bool prefixChkInRef = false;
+
+  signals:
+    // New items were appended to the table (the troop editor's item picker follows).
+    void itemsAppended();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void connectControls();
+    // Fills itmlist with the items of the selected type (all when none) narrowed by the filter.
+    void showItemListByType();
+    void showItem(std::int32_t index);
+    void textChanged(QLineEdit* box, std::string ItemRecord::*field, const char* procedure);
+    void numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure);
+    void report(const char* procedure, int number, const std::string& description);
+
+    Form3& form_;
+    EditorServices& services_;
+    bool filling_ = false;  // the boxes are being set from the item shown
+    bool listFiltered_ = false; // itmlist holds the entry texts of a type choice or filter
+};
+
+} // namespace ostrel

@@ -1,0 +1,85 @@
+#include "windows/kit/qt_dialogs.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ui_common {
+
+namespace {
+
+QString fromUtf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The programs' texts end lines with CR LF; the toolkit wants LF.
+QString shown(const std::string& text) {
+    return fromUtf8(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+QString titleOf(const std::string& title) {
+    return title.empty() ? QApplication::applicationDisplayName() : fromUtf8(title);
+}
+
+QWidget* parentWindow() {
+    return QApplication::activeWindow();
+}
+
+// A dialog is answered with the normal arrow even while a long command shows the hourglass;
+// the hourglass comes back when the dialog closes.
+class ArrowWhileAsking {
+  public:
+    ArrowWhileAsking() : busy_(QApplication::overrideCursor() != nullptr) {
+        if (busy_) QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    ~ArrowWhileAsking() {
+        if (busy_ && QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    }
+    ArrowWhileAsking(const ArrowWhileAsking&) = delete;
+    ArrowWhileAsking& operator=(const ArrowWhileAsking&) = delete;
+
+  private:
+    bool busy_;
+};
+
+} // namespace
+
+void QtDialogs::messageBox(const std::string& text, const std::string& title) {
+    const ArrowWhileAsking arrow;
+    QMessageBox box(QMessageBox::NoIcon, titleOf(title), shown(text), QMessageBox::Ok, parentWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool QtDialogs::askOkCancel(const std::string& text, const std::string& title) {
+    const ArrowWhileAsking arrow;
+    QMessageBox box(QMessageBox::Question, titleOf(title), shown(text), QMessageBox::Ok | QMessageBox::Cancel,
+                    parentWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
+std::string QtDialogs::openFile(const std::string& title, const std::string& startFolder,
+                                const std::string& filter) {
+    const ArrowWhileAsking arrow;
+    const QString chosen = QFileDialog::getOpenFileName(owner_ ? owner_.data() : parentWindow(), fromUtf8(title),
+                                                        fromUtf8(startFolder), fromUtf8(filter));
+    return chosen.toUtf8().toStdString();
+}
+
+void QtDialogs::endProgram() {
+    ended_ = true;
+    if (end_ == End::LeaveEventLoop) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    std::fflush(nullptr);
+    std::quick_exit(0);
+}
+
+} // namespace ui_common

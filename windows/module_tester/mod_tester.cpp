@@ -1,0 +1,260 @@
+#include "windows/module_tester/mod_tester.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/foundation/text.h"
+#include "core/foundation/token_stream.h"
+#include "core/items/item_txt.h"
+#include "core/module_tester/batch.h"
+#include "core/module_tester/patches.h"
+#include "windows/module_tester/mod_tester_form.h"
+#include "windows/kit/pointer.h"
+#include "core/troops/troop_txt.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr const char* kMessages = "ModTesterForm_Messages";
+
+std::string Str(const QString& s) {
+    return s.toStdString();
+}
+
+// A whole decimal number (blanks around it allowed); nullopt for anything else.
+std::optional<double> NumberBox(const std::string& text) {
+    const std::string t(foundation::TrimBlanks(text));
+    if (t.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+ModTester::ModTester(ModTesterForm& form, EditorServices& services)
+    : form_(form), services_(services), systemRandom_(std::make_unique<foundation::SystemRandom>()),
+      random_(systemRandom_.get()) {
+    connect(form_.cmdBatchModify, &QPushButton::clicked, this, [this] { cmdBatchModify_Click(); });
+    connect(form_.cmdPowerNPC, &QPushButton::clicked, this, [this] { cmdPowerNPC_Click(); });
+    connect(form_.cmdMoreHorse, &QPushButton::clicked, this, [this] { cmdMoreHorse_Click(); });
+    connect(form_.cmdMoreP, &QPushButton::clicked, this, [this] { cmdMoreP_Click(); });
+    connect(form_.cmdWeakeningFood, &QPushButton::clicked, this, [this] { cmdWeakeningFood_Click(); });
+    connect(form_.cmdBT1, &QPushButton::clicked, this, [this] { cmdBT1_Click(); });
+    connect(form_.cmdQuickCenterImprove, &QPushButton::clicked, this, [this] { cmdQuickCenterImprove_Click(); });
+    for (int i = 0; i < 2; ++i)
+        connect(form_.cmdPartyCompanionLimit[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdPartyCompanionLimit_Click(i); });
+    for (int i = 0; i < 4; ++i)
+        connect(form_.txtPartyCompanionLimit[static_cast<std::size_t>(i)], &QLineEdit::textEdited, this,
+                [this, i] { txtPartyCompanionLimit_Change(i); });
+}
+
+ModTester::~ModTester() = default;
+
+void ModTester::formLoad() {
+    form_.Form_Load();
+}
+
+std::string ModTester::text(const char* key, const char* dflt) {
+    return services_.languageText(kMessages, key, dflt);
+}
+
+bool ModTester::ask(const std::string& question) {
+    return services_.dialogs().askOkCancel(question, services_.msgTitle());
+}
+
+void ModTester::notice(const std::string& message) {
+    services_.dialogs().messageBox(message, services_.msgTitle());
+}
+
+void ModTester::offerToSave(bool items) {
+    if (!ask(text("saveNow", "是否立即保存刚才的修改？"))) return;
+    EditorSession& s = services_.session();
+    const BusyPointer busy;
+    if (items)
+        saveItemfile(s.items, s.env(), "item_kinds1.txt");
+    else
+        saveTroopFile(s.troops, s.env(), "troops.txt");
+}
+
+// ---- troops and parties -------------------------------------------------------------------
+
+void ModTester::cmdBatchModify_Click() {
+    constexpr const char* procedure = "cmdBatchModify_Click";
+    EditorSession& s = services_.session();
+    const std::string type = Str(form_.ComboBatchType->currentText());
+    if (type == "----") return;
+    if (type.empty()) {
+        notice(text("chooseFirst", "请先选择!"));
+        return;
+    }
+    if (!ask(text("batchAsk", "你确认要“批量修改兵种的属性”吗？”") + "\r\n" +
+             text("batchNote", "注：将修改全部兵种的该属性！")))
+        return;
+    auto number = [&](const QLineEdit* box) -> std::optional<std::int32_t> {
+        const auto v = foundation::IntegerToken(Str(box->text()));
+        if (!v)
+            logErr(s.reporter, kModTesterModule, procedure, foundation::err::Overflow,
+                   std::string(foundation::ErrorDescription(foundation::err::Overflow)) + " (" + Str(box->text()) +
+                       ")");
+        return v;
+    };
+    const auto batchVal = number(form_.txtBatchVal);
+    if (!batchVal) return;
+    if (*batchVal < 1 || *batchVal > 500) {
+        notice(text("factorRange", "设置的值不在有效范围(0,500)内!"));
+        return;
+    }
+    const auto min = number(form_.txtBatchLimit[0]);
+    if (!min) return;
+    if (*min == 0) {
+        notice(text("minRange", "设置的Min值不在有效范围内!"));
+        return;
+    }
+    const auto max = number(form_.txtBatchLimit[1]);
+    if (!max) return;
+    if (*max == 0) {
+        notice(text("maxRange", "设置的Max值不在有效范围内!"));
+        return;
+    }
+    const BusyPointer busy;
+    BatchModify(s, type, *batchVal, *min, *max);
+}
+
+void ModTester::cmdPowerNPC_Click() {
+    EditorSession& s = services_.session();
+    const BusyPointer busy;
+    PowerNpcOptions options;
+    options.withPlayerItems = form_.Chk4PowerNPC[0]->isChecked();
+    options.strengthen = form_.Chk4PowerNPC[1]->isChecked();
+    options.onlyNPC = form_.chkOnlyNPC->isChecked();
+    options.key = Str(form_.txtPowerNpcKey->text());
+    const std::int32_t count = PowerNpc(s, options, *random_);
+    s.labels.SetDebugMessage("Total:" + std::to_string(count));
+}
+
+void ModTester::cmdMoreHorse_Click() {
+    if (!ask(text("horseAsk", "你确认要“尽可能让各个兵种都至少有一匹马”吗？"))) return;
+    {
+        const BusyPointer busy;
+        MoreHorse(services_.session());
+    }
+    services_.SetStatusText(text("horseDone", "尽可能让各个兵种都至少有一匹马,OK."));
+    offerToSave(false);
+}
+
+void ModTester::cmdMoreP_Click() {
+    EditorSession& s = services_.session();
+    const auto minF = NumberBox(Str(form_.txtMoreP[0]->text()));
+    const auto maxF = NumberBox(Str(form_.txtMoreP[1]->text()));
+    if (!minF || !maxF) {
+        logErr(s.reporter, kModTesterModule, "cmdMoreP_Click", foundation::err::TypeMismatch,
+               std::string(foundation::ErrorDescription(foundation::err::TypeMismatch)) + " (" +
+                   Str(form_.txtMoreP[minF ? 1 : 0]->text()) + ")");
+        return;
+    }
+    if (*minF < 0 || *maxF < 0) {
+        notice(text("factorCheck", "请检查部队成员放大倍数的设置！"));
+        form_.txtMoreP[0]->setFocus();
+        return;
+    }
+    const BusyPointer busy;
+    if (!ask(text("partyAsk", "你确认要大幅度增加各个部队的成员数量吗？如果继续，将放大") +
+             foundation::NumberText(*minF) + "-" + foundation::NumberText(*maxF) + text("partyAskEnd", "倍。")))
+        return;
+    WriteScaledPartyTemplates(s, *minF, *maxF);
+}
+
+// ---- items and patches --------------------------------------------------------------------
+
+void ModTester::cmdWeakeningFood_Click() {
+    if (!ask(text("foodAsk", "你确认要“弱化食物”吗？如果继续，将对各种食物“重量减轻到10分之1,数量增加10倍.”")))
+        return;
+    bool completed = true;
+    WeakenFood(services_.session(), &completed);
+    if (completed) offerToSave(true);
+}
+
+void ModTester::cmdBT1_Click() {
+    if (!ask(text("ammoAsk", "你确认要“让弓箭、弩箭和子弹的数量增加10倍”吗？"))) return;
+    bool completed = true;
+    MoreAmmo(services_.session(), &completed);
+    if (!completed) return;
+    services_.SetStatusText(text("ammoDone", "弓箭、弩箭和子弹的数量增加10倍,OK."));
+    offerToSave(true);
+}
+
+void ModTester::cmdQuickCenterImprove_Click() {
+    if (!ask(text("centreAsk", "你确认要“加快建设”吗？”") + "\r\n" +
+             text("centreNote", "注：目前只确保对该部分的代码和v1.0.11的Native版一样的时候有效！")))
+        return;
+    EditorSession& s = services_.session();
+    const BusyPointer busy;
+    const auto differs = [this] {
+        return services_.dialogs().askOkCancel(text("differs", "和Native版的不一样，替换吗？") + "\r\n" +
+                                                   text("differsOk", "(点击[OK]将替换)"),
+                                               text("differsTitle", "提示"));
+    };
+    switch (PatchCenterImproveFile(s, differs)) {
+    case PatchOutcome::Patched:
+        s.labels.SetDebugMessage(text("done", "处理完毕"));
+        break;
+    case PatchOutcome::NotFound:
+        notice(text("nothingChanged", "没有做任何修改!"));
+        break;
+    case PatchOutcome::Cancelled:
+    case PatchOutcome::Refused:
+        break;
+    }
+}
+
+void ModTester::txtPartyCompanionLimit_Change(int index) {
+    QLineEdit* box = form_.txtPartyCompanionLimit[static_cast<std::size_t>(index)];
+    const double v = foundation::LeadingNumber(Str(box->text()));
+    if (!(v > 0)) notice(text("positive", "必须是正整数!"));
+    const QString shown = Qs(foundation::NumberText(v));
+    if (box->text() != shown) box->setText(shown);
+}
+
+void ModTester::cmdPartyCompanionLimit_Click(int index) {
+    const std::string note = text("limitNote", "注：为了保障安全，目前只在该部分的代码等同于Native的时候才做替换。");
+    if (!ask(text("limitAsk", "你确认要“尝试调整部队上限”吗？”") + "\r\n" + note)) return;
+    EditorSession& s = services_.session();
+    const std::string path = s.workspace.ModPath + "scripts.txt";
+    if (!FileExists(path)) {
+        const std::string miss = text("missFile", "Miss file:") + " " + path;
+        notice(miss);
+        services_.SetInformText(miss);
+        return;
+    }
+    std::array<std::string, 4> boxes;
+    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = Str(form_.txtPartyCompanionLimit[i]->text());
+    const auto differs = [this] {
+        return services_.dialogs().askOkCancel(text("differs", "和Native版的不一样，替换吗？") + "\r\n" +
+                                                   text("differsOk", "(点击[OK]将替换)"),
+                                               text("differsTitle", "提示"));
+    };
+    switch (PatchPartyLimitFile(s, index, boxes, differs)) {
+    case PatchOutcome::Patched:
+        notice(text("replaced", "已经完成了替换！") + "\r\n" + note);
+        break;
+    case PatchOutcome::Cancelled:
+        break;
+    case PatchOutcome::NotFound:
+    case PatchOutcome::Refused:
+        notice(text("notFound", "未能找到对应的代码，操作取消！") + "\r\n" + note);
+        break;
+    }
+}
+
+} // namespace ostrel

@@ -1,0 +1,52 @@
+#pragma once
+// The module tester's controller: connects ModTesterForm's controls to the batch changes and
+// patches of core, asks its questions through the Dialogs seam and shows the results on the
+// control panel. ModTesterForm only creates and holds the controls.
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+#include "core/foundation/seams.h"
+#include "windows/kit/editor_services.h"
+
+namespace ostrel {
+
+class ModTesterForm;
+
+class ModTester final : public QObject {
+    Q_OBJECT
+  public:
+    ModTester(ModTesterForm& form, EditorServices& services);
+    ~ModTester() override;
+
+    // The window's load: the batch types of ComboBatchType.
+    void formLoad();
+    // The draws of "兵种批量强化换装" (tests fix them); the system's random source otherwise.
+    void setRandomSource(foundation::RandomSource& random) { random_ = &random; }
+
+    void cmdBatchModify_Click();
+    void cmdPowerNPC_Click();
+    void cmdMoreHorse_Click();
+    void cmdMoreP_Click();
+    void cmdWeakeningFood_Click();
+    void cmdBT1_Click();
+    void cmdQuickCenterImprove_Click();
+    void cmdPartyCompanionLimit_Click(int index);
+    void txtPartyCompanionLimit_Change(int index);
+
+  private:
+    // A text of the window's messages in the chosen language ([ModTesterForm_Messages]).
+    std::string text(const char* key, const char* dflt);
+    bool ask(const std::string& question);
+    void notice(const std::string& message);
+    void offerToSave(bool items);
+
+    ModTesterForm& form_;
+    EditorServices& services_;
+    std::unique_ptr<foundation::SystemRandom> systemRandom_;
+    foundation::RandomSource* random_ = nullptr;
+};
+
+} // namespace ostrel

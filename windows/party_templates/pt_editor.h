@@ -1,0 +1,83 @@
+#pragma once
+// The party template editor's controller: connects PTForm's controls to the party template
+// table, the dream team and the settings INI, and keeps the window's state. PTForm only
+// creates and holds the controls.
+
+#include <QObject>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+#include "core/session/edits.h"
+#include "windows/kit/editor_services.h"
+
+class QLineEdit;
+
+namespace ostrel {
+
+class PTForm;
+
+class PTEditor final : public QObject {
+    Q_OBJECT
+  public:
+    PTEditor(PTForm& form, EditorServices& services);
+
+    // The window's load: flags cleared, labEdit empty.
+    void formLoad();
+    // The member count boxes from the settings INI (start-up).
+    void loadSettings();
+    // Shows the session's dream team: its lines and count.
+    void showDreamTeam();
+    // Open steps: the template list emptied after the troops, filled after the templates; the
+    // troop picker filled with the troop list's lines.
+    void troopsLoaded();
+    void partyTemplatesLoaded();
+    void fillTroopsPicker(const QStringList& troopLines);
+
+    // --- handlers ------------------------------------------------------------------------
+    void ptlist_Click();
+    void troopsList_Click();
+    void cmdAddTroopAsMember_Click(int index);
+    void cmdRemoveTroop_Click();
+    void cmdFiltrate_Click(int index);
+    void TabStrip1_Click(int tab);
+    void cmdCopyForNewParty_Click();
+    void cmdSaveNewParty_Click();
+    void cmdDelNewParty_Click();
+    void cmdAddTrigger_Click();
+    void cmdJoinX_Click();
+    void Dream_del_Click();
+    void cmdClear_Click();
+    void cmdAddToGuardsman_Click();
+    void cmdInsertToPartyTemplate_Click();
+
+    // --- window state -----------------------------------------------------------------
+    bool gEditNewPartyFlag = false;
+    int gPartySortMode = 0;
+    bool ptBusy = false;
+    bool triggerBusy = false;
+
+  private:
+    // Change of trpsMin / trpsMax: a positive value is written back in shortest form and
+    // stored in the settings INI; anything else is refused with message 21 and the default.
+    void memberCountChanged(QLineEdit* box, const char* key, const char* fallback);
+    // Change of txtID / txtName: stored into the selected template when it differs.
+    void templateTextChanged(bool id);
+    // ptlist_Click's steps 3 to 7 for template i.
+    void showTemplate(int i);
+    // The troop number of the picker's line, as computeListID takes it in gPartySortMode.
+    int pickedTroop(int row) const;
+    std::vector<int> pickedTroops() const;
+    // A spawn trigger box: its value when above 0 (written back in shortest form and stored
+    // in the settings INI); otherwise message 21, the default put back, and nullopt.
+    bool acceptSpawnBox(QLineEdit* box, const char* key, const char* fallback);
+    void newPartyFrame(bool editing);
+    void report(const char* procedure, const std::exception& e);
+
+    PTForm& form_;
+    EditorServices& services_;
+    bool filling_ = false; // the boxes are being filled from a template
+};
+
+} // namespace ostrel

@@ -1,0 +1,773 @@
+#include "windows/troops/troop_editor.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+#include "core/foundation/token_stream.h"
+#include "core/foundation/u64.h"
+#include "core/items/item_names.h"
+#include "windows/kit/pointer.h"
+#include "core/troops/troop_names.h"
+#include "core/troops/troop_txt.h"
+#include "windows/troops/form1.h"
+
+namespace ostrel {
+
+namespace {
+
+// Restores the normal pointer however a handler ends.
+struct PointerScope {
+    PointerScope() { SetBusyPointer(); }
+    ~PointerScope() { SetNormalPointer(); }
+};
+
+} // namespace
+
+TroopEditor::TroopEditor(Form1& form, EditorServices& services) : form_(form), services_(services) {
+    connectControls();
+}
+
+void TroopEditor::connectControls() {
+    Form1& f = form_;
+    connect(f.tpslist, &QListWidget::currentRowChanged, this, [this] { tpslist_Click(); });
+    for (int i = 0; i < 2; ++i)
+        connect(f.cmdSortTroopsList[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdSortTroopsList_Click(i); });
+    connect(f.TabStrip1, &QTabBar::tabBarClicked, this, [this](int) { TabStrip1_Click(); });
+    connect(f.TabStrip2, &QTabBar::currentChanged, this, [this](int t) { TabStrip2_Click(t); });
+    connect(f.cmdTXT2Clipboard, &QPushButton::clicked, this, [this] { cmdTXT2Clipboard_Click(); });
+    connect(f.tpsID, &QLineEdit::textChanged, this, [this] { baseTextChanged(0); });
+    connect(f.tpsName, &QLineEdit::textChanged, this, [this] { baseTextChanged(1); });
+    connect(f.tpsPName, &QLineEdit::textChanged, this, [this] { baseTextChanged(2); });
+    QLineEdit* numbers[5] = {f.txtStr, f.txtAgi, f.txtInt, f.txtCha, f.txtLevel};
+    for (int i = 0; i < 5; ++i)
+        connect(numbers[i], &QLineEdit::textChanged, this, [this, i] { numberChanged(i); });
+    connect(f.upgrade1Text, &QLineEdit::textChanged, this, [this] { upgradeChanged(0); });
+    connect(f.upgrade2Text, &QLineEdit::textChanged, this, [this] { upgradeChanged(1); });
+    connect(f.itmadd, &QPushButton::clicked, this, [this] { itmadd_Click(); });
+    connect(f.itmdel, &QPushButton::clicked, this, [this] { itmdel_Click(); });
+    connect(f.cmdClearTrpsAllItem, &QPushButton::clicked, this, [this] { cmdClearTrpsAllItem_Click(); });
+    for (int i = 0; i < 2; ++i)
+        connect(f.cmdCopyTroopItems[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdCopyTroopItems_Click(i); });
+    connect(f.TrpItmlst, &QListWidget::itemClicked, this, [this] { TrpItmlst_Click(); });
+    connect(f.itmTypeList, &QListWidget::currentRowChanged, this, [this] { itmTypeList_Click(); });
+    for (int i = 0; i < 42; ++i)
+        connect(f.Sld_skl[static_cast<std::size_t>(i)], &QSlider::valueChanged, this,
+                [this, i] { Sld_skl_Change(i); });
+    for (int i = 0; i < 3; ++i)
+        connect(f.cmdSetSkillTo10[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdSetSkillTo10_Click(i); });
+    connect(f.cmdSkillBT, &QPushButton::clicked, this, [this] { cmdSkillBT_Click(); });
+    for (int i = 0; i < 7; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        connect(f.Sldwp[k], &QSlider::valueChanged, this, [this, i] { Sldwp_Click(i); });
+        connect(f.cmdWP1[k], &QPushButton::clicked, this, [this, i] { cmdWP1_Click(i); });
+        connect(f.cmdWPAdd[k], &QPushButton::clicked, this, [this, i] { cmdWPAdd_Click(i); });
+    }
+    connect(f.cmdSaveSkillWP, &QPushButton::clicked, this, [this] { cmdSaveSkillWP_Click(); });
+    for (int i = 0; i < 64; ++i)
+        connect(f.troopsFlagChkBox[static_cast<std::size_t>(i)], &QCheckBox::clicked, this,
+                [this, i] { troopsFlagChkBox_Click(i); });
+    connect(f.cmdCopyForNewTroop, &QPushButton::clicked, this, [this] { cmdCopyForNewTroop_Click(); });
+    connect(f.cmdDelNewTroop, &QPushButton::clicked, this, [this] { cmdDelNewTroop_Click(); });
+    connect(f.txtTroopFilter, &QLineEdit::textChanged, this, [this] { showTroopRows(); });
+    connect(f.txtItemFilter, &QLineEdit::textChanged, this, [this] { showPickerRows(); });
+}
+
+void TroopEditor::report(const char* procedure, int number, const std::string& text) {
+    foundation::logErr(services_.reporter(), "Form1", procedure, number, text);
+}
+
+TroopRecord* TroopEditor::current() {
+    TroopTable& t = services_.session().troops;
+    if (t.gTroopIndex < 0 || static_cast<std::size_t>(t.gTroopIndex) >= t.gTroops.size()) return nullptr;
+    return &t.gTroops[static_cast<std::size_t>(t.gTroopIndex)];
+}
+
+void TroopEditor::prepareOnLoad() {
+    form_.enableEdit(false);
+    form_.labEdit->clear();
+    gNewTroopPending = false;
+    form_.cmdDelNewTroop->hide();
+    form_.edittabsFrame = 0;
+    for (auto* b : form_.txtWP)
+        b->setEnabled(false);
+    gTroopsSortMode = 0;
+}
+
+// --- lists ------------------------------------------------------------------------------
+
+void TroopEditor::itemsLoaded() {
+    const ItemTable& items = services_.session().items;
+    pickerItems_.clear();
+    for (int i = 0; i < items.gItemCount && i < static_cast<int>(items.gItems.size()); ++i)
+        pickerItems_.push_back(i); // InitItmPicker: a line's position is the item number
+    {
+        const QSignalBlocker block(form_.itmTypeList);
+        form_.itmTypeList->setCurrentRow(-1);
+    }
+    showPickerRows();
+}
+
+QStringList TroopEditor::troopsLoaded() {
+    // A new troop still pending belongs to the table just replaced: drop it with its line.
+    if (gNewTroopPending) {
+        gNewTroopPending = false;
+        form_.cmdCopyForNewTroop->setText(Qs(services_.message(0)));
+        form_.cmdDelNewTroop->hide();
+    }
+    const auto built = TroopListLines(services_.session().troops, 0, form_.CheckShowMode->isChecked());
+    QStringList lines;
+    lines.reserve(static_cast<int>(built.size()));
+    for (const auto& l : built)
+        lines << Qs(l);
+    // The open lists by number whatever the mode; the selection reads the leading numbers.
+    troopLines_ = built;
+    troopSearch_.clear();
+    const TroopTable& t = services_.session().troops;
+    for (std::size_t i = 0; i < built.size(); ++i)
+        troopSearch_.push_back(built[i] + " " + t.gTroops[i].id + " " + t.gTroops[i].dispName);
+    // A new table: the rows shown before belong to the old one, so no selection carries over.
+    troopRows_.clear();
+    showTroopRows();
+    form_.showEditFrame(1);
+    return lines;
+}
+
+void TroopEditor::rebuildTroopList() {
+    const TroopTable& t = services_.session().troops;
+    const bool showMode = form_.CheckShowMode->isChecked();
+    troopLines_ = TroopListLines(t, gTroopsSortMode, showMode);
+    troopSearch_.clear();
+    troopSearch_.reserve(troopLines_.size() + 1);
+    for (const auto& l : troopLines_) {
+        const int n = computeListID(0, l, 1);
+        const TroopRecord& r = t.gTroops[static_cast<std::size_t>(n)];
+        troopSearch_.push_back(l + " " + r.id + " " + r.dispName);
+    }
+    // The pending new troop keeps its line, so that accept and drop act on the troop shown.
+    if (gNewTroopPending) {
+        const TroopRecord& n = t.gTroops[static_cast<std::size_t>(t.gTroopCount)];
+        troopLines_.push_back(NewTroopListLine(n, t.gTroopCount));
+        troopSearch_.push_back(troopLines_.back() + " " + n.id);
+    }
+}
+
+void TroopEditor::showTroopRows() {
+    const int before = selectedTroop();
+    troopRows_ = FilterRows(troopSearch_, Ss(form_.txtTroopFilter->text()));
+    QStringList shown;
+    shown.reserve(static_cast<int>(troopRows_.size()));
+    for (int r : troopRows_)
+        shown << Qs(troopLines_[static_cast<std::size_t>(r)]);
+    const QSignalBlocker block(form_.tpslist);
+    FillList(form_.tpslist, shown);
+    // A filter keeps the selected troop selected while its line stays shown.
+    if (before >= 0)
+        for (std::size_t row = 0; row < troopRows_.size(); ++row)
+            if (computeListID(troopRows_[row], troopLines_[static_cast<std::size_t>(troopRows_[row])],
+                              gTroopsSortMode) == before) {
+                form_.tpslist->setCurrentRow(static_cast<int>(row));
+                break;
+            }
+}
+
+int TroopEditor::selectedTroop() const {
+    const int row = form_.tpslist->currentRow();
+    if (row < 0 || !form_.tpslist->currentItem() || !form_.tpslist->currentItem()->isSelected() ||
+        static_cast<std::size_t>(row) >= troopRows_.size())
+        return -1;
+    const int full = troopRows_[static_cast<std::size_t>(row)];
+    if (full < 0 || static_cast<std::size_t>(full) >= troopLines_.size()) return -1;
+    return computeListID(full, troopLines_[static_cast<std::size_t>(full)], gTroopsSortMode);
+}
+
+bool TroopEditor::selectTroop(int t) {
+    for (std::size_t row = 0; row < troopRows_.size(); ++row) {
+        const int full = troopRows_[row];
+        if (computeListID(full, troopLines_[static_cast<std::size_t>(full)], gTroopsSortMode) == t) {
+            if (form_.tpslist->currentRow() == static_cast<int>(row)) {
+                form_.tpslist->currentItem()->setSelected(true);
+                tpslist_Click();
+            } else {
+                form_.tpslist->setCurrentRow(static_cast<int>(row));
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void TroopEditor::refreshTroopLine(int t) {
+    const TroopTable& table = services_.session().troops;
+    if (t < 0 || t >= table.gTroopCount) return;
+    for (std::size_t i = 0; i < troopLines_.size(); ++i) {
+        if (computeListID(static_cast<int>(i), troopLines_[i], gTroopsSortMode) != t) continue;
+        const TroopRecord& r = table.gTroops[static_cast<std::size_t>(t)];
+        // In level order the line keeps the level it was sorted by.
+        TroopRecord shown = r;
+        if (gTroopsSortMode != 0) shown.level = static_cast<std::int16_t>(
+                                      foundation::IntegerToken(troopLines_[i].substr(troopLines_[i].find("Lv") + 2, 2))
+                                          .value_or(r.level));
+        troopLines_[i] = TroopListLine(shown, t, form_.CheckShowMode->isChecked());
+        troopSearch_[i] = troopLines_[i] + " " + r.id + " " + r.dispName;
+        for (std::size_t row = 0; row < troopRows_.size(); ++row)
+            if (troopRows_[row] == static_cast<int>(i))
+                if (auto* item = form_.tpslist->item(static_cast<int>(row))) item->setText(Qs(troopLines_[i]));
+        return;
+    }
+}
+
+void TroopEditor::cmdSortTroopsList_Click(int index) {
+    if (gTroopsSortMode == index) return;
+    const PointerScope pointer;
+    form_.enableEdit(false);
+    for (auto* b : form_.cmdSortTroopsList)
+        b->setEnabled(false);
+    gTroopsSortMode = index;
+    rebuildTroopList();
+    {
+        const QSignalBlocker block(form_.tpslist);
+        form_.tpslist->clearSelection();
+        form_.tpslist->setCurrentRow(-1);
+    }
+    troopRows_.clear();
+    {
+        // After the rebuild no line is selected; the user selects a troop again.
+        const QSignalBlocker block(form_.tpslist);
+        troopRows_ = FilterRows(troopSearch_, Ss(form_.txtTroopFilter->text()));
+        QStringList shown;
+        for (int r : troopRows_)
+            shown << Qs(troopLines_[static_cast<std::size_t>(r)]);
+        FillList(form_.tpslist, shown);
+        form_.tpslist->setCurrentRow(-1);
+    }
+    for (auto* b : form_.cmdSortTroopsList)
+        b->setEnabled(true);
+    form_.cmdSortTroopsList[static_cast<std::size_t>(index)]->setEnabled(false);
+}
+
+void TroopEditor::edited(const Edit& edit) {
+    if (edit.table != TableKind::Troops) return;
+    // addTrpsEditFlag: only a troop that became edited changes the caption.
+    const auto* before = std::get_if<TroopRecord>(&edit.before);
+    const auto* after = std::get_if<TroopRecord>(&edit.after);
+    const EditorSession& s = services_.session();
+    // The scratch entry (a pending new troop) is not counted.
+    if (edit.index >= s.troops.gTroopCount) return;
+    if (edit.appended || !before || !after || before->edited || !after->edited) return;
+    form_.setWindowTitle(Qs(services_.message(9) + " *" + std::to_string(s.gTroopEditCount)));
+    form_.labEdit->setText(Qs(services_.message(36)));
+}
+
+// --- selection and base fields -----------------------------------------------------------
+
+bool TroopEditor::checkEnable() {
+    TroopTable& t = services_.session().troops;
+    const int selected = selectedTroop();
+    if (selected < 0) {
+        t.gTroopIndex = -1;
+        form_.enableEdit(false);
+        services_.SetDebugMessage(services_.message(33));
+        return false;
+    }
+    const bool same = selected == t.gTroopIndex;
+    form_.enableEdit(same);
+    return same;
+}
+
+void TroopEditor::tpslist_Click() {
+    const PointerScope pointer;
+    services_.SetDebugMessage("");
+    fillingTroop = true;
+    TroopTable& table = services_.session().troops;
+    table.gTroopIndex = selectedTroop();
+    form_.enableEdit(false);
+    form_.cmdSaveSkillWP->setEnabled(false);
+    if (table.gTroopIndex < 0 || static_cast<std::size_t>(table.gTroopIndex) >= table.gTroops.size()) {
+        table.gTroopIndex = -1;
+        for (auto* e : {form_.tpsID, form_.tpsName, form_.tpsPName, form_.txtLevel, form_.txtStr, form_.txtAgi,
+                        form_.txtInt, form_.txtCha, form_.upgrade1Text, form_.upgrade2Text})
+            e->clear();
+        form_.labUpgrade1Name->clear();
+        form_.labUpgrade2Name->clear();
+        services_.SetStatusText("");
+        form_.AttribFrame->setTitle(QString());
+        fillingTroop = false;
+        return;
+    }
+    const int n = table.gTroopIndex;
+    updateTroopsFlag();
+    updateTrpSklPro();
+    const TroopRecord& r = table.gTroops[static_cast<std::size_t>(n)];
+    form_.tpsID->setText(Qs(r.id));
+    form_.tpsName->setText(Qs(r.name));
+    form_.tpsPName->setText(Qs(r.pluralName));
+    form_.txtLevel->setText(QString::number(r.level));
+    form_.txtStr->setText(QString::number(r.strength));
+    form_.txtAgi->setText(QString::number(r.agility));
+    form_.txtInt->setText(QString::number(r.intelligence));
+    form_.txtCha->setText(QString::number(r.charisma));
+    for (std::size_t i = 0; i < 7; ++i)
+        form_.txtWP[i]->setText(Qs(r.wp[i]));
+    form_.upgrade1Text->setText(Qs(r.upgrade1));
+    form_.upgrade2Text->setText(Qs(r.upgrade2));
+    showUpgradeName(0);
+    showUpgradeName(1);
+    Trpitmlst_Refresh();
+    services_.SetStatusText("Troop:" + std::to_string(n) + ":" + r.dispName);
+    form_.AttribFrame->setTitle(Qs(std::to_string(n) + ":" + r.dispName).trimmed());
+    services_.ShowHexId(std::to_string(n));
+    form_.txtItemTxtID->setText(Qs(getTXTID(5, n)));
+    form_.enableEdit(true);
+    fillingTroop = false;
+}
+
+void TroopEditor::showUpgradeName(int which) {
+    const TroopTable& t = services_.session().troops;
+    QLabel* label = which == 0 ? form_.labUpgrade1Name : form_.labUpgrade2Name;
+    const TroopRecord* r = t.gTroopIndex >= 0 && static_cast<std::size_t>(t.gTroopIndex) < t.gTroops.size()
+                               ? &t.gTroops[static_cast<std::size_t>(t.gTroopIndex)]
+                               : nullptr;
+    const int target = r ? foundation::IntegerToken(which == 0 ? r->upgrade1 : r->upgrade2).value_or(0) : 0;
+    if (target <= 0 || target >= t.gTroopCount) {
+        label->clear();
+        return;
+    }
+    const TroopRecord& u = t.gTroops[static_cast<std::size_t>(target)];
+    label->setText(Qs(u.dispName.empty() ? u.name : u.dispName));
+}
+
+void TroopEditor::baseTextChanged(int field) {
+    TroopTable& t = services_.session().troops;
+    if (t.gTroopIndex == -1) return;
+    QLineEdit* boxes[3] = {form_.tpsID, form_.tpsName, form_.tpsPName};
+    const char* what[3] = {"id", "name", "pluralName"};
+    const std::string text = Ss(boxes[field]->text());
+    services_.session().editTroop(t.gTroopIndex, what[field], [&](TroopRecord& r) {
+        std::string& target = field == 0 ? r.id : field == 1 ? r.name : r.pluralName;
+        if (target == text) return false;
+        target = text;
+        return true;
+    });
+}
+
+void TroopEditor::numberChanged(int field) {
+    TroopTable& t = services_.session().troops;
+    if (t.gTroopIndex == -1 || fillingTroop) return;
+    QLineEdit* boxes[5] = {form_.txtStr, form_.txtAgi, form_.txtInt, form_.txtCha, form_.txtLevel};
+    const char* what[5] = {"strength", "agility", "intelligence", "charisma", "level"};
+    const char* procs[5] = {"txtStr_Change", "txtAgi_Change", "txtInt_Change", "txtCha_Change", "txtLevel_Change"};
+    const auto value = AttributeFromText(Ss(boxes[field]->text()));
+    if (!value) {
+        const TroopRecord& r = t.gTroops[static_cast<std::size_t>(t.gTroopIndex)];
+        report(procs[field], foundation::err::Overflow,
+               std::string(foundation::ErrorDescription(foundation::err::Overflow)) + " (troop " +
+                   std::to_string(t.gTroopIndex) + " " + r.id + ", " + what[field] + " \"" +
+                   Ss(boxes[field]->text()) + "\")");
+        return;
+    }
+    services_.session().editTroop(t.gTroopIndex, what[field], [&](TroopRecord& r) {
+        std::int16_t* targets[5] = {&r.strength, &r.agility, &r.intelligence, &r.charisma, &r.level};
+        if (*targets[field] == *value) return false;
+        *targets[field] = *value;
+        return true;
+    });
+}
+
+void TroopEditor::upgradeChanged(int which) {
+    TroopTable& t = services_.session().troops;
+    if (t.gTroopIndex == -1 || fillingTroop) return;
+    const std::string value = UpgradeFromText(Ss((which == 0 ? form_.upgrade1Text : form_.upgrade2Text)->text()));
+    services_.session().editTroop(t.gTroopIndex, which == 0 ? "upgrade1" : "upgrade2", [&](TroopRecord& r) {
+        std::string& target = which == 0 ? r.upgrade1 : r.upgrade2;
+        if (UpgradeFromText(target) == value) return false;
+        target = value;
+        return true;
+    });
+    showUpgradeName(which);
+}
+
+void TroopEditor::cmdTXT2Clipboard_Click() {
+    const TroopRecord* r = current();
+    if (!r) return;
+    const auto& t = services_.session().troops;
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(Qs(TroopClipboardText(*r, TroopEditionOf(t.gTroopHeader))));
+}
+
+void TroopEditor::TabStrip1_Click() {
+    form_.setWindowTitle(Qs(services_.message(9)));
+    if (!form_.frmTrps->isVisible()) return;
+    form_.frmTrps->hide();
+    form_.frmAbout->show();
+    auto text = [this](const char* key, const char* dflt) {
+        return services_.languageText("Form1_Messages", key, dflt);
+    };
+    const std::string about = text("about1", "Tarvo兵种编辑器") + "\n" +
+                              text("about2", "编辑 troops.txt、item_kinds1.txt 与 party_templates.txt。") + "\n" +
+                              text("about3", "感谢所有提供测试模组与建议的玩家。") + "\n\n" +
+                              text("about4", "另:请把本文件copy到item_kinds1.txt所在目录再运行.") + "\n\n" +
+                              text("about5", "安全起见，每次保存时都会自动生成备份文件");
+    services_.dialogs().messageBox(about, "About");
+    form_.frmTrps->show();
+    form_.frmAbout->hide();
+}
+
+void TroopEditor::TabStrip2_Click(int tab) {
+    if (!checkEnable()) {
+        services_.SetDebugMessage(services_.message(33));
+        const QSignalBlocker block(form_.TabStrip2);
+        form_.TabStrip2->setCurrentIndex(std::max(0, form_.edittabsFrame - 1));
+        return;
+    }
+    const int t = tab + 1;
+    if (t == form_.edittabsFrame) return;
+    form_.showEditFrame(t);
+}
+
+// --- inventory --------------------------------------------------------------------------
+
+void TroopEditor::Trpitmlst_Refresh() {
+    const TroopRecord* r = current();
+    if (!r) return;
+    QStringList lines;
+    for (const auto& l : TroopInventoryLines(*r, services_.session().items))
+        lines << Qs(l);
+    FillList(form_.TrpItmlst, lines);
+}
+
+int TroopEditor::pickerItem(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= pickerRows_.size()) return -1;
+    return pickerItems_[static_cast<std::size_t>(pickerRows_[static_cast<std::size_t>(row)])];
+}
+
+bool TroopEditor::selectPickerItem(int n) {
+    for (std::size_t row = 0; row < pickerRows_.size(); ++row)
+        if (pickerItems_[static_cast<std::size_t>(pickerRows_[row])] == n) {
+            form_.itmpicker->setCurrentRow(static_cast<int>(row));
+            return true;
+        }
+    return false;
+}
+
+void TroopEditor::showPickerRows() {
+    const ItemTable& items = services_.session().items;
+    std::vector<std::string> search;
+    search.reserve(pickerItems_.size());
+    for (int n : pickerItems_) {
+        const ItemRecord& it = items.gItems[static_cast<std::size_t>(n)];
+        search.push_back(ItemEntryText(it, n) + " " + it.id);
+    }
+    pickerRows_ = FilterRows(search, Ss(form_.txtItemFilter->text()));
+    QStringList shown;
+    shown.reserve(static_cast<int>(pickerRows_.size()));
+    for (int r : pickerRows_) {
+        const int n = pickerItems_[static_cast<std::size_t>(r)];
+        shown << Qs(ItemEntryText(items.gItems[static_cast<std::size_t>(n)], n));
+    }
+    FillList(form_.itmpicker, shown);
+}
+
+void TroopEditor::itmTypeList_Click() {
+    const int code = form_.itmTypeList->currentRow();
+    if (code < 0) return;
+    const ItemTable& items = services_.session().items;
+    pickerItems_.clear();
+    for (int i = 0; i < items.gItemCount && i < static_cast<int>(items.gItems.size()); ++i)
+        if (code == 0 || ItemTypeCode(items.gItems[static_cast<std::size_t>(i)].flags) == code)
+            pickerItems_.push_back(i);
+    showPickerRows();
+}
+
+void TroopEditor::itmadd_Click() {
+    if (selectedTroop() < 0 || !current()) return;
+    const int n = pickerItem(form_.itmpicker->currentRow());
+    if (n < 0 || !form_.itmpicker->currentItem() || !form_.itmpicker->currentItem()->isSelected()) return;
+    auto& s = services_.session();
+    s.editTroop(s.troops.gTroopIndex, "inventory", [&](TroopRecord& r) { return AddInventoryItem(r, n); },
+                EditorSession::Mark::No);
+    Trpitmlst_Refresh();
+}
+
+void TroopEditor::itmdel_Click() {
+    const int line = form_.TrpItmlst->currentRow();
+    if (line < 0 || !current()) return;
+    auto& s = services_.session();
+    s.editTroop(s.troops.gTroopIndex, "inventory", [&](TroopRecord& r) { return RemoveInventorySlot(r, line); },
+                EditorSession::Mark::No);
+    Trpitmlst_Refresh();
+}
+
+void TroopEditor::cmdClearTrpsAllItem_Click() {
+    if (!current()) return;
+    const PointerScope pointer;
+    auto& s = services_.session();
+    s.editTroop(s.troops.gTroopIndex, "inventory", [&](TroopRecord& r) { return ClearInventory(r); },
+                EditorSession::Mark::No);
+    Trpitmlst_Refresh();
+}
+
+void TroopEditor::cmdCopyTroopItems_Click(int index) {
+    auto& s = services_.session();
+    if (selectedTroop() < 0 || !current()) {
+        services_.dialogs().messageBox(services_.message(2), services_.msgTitle());
+        return;
+    }
+    if (index == 0) {
+        itemBuffer = CopyInventoryNumbers(*current());
+    } else {
+        if (itemBuffer[0].empty()) {
+            services_.dialogs().messageBox(services_.message(3), services_.msgTitle());
+            return;
+        }
+        s.editTroop(s.troops.gTroopIndex, "inventory",
+                    [&](TroopRecord& r) {
+                        const auto before = r.inventory;
+                        PasteInventoryNumbers(r, itemBuffer);
+                        return before != r.inventory;
+                    },
+                    EditorSession::Mark::No);
+    }
+    Trpitmlst_Refresh();
+}
+
+void TroopEditor::TrpItmlst_Click() {
+    const TroopRecord* r = current();
+    const int line = form_.TrpItmlst->currentRow();
+    if (!r || line < 0 || line >= 64) return;
+    const int n = r->inventory[static_cast<std::size_t>(line)].itemId;
+    if (n < 0 || n >= services_.session().items.gItemCount) return;
+    // Line n of the picker; with a filter text the line that shows item n.
+    if (form_.txtItemFilter->text().isEmpty()) {
+        if (n < form_.itmpicker->count()) form_.itmpicker->setCurrentRow(n);
+    } else {
+        selectPickerItem(n);
+    }
+}
+
+// --- skills and proficiencies ------------------------------------------------------------
+
+void TroopEditor::updateTrpSklPro() {
+    const TroopRecord* r = current();
+    if (!r) return;
+    // Setting a slider runs its change handling, which stores the value just read.
+    for (int k = 1; k <= 42; ++k)
+        form_.Sld_skl[static_cast<std::size_t>(k - 1)]->setValue(SkillOf(*r, k));
+}
+
+void TroopEditor::showSkillValues() {
+    const TroopRecord* r = current();
+    if (!r) return;
+    settingSliders_ = true;
+    for (int i = 0; i < 42; ++i) {
+        if (form_.gSkillNames[static_cast<std::size_t>(i)].empty()) continue;
+        const int v = SkillOf(*r, i + 1);
+        form_.LV_skl[static_cast<std::size_t>(i)]->setText(QString::number(v));
+        form_.Sld_skl[static_cast<std::size_t>(i)]->setValue(v);
+    }
+    settingSliders_ = false;
+}
+
+void TroopEditor::Sld_skl_Change(int i) {
+    if (settingSliders_) return;
+    if (!checkEnable()) return;
+    if (form_.gSkillNames[static_cast<std::size_t>(i)].empty()) return;
+    const int v = form_.Sld_skl[static_cast<std::size_t>(i)]->value();
+    form_.LV_skl[static_cast<std::size_t>(i)]->setText(QString::number(v));
+    auto& s = services_.session();
+    if (!current() || SkillOf(*current(), i + 1) == v) return;
+    s.editTroop(s.troops.gTroopIndex, "skill " + std::to_string(i + 1),
+                [&](TroopRecord&) {
+                    PutSkill(s.troops, static_cast<std::int16_t>(v), i + 1, services_.reporter());
+                    return true;
+                },
+                EditorSession::Mark::No);
+}
+
+void TroopEditor::cmdSetSkillTo10_Click(int index) {
+    if (!checkEnable()) return;
+    const std::int16_t values[3] = {10, 6, 3};
+    auto& s = services_.session();
+    s.editTroop(s.troops.gTroopIndex, "skills",
+                [&](TroopRecord& r) {
+                    const auto before = r.skillWords;
+                    SetNamedSkills(s.troops, values[index], services_.reporter());
+                    return before != r.skillWords;
+                },
+                EditorSession::Mark::No);
+    showSkillValues();
+}
+
+void TroopEditor::cmdSkillBT_Click() {
+    if (!checkEnable()) return;
+    auto& s = services_.session();
+    int stop = 0;
+    s.editTroop(s.troops.gTroopIndex, "skills",
+                [&](TroopRecord& r) {
+                    const auto before = r.skillWords;
+                    stop = RaiseNamedSkills(s.troops, services_.reporter());
+                    return before != r.skillWords;
+                },
+                EditorSession::Mark::No);
+    showSkillValues();
+    if (stop) {
+        const TroopRecord* r = current();
+        report("cmdSkillBT_Click", 380,
+               "Invalid property value: troop " + std::to_string(s.troops.gTroopIndex) + " (" + (r ? r->id : "") +
+                   "), skill " + std::to_string(stop) + " (" + kSkillNames[static_cast<std::size_t>(stop - 1)] +
+                   ") is already 15");
+    }
+}
+
+void TroopEditor::Sldwp_Click(int i) {
+    form_.txtWP[static_cast<std::size_t>(i)]->setText(QString::number(form_.Sldwp[static_cast<std::size_t>(i)]->value()));
+    form_.cmdSaveSkillWP->setEnabled(true);
+}
+
+void TroopEditor::cmdWP1_Click(int i) {
+    QLineEdit* box = form_.txtWP[static_cast<std::size_t>(i)];
+    const int n = foundation::IntegerToken(Ss(box->text())).value_or(0);
+    box->setText(n <= 0 ? QStringLiteral("0") : QString::number(n - 1));
+    form_.cmdSaveSkillWP->setEnabled(true);
+}
+
+void TroopEditor::cmdWPAdd_Click(int i) {
+    QLineEdit* box = form_.txtWP[static_cast<std::size_t>(i)];
+    const int n = foundation::IntegerToken(Ss(box->text())).value_or(999);
+    box->setText(n >= 999 ? QStringLiteral("999") : QString::number(n + 1));
+    form_.cmdSaveSkillWP->setEnabled(true);
+}
+
+void TroopEditor::cmdSaveSkillWP_Click() {
+    if (troopsFlagInChk) return;
+    troopsFlagInChk = true;
+    auto& s = services_.session();
+    if (s.troops.gTroopIndex == -1) {
+        troopsFlagInChk = false;
+        return;
+    }
+    s.editTroop(s.troops.gTroopIndex, "wp",
+                [&](TroopRecord& r) {
+                    const auto before = r.wp;
+                    for (std::size_t i = 0; i < 7; ++i)
+                        r.wp[i] = Ss(form_.txtWP[i]->text());
+                    return before != r.wp;
+                },
+                EditorSession::Mark::No);
+    form_.cmdSaveSkillWP->setEnabled(false);
+    troopsFlagInChk = false;
+}
+
+// --- flags ------------------------------------------------------------------------------
+
+void TroopEditor::updateTroopsFlag() {
+    if (troopsFlagInChk) return;
+    troopsFlagInChk = true;
+    const TroopRecord* r = current();
+    const foundation::U64 v = r ? foundation::U64FromDecimal(r->flags) : 0;
+    for (int i = 0; i < 64; ++i)
+        form_.troopsFlagChkBox[static_cast<std::size_t>(i)]->setChecked(foundation::U64TestBit(v, i));
+    troopsFlagInChk = false;
+}
+
+void TroopEditor::troopsFlagChkBox_Click(int i) {
+    if (i >= 32 || troopsFlagInChk) return;
+    troopsFlagInChk = true;
+    auto& s = services_.session();
+    if (s.troops.gTroopIndex == -1 || !current()) {
+        troopsFlagInChk = false;
+        return;
+    }
+    const bool was = TroopFlagBit(current()->flags, i);
+    form_.troopsFlagChkBox[static_cast<std::size_t>(i)]->setChecked(!was);
+    s.editTroop(s.troops.gTroopIndex, "flags",
+                [&](TroopRecord& r) {
+                    r.flags = SwitchTroopFlag(r.flags, i);
+                    return true;
+                },
+                EditorSession::Mark::No);
+    // The list's "[NPC]" mark follows the hero bit.
+    if (i == 4) refreshTroopLine(s.troops.gTroopIndex);
+    troopsFlagInChk = false;
+}
+
+// --- new troops -------------------------------------------------------------------------
+
+void TroopEditor::cmdCopyForNewTroop_Click() {
+    auto& s = services_.session();
+    TroopTable& t = s.troops;
+    if (gNewTroopPending) {
+        // Accept: the scratch entry becomes the table's last troop.
+        const int n = t.gTroopCount;
+        s.editTroop(n, "id", [&](TroopRecord& r) {
+            const std::string id = NewTroopId(r.id);
+            if (id == r.id) return false;
+            r.id = id;
+            return true;
+        });
+        s.acceptNewTroop("new troop");
+        form_.cmdCopyForNewTroop->setText(Qs(services_.message(0)));
+        gNewTroopPending = false;
+        form_.cmdDelNewTroop->hide();
+        // The line becomes an ordinary troop line of the list (searchable by its id).
+        for (std::size_t i = 0; i < troopLines_.size(); ++i)
+            if (computeListID(static_cast<int>(i), troopLines_[i], 1) == n && i + 1 == troopLines_.size())
+                troopSearch_[i] = troopLines_[i] + " " + t.gTroops[static_cast<std::size_t>(n)].id;
+        return;
+    }
+    if (t.gTroopIndex < 0 || t.gTroopIndex >= t.gTroopCount) return;
+    form_.cmdCopyForNewTroop->setEnabled(false);
+    form_.cmdCopyForNewTroop->setText(Qs(services_.message(1)));
+    form_.cmdDelNewTroop->show();
+    const int source = t.gTroopIndex;
+    const int n = t.gTroopCount;
+    s.editTroop(n, "new troop", [&](TroopRecord&) { return FillNewTroop(t, source); });
+    gNewTroopPending = true;
+    troopLines_.push_back(NewTroopListLine(t.gTroops[static_cast<std::size_t>(n)], n));
+    troopSearch_.push_back(troopLines_.back() + " " + t.gTroops[static_cast<std::size_t>(n)].id);
+    {
+        // The new line shows whatever the filter holds.
+        const QSignalBlocker block(form_.txtTroopFilter);
+        form_.txtTroopFilter->clear();
+    }
+    showTroopRows();
+    selectTroop(n);
+    form_.cmdCopyForNewTroop->setEnabled(true);
+}
+
+void TroopEditor::dropPendingTroop() {
+    const int n = services_.session().troops.gTroopCount;
+    for (std::size_t i = troopLines_.size(); i-- > 0;)
+        if (i + 1 == troopLines_.size() && computeListID(static_cast<int>(i), troopLines_[i], 1) == n) {
+            troopLines_.erase(troopLines_.begin() + static_cast<std::ptrdiff_t>(i));
+            troopSearch_.erase(troopSearch_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    form_.cmdCopyForNewTroop->setText(Qs(services_.message(0)));
+    gNewTroopPending = false;
+    form_.cmdDelNewTroop->hide();
+}
+
+void TroopEditor::cmdDelNewTroop_Click() {
+    if (!gNewTroopPending) return;
+    dropPendingTroop();
+    {
+        const QSignalBlocker block(form_.tpslist);
+        form_.tpslist->clearSelection();
+        form_.tpslist->setCurrentRow(-1);
+    }
+    showTroopRows();
+    {
+        const QSignalBlocker block(form_.tpslist);
+        form_.tpslist->clearSelection();
+        form_.tpslist->setCurrentRow(-1);
+    }
+    services_.session().troops.gTroopIndex = -1;
+    tpslist_Click();
+}
+
+} // namespace ostrel
