@@ -1,4 +1,5 @@
 #include "apps/ostrel/editor_shell.h"
+#include "apps/ostrel/editor_shell_seams.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,28 +35,6 @@ namespace ostrel {
 
 namespace {
 
-// Leaves the normal pointer behind however a command ends (a loader that ended the program
-// returns here when the end is only recorded).
-class NormalPointerOnExit {
-  public:
-    NormalPointerOnExit() = default;
-    ~NormalPointerOnExit() { SetNormalPointer(); }
-    NormalPointerOnExit(const NormalPointerOnExit&) = delete;
-    NormalPointerOnExit& operator=(const NormalPointerOnExit&) = delete;
-};
-
-// Keeps a flag set for the lifetime of a command.
-class BusyScope {
-  public:
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyScope() { flag_ = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-  private:
-    bool& flag_;
-};
-
 std::size_t codePoints(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s)
@@ -72,98 +51,6 @@ QStringList toQStringList(const std::vector<std::string>& lines) {
 }
 
 } // namespace
-
-// Every report goes to the red label and the debug window, and leaves the normal pointer.
-class EditorShell::PanelReporter final : public foundation::Reporter {
-  public:
-    explicit PanelReporter(EditorShell& shell) : shell_(shell) {}
-    void report(const foundation::ErrorReport& r) override {
-        try {
-            const std::string text = r.text();
-            shell_.form2_->labDebugMsg->setText(Qs(text));
-            shell_.OutAsDebugTex(text);
-        } catch (...) {
-        }
-        SetNormalPointer();
-    }
-
-  private:
-    EditorShell& shell_;
-};
-
-// The loaders' progress: the bar and the information label follow at once; pending window
-// events run at most every pumpIntervalMs, from the loaders' own pumps and from their per-record
-// values, so a long loop stays responsive without repainting per record.
-class EditorShell::PanelProgress final : public foundation::Progress {
-  public:
-    PanelProgress(Form2& panel, int pumpIntervalMs) : panel_(panel), intervalMs_(pumpIntervalMs) {
-        clock_.start();
-    }
-    void setMaximum(int max) override {
-        panel_.MainProgBar->setRange(0, max > 0 ? max : 1);
-        panel_.MainProgBar->setValue(0);
-    }
-    void setValue(int value) override {
-        if (value <= panel_.MainProgBar->maximum()) panel_.MainProgBar->setValue(value);
-        pumpEvents();
-    }
-    void setInformText(const std::string& text) override { panel_.Inform_lab->setText(Qs(text)); }
-    void pumpEvents() override {
-        if (clock_.elapsed() < intervalMs_) return;
-        clock_.restart();
-        QCoreApplication::processEvents();
-    }
-
-  private:
-    Form2& panel_;
-    qint64 intervalMs_;
-    QElapsedTimer clock_;
-};
-
-class EditorShell::PanelLabelsImpl final : public PanelLabels {
-  public:
-    explicit PanelLabelsImpl(EditorShell& shell) : shell_(shell) {}
-    void SetStatusText(const std::string& text) override { shell_.SetStatusText(text); }
-    void SetDebugMessage(const std::string& text) override { shell_.SetDebugMessage(text); }
-    void SetModLabel(const std::string& text) override { shell_.form2_->labelModPath->setText(Qs(text)); }
-
-  private:
-    EditorShell& shell_;
-};
-
-class EditorShell::DebugHelpView final : public HelpView {
-  public:
-    explicit DebugHelpView(EditorShell& shell) : shell_(shell), form_(*shell.debugForm_) {}
-    std::string debugText() const override { return form_.text(); }
-    void appendDebugText(const std::string& text) override { form_.append(text); }
-    void showDebugWindow(const std::string& caption) override { shell_.showDebugForm(caption); }
-    void SetBusyPointer() override { ostrel::SetBusyPointer(); }
-    void SetNormalPointer() override { ostrel::SetNormalPointer(); }
-
-  private:
-    EditorShell& shell_;
-    DebugForm& form_;
-};
-
-class EditorShell::SelectHost final : public ModuleSelectHost {
-  public:
-    explicit SelectHost(EditorShell& shell) : shell_(shell) {}
-    bool moduleLoaded() const override { return shell_.session_->troops.gTroopCount >= 0; }
-    void discardModule() override {
-        shell_.form2_->cmdSave->setEnabled(false);
-        for (auto* b : shell_.form2_->cmdChangeForm)
-            b->setEnabled(false);
-        shell_.publicInit();
-    }
-    void initModulesInfo() override {
-        shell_.session_->initModulesInfo();
-        shell_.ptEditor_->showDreamTeam();
-    }
-    void updateCmdSelectModCaption() override { shell_.updateCmdSelectModCaption(); }
-
-  private:
-    EditorShell& shell_;
-};
 
 EditorShell::EditorShell(ShellOptions options)
     : options_(std::move(options)), qtDialogs_(options_.dialogs ? nullptr : std::make_unique<ui_common::QtDialogs>()),
@@ -481,11 +368,12 @@ void EditorShell::openStepDone(OpenStep step) {
 
 void EditorShell::Cmd_Open_Click() {
     if (busy_) return;
-    BusyScope busy(busy_);
-    const NormalPointerOnExit pointer;
+    const CommandScope command(busy_);
+    // The arrow again however the open ends (a loader that ended the program returns here when
+    // the end is only recorded).
+    const BusyPointer pointer;
     try {
         EditorSession& s = *session_;
-        SetBusyPointer();
         publicInit(); // the windows; the open resets the session again as its first step
         const OpenResult opened = s.open(this);
         if (openEnded()) return;
@@ -519,10 +407,9 @@ void EditorShell::Cmd_Open_Click() {
 
 void EditorShell::cmdSave_Click() {
     if (busy_) return;
-    BusyScope busy(busy_);
-    const NormalPointerOnExit pointer;
+    const CommandScope command(busy_);
+    const BusyPointer pointer;
     try {
-        SetBusyPointer();
         const SaveResult saved = session_->save();
         // The bar ends full when every file was written, empty when one was not, so it never
         // stops part-way as if something were still running.
@@ -532,195 +419,6 @@ void EditorShell::cmdSave_Click() {
     } catch (const std::exception& e) {
         foundation::logErr(*reporter_, "Form2", "cmdSave_Click", 51, e.what());
     }
-}
-
-// ---- windows, language, module, check boxes -------------------------------------------------
-
-namespace {
-constexpr char kPlacesSection[] = "Windows";
-
-QList<QRect> screenAreas() {
-    QList<QRect> areas;
-    for (QScreen* screen : QGuiApplication::screens()) areas.push_back(screen->availableGeometry());
-    return areas;
-}
-
-// The frame size a window will have: a window never shown has no frame yet, so it is taken to
-// get the same frame as the control panel.
-QSize frameSize(const QWidget& window, const QWidget& panel) {
-    if (window.isVisible() || window.testAttribute(Qt::WA_WState_Created))
-        if (window.frameGeometry().size() != window.size()) return window.frameGeometry().size();
-    return window.size() + (panel.frameGeometry().size() - panel.size());
-}
-} // namespace
-
-bool EditorShell::restorePlace(OstrelWindow& window) {
-    const auto saved = ParsePlace(session_->ini.ReadString(session_->workspace.SettingsIniPath, kPlacesSection,
-                                                          Ss(window.formName()), 250));
-    if (!saved) return false;
-    if (!PlaceIsOnScreen(QRect(*saved, frameSize(window, *form2_)), screenAreas())) return false;
-    window.move(*saved);
-    return true;
-}
-
-void EditorShell::placeEditor(OstrelWindow* window) {
-    if (!window || !form2_->isVisible()) return;
-    // The size the window shows at: its layout fixes it only when activated, and a window
-    // not yet shown still has Qt's default size.
-    if (window->layout()) window->layout()->activate();
-    const auto coversPanel = [&] {
-        return QRect(window->pos(), frameSize(*window, *form2_)).intersects(form2_->frameGeometry());
-    };
-    const bool first = !window->property("placed").toBool();
-    window->setProperty("placed", true);
-    // The remembered place at the first show, else where it stood; either one only while it
-    // leaves the panel free (a window grows with a language's longer captions).
-    const bool hasPlace = first ? restorePlace(*window) : true;
-    if (hasPlace && !coversPanel()) return;
-    QRect area;
-    if (QScreen* screen = form2_->screen()) area = screen->availableGeometry();
-    window->move(PlaceBeside(form2_->frameGeometry(), frameSize(*window, *form2_), area));
-}
-
-void EditorShell::rememberPlace(OstrelWindow& window) {
-    if (!window.isVisible()) return;
-    const std::string& settings = session_->workspace.SettingsIniPath;
-    const std::string key = Ss(window.formName());
-    const std::string place = PlaceText(window.pos());
-    // Only a changed place is written: the INI file is rewritten on every write.
-    if (session_->ini.ReadString(settings, kPlacesSection, key, 250) != place)
-        session_->ini.WriteString(settings, kPlacesSection, key, place);
-}
-
-void EditorShell::rememberPlaces() {
-    for (OstrelWindow* w : captionWindows()) rememberPlace(*w);
-    rememberPlace(*debugForm_);
-}
-
-void EditorShell::showDebugForm(const std::string& caption) {
-    // Reports and help pages open beside the control panel too, never over its buttons.
-    if (!debugForm_->isVisible()) placeEditor(debugForm_.get());
-    debugForm_->showWith(caption);
-}
-
-void EditorShell::cmdChangeForm_Click(int index) {
-    if (busy_ || index < 0 || index > 3) return;
-    try {
-        SetBusyPointer();
-        if (session_->dreamTeam.gDreamTeamCount == 0) {
-            session_->LoadDreamTeam();
-            ptEditor_->showDreamTeam();
-        }
-        OstrelWindow* windows[4] = {ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()};
-        for (OstrelWindow* w : windows) {
-            rememberPlace(*w);
-            w->hide();
-        }
-        for (auto* b : form2_->cmdChangeForm)
-            b->setEnabled(true);
-        placeEditor(windows[index]);
-        windows[index]->show();
-        form2_->cmdChangeForm[index]->setEnabled(false);
-        SetNormalPointer();
-    } catch (const std::exception& e) {
-        foundation::logErr(*reporter_, "Form2", "cmdChangeForm_Click", 51, e.what());
-    }
-}
-
-void EditorShell::cmdLanguage_Click(int index) {
-    if (busy_ || index < 0 || index > 2) return;
-    try {
-        SetBusyPointer();
-        const std::string code(LanguageButtonCode(index));
-        if (index == 1) session_->ClearDisplayNames();
-        const std::string path = language_->SwitchLanguage(code);
-        if (!path.empty()) {
-            session_->ini.WriteString(session_->workspace.SettingsIniPath, "Main", "Language", code);
-            reloadMessages();
-            applyCaptionsToAll();
-            updateCmdSelectModCaption(); // the applied caption has no version mark
-            // After an open the button keeps its re-open mark, now on the new caption.
-            if (!form2_->cmdOpenTag.isEmpty()) {
-                form2_->cmdOpenTag = form2_->Cmd_Open->text();
-                form2_->Cmd_Open->setText(QStringLiteral("Re") + form2_->cmdOpenTag);
-            }
-            SetDebugMessage("Current Language FileName:\n" + language_->AppFolder() + "\n" +
-                            foundation::TrimPath(path));
-            fillItemTypeLists();
-        }
-        if (index == 0) {
-            std::vector<WidgetCaptionWindow> adapters;
-            const auto windows = captionWindows();
-            adapters.reserve(windows.size());
-            std::vector<CaptionWindow*> targets;
-            for (OstrelWindow* w : windows) {
-                adapters.emplace_back(*w);
-                targets.push_back(&adapters.back());
-            }
-            language_->CreateNewLanguageTemplate(targets);
-        }
-        SetNormalPointer();
-    } catch (const std::exception& e) {
-        foundation::logErr(*reporter_, "Form2", "cmdLanguage_Click", 51, e.what());
-    }
-}
-
-void EditorShell::cmdSelectMod_Click(int index) {
-    if (busy_) return;
-    BusyScope busy(busy_);
-    ModuleSelectEnv env{session_->workspace, session_->ini,         dialogs_, session_->messages, *labels_,
-                        *reporter_,          language_->AppFolder()};
-    SelectHost host(*this);
-    ostrel::cmdSelectMod_Click(env, host, index);
-}
-
-void EditorShell::CheckBackup_Click(bool checked) {
-    try {
-        const std::string& settings = session_->workspace.SettingsIniPath;
-        if (checked) {
-            session_->ini.WriteString(settings, "Main", "Backup", "yes");
-            return;
-        }
-        // Backups are made by every save whatever the box says; the question only stores it.
-        if (dialogs_.askOkCancel(message(5) + "\r\n" + message(6) + "\r\n" + message(7), msgTitle_))
-            session_->ini.WriteString(settings, "Main", "Backup", "no");
-    } catch (const std::exception& e) {
-        foundation::logErr(*reporter_, "Form2", "CheckBackup_Click", 51, e.what());
-    }
-}
-
-void EditorShell::CheckShowAuthorPic_Click(bool checked) {
-    try {
-        form1_->Image1->setVisible(checked);
-        form1_->Image2->setVisible(checked);
-        session_->ini.WriteString(session_->workspace.SettingsIniPath, "Main", "ShowPic",
-                                  checked ? "yes" : "no");
-    } catch (const std::exception& e) {
-        foundation::logErr(*reporter_, "Form2", "CheckShowAuthorPic_Click", 51, e.what());
-    }
-}
-
-void EditorShell::cmdDebug_Click() {
-    if (debugForm_->isVisible()) {
-        rememberPlace(*debugForm_);
-        debugForm_->hide();
-    } else {
-        placeEditor(debugForm_.get());
-        debugForm_->show();
-    }
-}
-
-void EditorShell::cmdClearMsg_Click() {
-    SetDebugMessage("");
-}
-
-void EditorShell::cmdQuit_Click() {
-    try {
-        rememberPlaces();
-    } catch (const std::exception& e) {
-        foundation::logErr(*reporter_, "Form2", "cmdQuit_Click", 51, e.what());
-    }
-    dialogs_.endProgram();
 }
 
 } // namespace ostrel

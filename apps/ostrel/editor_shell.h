@@ -115,6 +115,18 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     std::vector<OstrelWindow*> captionWindows();
 
   private:
+    // Keeps busy_ set while an open, save or module change runs, so a second click waits.
+    class CommandScope {
+      public:
+        explicit CommandScope(bool& flag) : flag_(flag) { flag_ = true; }
+        ~CommandScope() { flag_ = false; }
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+      private:
+        bool& flag_;
+    };
+
     class PanelReporter;
     class PanelProgress;
     class PanelLabelsImpl;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/timing.h"
 #include "core/compiled_code/catalogue.h"
 #include "core/compiled_code/conversion.h"
 #include "core/compiled_code/scripts_file.h"
@@ -16,20 +17,11 @@
 #include "core/foundation/report.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using ostrel_bench::Clock;
 
 namespace {
 
-template <class F>
-double bestSeconds(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
+using ostrel_bench::bestSeconds;
 
 // Every operation of every block in one block: the words after each block's count, behind
 // the sum of the counts. Shows that one big block costs what many small ones do.

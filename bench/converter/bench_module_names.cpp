@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/timing.h"
 #include "core/compiled_code/catalogue.h"
 #include "core/compiled_code/conversion.h"
 #include "core/compiled_code/module_names.h"
@@ -21,20 +22,11 @@
 #include "core/foundation/report.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using ostrel_bench::Clock;
 
 namespace {
 
-template <class F>
-double bestSeconds(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
+using ostrel_bench::bestSeconds;
 
 }  // namespace
 

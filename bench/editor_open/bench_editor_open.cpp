@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/module_data/bench_program.h"
+#include "bench/timing.h"
 #include "windows/party_templates/pt_form.h"
 #include "apps/ostrel/editor_shell.h"
 #include "windows/control_panel/form2.h"
@@ -33,20 +34,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-double timeRuns(int runs, const std::function<void()>& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        times.push_back(msSince(t0));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using ostrel_bench::Clock;
+using ostrel_bench::msSince;
+using ostrel_bench::timeRuns;
 
 // Every question answered OK, no file chosen, the program never ended.
 std::uintmax_t readAll(const fs::path& p) {

@@ -10,11 +10,12 @@
 #include <random>
 #include <string>
 
+#include "bench/timing.h"
 #include "core/foundation/files.h"
 #include "core/foundation/token_stream.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using ostrel_bench::Clock;
 
 namespace {
 
@@ -33,17 +34,7 @@ std::string generate(std::size_t targetBytes) {
     return s;
 }
 
-template <class F>
-double bestSeconds(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (s < best) best = s;
-    }
-    return best;
-}
+using ostrel_bench::bestSeconds;
 
 }  // namespace
 

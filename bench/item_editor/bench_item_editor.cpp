@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/module_data/bench_program.h"
+#include "bench/timing.h"
 #include "core/foundation/u64.h"
 #include "windows/items/form3.h"
 #include "windows/items/item_editor.h"
@@ -30,14 +31,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using ostrel_bench::Clock;
+using ostrel_bench::median;
+using ostrel_bench::msSince;
 
 } // namespace
 

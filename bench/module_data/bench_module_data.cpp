@@ -25,6 +25,7 @@
 #endif
 
 #include "bench/module_data/synthetic_module.h"
+#include "bench/timing.h"
 #include "core/foundation/ini.h"
 #include "core/foundation/report.h"
 #include "core/foundation/seams.h"
@@ -86,26 +87,9 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeRuns(int runs, const std::function<void()>& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        times.push_back(msSince(t0));
-    }
-    return median(times);
-}
+using ostrel_bench::Clock;
+using ostrel_bench::msSince;
+using ostrel_bench::timeRuns;
 
 std::string plainRead(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

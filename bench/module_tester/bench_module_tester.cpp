@@ -16,6 +16,7 @@
 #include <iostream>
 #include <string>
 
+#include "bench/timing.h"
 #include "bench/module_data/synthetic_module.h"
 #include "core/foundation/files.h"
 #include "core/foundation/report.h"
@@ -44,11 +45,7 @@ class Dialogs final : public foundation::Dialogs {
     void endProgram() override {}
 };
 
-double seconds(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+double seconds(const std::function<void()>& f) { return ostrel_bench::timeRuns(1, f) / 1000.0; }
 
 // A scripts.txt of n scripts shaped like a real one (blocks of 40 operations), with the
 // companion limit script in the middle and LF line ends.

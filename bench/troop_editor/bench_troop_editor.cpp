@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/module_data/bench_program.h"
+#include "bench/timing.h"
 #include "apps/ostrel/editor_shell.h"
 #include "windows/control_panel/form2.h"
 #include "windows/troops/form1.h"
@@ -29,14 +30,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using ostrel_bench::Clock;
+using ostrel_bench::median;
+using ostrel_bench::msSince;
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/module_data/synthetic_module.h"
+#include "bench/timing.h"
 #include "core/foundation/ini.h"
 #include "core/foundation/report.h"
 #include "core/foundation/seams.h"
@@ -97,20 +98,21 @@ int main(int argc, char** argv) {
     std::vector<double> ms;
     ostrel::TroopTreeResult last;
     for (int r = 0; r < runs; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = ostrel_bench::Clock::now();
         last = ostrel::buildTroopTreeFile(table, templatePath, outputPath, reporter, dialogs, progress);
-        const auto t1 = std::chrono::steady_clock::now();
+        const double took = ostrel_bench::msSince(t0);
         if (!last.written) {
             for (const auto& t : reporter.texts()) std::cerr << t << '\n';
             return 1;
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        ms.push_back(took);
     }
-    std::sort(ms.begin(), ms.end());
+    const double best = *std::min_element(ms.begin(), ms.end());
+    const double med = ostrel_bench::median(ms);
     std::printf("troop tree export: %d troops, %zu blocks, page %.2f MB: best %.1f ms, median %.1f ms "
                 "(target < 200 ms) %s\n",
-                table.gTroopCount, last.troops.size(), static_cast<double>(last.page.size()) / 1e6, ms.front(),
-                ms[ms.size() / 2], ms[ms.size() / 2] < 200 ? "ok" : "SLOW");
+                table.gTroopCount, last.troops.size(), static_cast<double>(last.page.size()) / 1e6, best, med,
+                med < 200 ? "ok" : "SLOW");
 
     if (!keep.empty()) {
         const fs::path to = fs::absolute(fs::path(keep));

@@ -1,0 +1,102 @@
+// The party template editor's dream team: its list, the guardsmen and the summoned team.
+#include "windows/party_templates/pt_editor.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+
+#include <algorithm>
+#include <exception>
+
+#include "core/foundation/text.h"
+#include "core/foundation/token_stream.h"
+#include "core/items/item_names.h"
+#include "core/party_templates/dream_team_files.h"
+#include "core/party_templates/pt_ops.h"
+#include "core/party_templates/trigger_file.h"
+#include "windows/party_templates/pt_form.h"
+#include "windows/kit/pointer.h"
+#include "core/troops/troop_names.h"
+#include "core/troops/troop_ops.h"
+
+namespace ostrel {
+
+void PTEditor::cmdJoinX_Click() {
+    try {
+        EditorSession& s = services_.session();
+        const std::vector<int> picked = pickedTroops();
+        if (picked.empty() || s.dreamTeam.gDreamTeamCount >= kDreamTeamSlots) return;
+        JoinDreamTeam(s.dreamTeam, picked, s.troops, services_.reporter());
+        showDreamTeam();
+    } catch (const std::exception& e) {
+        report("cmdJoinX_Click", e);
+    }
+}
+
+void PTEditor::Dream_del_Click() {
+    try {
+        EditorSession& s = services_.session();
+        const int k = form_.Dream_list->currentRow();
+        if (k < 0 || !form_.Dream_list->item(k)->isSelected()) return;
+        if (s.dreamTeam.gDreamTeamCount == 0) {
+            services_.dialogs().messageBox(
+                services_.languageText("PTForm_Messages", "nothingToRemove", "已经没了,还删..."),
+                services_.msgTitle());
+            return;
+        }
+        RemoveDreamTeamLine(s.dreamTeam, k);
+        showDreamTeam();
+    } catch (const std::exception& e) {
+        report("Dream_del_Click", e);
+    }
+}
+
+void PTEditor::cmdClear_Click() {
+    services_.session().dreamTeam.reset();
+    showDreamTeam();
+}
+
+void PTEditor::cmdAddToGuardsman_Click() {
+    try {
+        EditorSession& s = services_.session();
+        if (s.dreamTeam.gDreamTeamCount == 0) return;
+        if (!services_.dialogs().askOkCancel(services_.message(18) + "\r\n" + services_.message(19),
+                                             services_.msgTitle()))
+            return;
+        const std::string path = s.workspace.ModPath + "triggers.txt";
+        if (!FileExists(path)) {
+            services_.dialogs().messageBox("Miss file: " + path, services_.msgTitle());
+            return;
+        }
+        const BusyPointer busy;
+        WriteGuardsmen(s.dreamTeam, s.ini, s.workspace.RegistryIniPath, PathFromUtf8(path),
+                       PathFromUtf8(s.workspace.ModPath), s.clock, services_.reporter());
+    } catch (const std::exception& e) {
+        report("cmdAddToGuardsman_Click", e);
+    }
+}
+
+void PTEditor::cmdInsertToPartyTemplate_Click() {
+    try {
+        EditorSession& s = services_.session();
+        const std::string path = s.workspace.ModPath + "mission_templates.txt";
+        if (!FileExists(path)) {
+            services_.dialogs().messageBox("Miss file: " + path, services_.msgTitle());
+            return;
+        }
+        if (s.dreamTeam.gDreamTeamCount == 0) {
+            services_.dialogs().messageBox(services_.message(20), services_.msgTitle());
+            return;
+        }
+        const BusyPointer busy;
+        const SummonedTeamResult r = WriteSummonedTeam(PathFromUtf8(path), PathFromUtf8(s.workspace.ModPath),
+                                                       SummonedTeamLine(s.dreamTeam), s.clock, services_.reporter());
+        if (r.written) s.labels.SetDebugMessage("Total:" + std::to_string(r.replaced));
+    } catch (const std::exception& e) {
+        report("cmdInsertToPartyTemplate_Click", e);
+    }
+}
+
+} // namespace ostrel

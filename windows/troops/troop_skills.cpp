@@ -1,0 +1,132 @@
+// The troop editor's skills and proficiencies tab: sliders, "set to 10" buttons, the batch
+// skill buttons and the proficiency boxes.
+#include "windows/troops/troop_editor.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+#include "core/foundation/token_stream.h"
+#include "core/foundation/u64.h"
+#include "core/items/item_names.h"
+#include "windows/kit/pointer.h"
+#include "core/troops/troop_names.h"
+#include "core/troops/troop_txt.h"
+#include "windows/troops/form1.h"
+
+namespace ostrel {
+
+void TroopEditor::updateTrpSklPro() {
+    const TroopRecord* r = current();
+    if (!r) return;
+    // Setting a slider runs its change handling, which stores the value just read.
+    for (int k = 1; k <= 42; ++k)
+        form_.Sld_skl[static_cast<std::size_t>(k - 1)]->setValue(SkillOf(*r, k));
+}
+
+void TroopEditor::showSkillValues() {
+    const TroopRecord* r = current();
+    if (!r) return;
+    settingSliders_ = true;
+    for (int i = 0; i < 42; ++i) {
+        if (form_.gSkillNames[static_cast<std::size_t>(i)].empty()) continue;
+        const int v = SkillOf(*r, i + 1);
+        form_.LV_skl[static_cast<std::size_t>(i)]->setText(QString::number(v));
+        form_.Sld_skl[static_cast<std::size_t>(i)]->setValue(v);
+    }
+    settingSliders_ = false;
+}
+
+void TroopEditor::Sld_skl_Change(int i) {
+    if (settingSliders_) return;
+    if (!checkEnable()) return;
+    if (form_.gSkillNames[static_cast<std::size_t>(i)].empty()) return;
+    const int v = form_.Sld_skl[static_cast<std::size_t>(i)]->value();
+    form_.LV_skl[static_cast<std::size_t>(i)]->setText(QString::number(v));
+    auto& s = services_.session();
+    if (!current() || SkillOf(*current(), i + 1) == v) return;
+    s.editTroop(s.troops.gTroopIndex, "skill " + std::to_string(i + 1),
+                [&](TroopRecord&) {
+                    PutSkill(s.troops, static_cast<std::int16_t>(v), i + 1, services_.reporter());
+                    return true;
+                },
+                EditorSession::Mark::No);
+}
+
+void TroopEditor::cmdSetSkillTo10_Click(int index) {
+    if (!checkEnable()) return;
+    const std::int16_t values[3] = {10, 6, 3};
+    auto& s = services_.session();
+    s.editTroop(s.troops.gTroopIndex, "skills",
+                [&](TroopRecord& r) {
+                    const auto before = r.skillWords;
+                    SetNamedSkills(s.troops, values[index], services_.reporter());
+                    return before != r.skillWords;
+                },
+                EditorSession::Mark::No);
+    showSkillValues();
+}
+
+void TroopEditor::cmdSkillBT_Click() {
+    if (!checkEnable()) return;
+    auto& s = services_.session();
+    int stop = 0;
+    s.editTroop(s.troops.gTroopIndex, "skills",
+                [&](TroopRecord& r) {
+                    const auto before = r.skillWords;
+                    stop = RaiseNamedSkills(s.troops, services_.reporter());
+                    return before != r.skillWords;
+                },
+                EditorSession::Mark::No);
+    showSkillValues();
+    if (stop) {
+        const TroopRecord* r = current();
+        report("cmdSkillBT_Click", 380,
+               "Invalid property value: troop " + std::to_string(s.troops.gTroopIndex) + " (" + (r ? r->id : "") +
+                   "), skill " + std::to_string(stop) + " (" + kSkillNames[static_cast<std::size_t>(stop - 1)] +
+                   ") is already 15");
+    }
+}
+
+void TroopEditor::Sldwp_Click(int i) {
+    form_.txtWP[static_cast<std::size_t>(i)]->setText(QString::number(form_.Sldwp[static_cast<std::size_t>(i)]->value()));
+    form_.cmdSaveSkillWP->setEnabled(true);
+}
+
+void TroopEditor::cmdWP1_Click(int i) {
+    QLineEdit* box = form_.txtWP[static_cast<std::size_t>(i)];
+    const int n = foundation::IntegerToken(Ss(box->text())).value_or(0);
+    box->setText(n <= 0 ? QStringLiteral("0") : QString::number(n - 1));
+    form_.cmdSaveSkillWP->setEnabled(true);
+}
+
+void TroopEditor::cmdWPAdd_Click(int i) {
+    QLineEdit* box = form_.txtWP[static_cast<std::size_t>(i)];
+    const int n = foundation::IntegerToken(Ss(box->text())).value_or(999);
+    box->setText(n >= 999 ? QStringLiteral("999") : QString::number(n + 1));
+    form_.cmdSaveSkillWP->setEnabled(true);
+}
+
+void TroopEditor::cmdSaveSkillWP_Click() {
+    if (troopsFlagInChk) return;
+    troopsFlagInChk = true;
+    auto& s = services_.session();
+    if (s.troops.gTroopIndex == -1) {
+        troopsFlagInChk = false;
+        return;
+    }
+    s.editTroop(s.troops.gTroopIndex, "wp",
+                [&](TroopRecord& r) {
+                    const auto before = r.wp;
+                    for (std::size_t i = 0; i < 7; ++i)
+                        r.wp[i] = Ss(form_.txtWP[i]->text());
+                    return before != r.wp;
+                },
+                EditorSession::Mark::No);
+    form_.cmdSaveSkillWP->setEnabled(false);
+    troopsFlagInChk = false;
+}
+
+} // namespace ostrel
