@@ -359,14 +359,12 @@ FormatItemFileUnguarded(const ItemTable& table, foundation::Reporter& reporter, 
                        "): " + *bad + ".");
             return std::nullopt;
         }
-        const auto n = static_cast<std::size_t>(i);
-        if (writer.readFromSource(n) &&
-            again.read(writer.recordBytes(n), [&](TableReader& r) { readItem(r, asRead, withFactions); }) &&
-            sameFileValues(it, asRead, edition)) {
-            writer.copyRecord(n);
-            continue;
-        }
-        appendEntry(out, it, edition, writer.startRecordInLayout(n));
+        writer.record(
+            static_cast<std::size_t>(i), [&](std::string& o, std::string_view eol) { appendEntry(o, it, edition, eol); },
+            [&](std::string_view bytes) {
+                return again.read(bytes, [&](TableReader& r) { readItem(r, asRead, withFactions); }) &&
+                       sameFileValues(it, asRead, edition);
+            });
     }
     return out;
 }

@@ -355,16 +355,31 @@ class SourceTextWriter {
         out_ += lineEnd();
     }
 
-    // Whether record i was read from the source (and so has bytes to compare with).
-    bool readFromSource(std::size_t i) const { return i < records_; }
-    std::string_view recordBytes(std::size_t i) const { return source_.bytes(source_.record(i)); }
-    void copyRecord(std::size_t i) { out_ += recordBytes(i); }
-    // Before a record in the layout: the line end it takes (its own for a record read from the
-    // source, so a file of mixed line ends keeps each record's), after making sure that it
-    // starts a line.
-    std::string_view startRecordInLayout(std::size_t i) {
+    // Writes record i. layout(out, lineEnd) appends it in the layout; sameAsRead(bytes) tells
+    // whether its value is still the one read from those bytes. A record read from the source is
+    // first written in the layout with its own line end: in a file written in the layout these
+    // are the bytes read, and then they are what goes out, whatever value they hold, at the cost
+    // of a copy. Otherwise the record goes out as the bytes read when its value is the value
+    // read, and in the layout (with its own line end, so a file of mixed line ends keeps each
+    // record's) when not.
+    template <class Layout, class SameAsRead> void record(std::size_t i, Layout&& layout, SameAsRead&& sameAsRead) {
+        if (i < records_) {
+            const std::string_view bytes = source_.bytes(source_.record(i));
+            const std::string_view ownLineEnd = FirstLineEnd(bytes, lineEnd());
+            const std::size_t mark = out_.size();
+            layout(out_, ownLineEnd);
+            if (std::string_view(out_).substr(mark) == bytes) return;
+            out_.resize(mark);
+            if (sameAsRead(bytes)) {
+                out_ += bytes;
+                return;
+            }
+            startLayout();
+            layout(out_, ownLineEnd);
+            return;
+        }
         startLayout();
-        return readFromSource(i) ? FirstLineEnd(recordBytes(i), lineEnd()) : lineEnd();
+        layout(out_, lineEnd());
     }
 
   private:

@@ -203,14 +203,13 @@ static std::optional<std::string> FormatPartyTemplateFileUnguarded(const PartyTe
     writer.count(written, "");
     RecordRereader again;
     PartyTemplateRecord asRead;
-    // A template whose written value is the value read goes out as the bytes it was read from.
-    auto copiedAsRead = [&](std::size_t n, const PartyTemplateRecord& pt, const std::int32_t (*counts)[2]) {
-        if (!writer.readFromSource(n) ||
-            !again.read(writer.recordBytes(n), [&](TableReader& r) { readTemplate(r, asRead); }) ||
-            !sameFileValues(pt, counts, asRead))
-            return false;
-        writer.copyRecord(n);
-        return true;
+    auto writeTemplate = [&](std::int32_t i, const PartyTemplateRecord& pt, const std::int32_t (*counts)[2]) {
+        writer.record(
+            static_cast<std::size_t>(i), [&](std::string& o, std::string_view eol) { appendLine(o, pt, counts, eol); },
+            [&](std::string_view bytes) {
+                return again.read(bytes, [&](TableReader& r) { readTemplate(r, asRead); }) &&
+                       sameFileValues(pt, counts, asRead);
+            });
     };
     for (std::int32_t i = 0; i < table.gPTCount; ++i) {
         const PartyTemplateRecord& pt = table.gPartyTemplates[static_cast<std::size_t>(i)];
@@ -222,9 +221,8 @@ static std::optional<std::string> FormatPartyTemplateFileUnguarded(const PartyTe
             return std::nullopt;
         };
         if (auto bad = BadPartyTemplateField(pt)) return refuse(*bad);
-        const auto n = static_cast<std::size_t>(i);
         if (!scaling) {
-            if (!copiedAsRead(n, pt, nullptr)) appendLine(out, pt, nullptr, writer.startRecordInLayout(n));
+            writeTemplate(i, pt, nullptr);
             continue;
         }
         std::int32_t counts[6][2] = {};
@@ -243,7 +241,7 @@ static std::optional<std::string> FormatPartyTemplateFileUnguarded(const PartyTe
             counts[k][0] = *lo;
             counts[k][1] = *hi;
         }
-        if (!copiedAsRead(n, pt, counts)) appendLine(out, pt, counts, writer.startRecordInLayout(n));
+        writeTemplate(i, pt, counts);
     }
     return out;
 }

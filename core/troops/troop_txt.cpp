@@ -277,14 +277,13 @@ static std::optional<std::string> FormatTroopFileUnguarded(TroopTable& table, fo
                    std::string(fileName) + " not saved: " + recordName(i, t) + ": " + *bad + ".");
             return std::nullopt;
         }
-        const auto n = static_cast<std::size_t>(i);
-        if (writer.readFromSource(n) &&
-            again.read(writer.recordBytes(n), [&](TableReader& r) { readTroop(r, asRead, withImage); }) &&
-            sameFileValues(t, asRead, edition)) {
-            writer.copyRecord(n);
-            continue;
-        }
-        appendEntry(out, t, edition, false, writer.startRecordInLayout(n));
+        writer.record(
+            static_cast<std::size_t>(i),
+            [&](std::string& o, std::string_view eol) { appendEntry(o, t, edition, false, eol); },
+            [&](std::string_view bytes) {
+                return again.read(bytes, [&](TableReader& r) { readTroop(r, asRead, withImage); }) &&
+                       sameFileValues(t, asRead, edition);
+            });
     }
     return out;
 }
