@@ -1,4 +1,4 @@
-// item_kinds1.txt reader of both editions, with the round trip through the writer.
+// item_kinds1.txt reader of both editions, with the round trips through the writer.
 #include "fuzz/table_roundtrip.h"
 #include "core/items/item_names.h"
 #include "core/items/item_txt.h"
@@ -22,6 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     return false;
             }
             return true;
+        },
+        [](const ItemTable&) { return true; },
+        [](ItemTable& t) {
+            if (t.gItemCount <= 0) return;
+            auto& item = t.gItems[static_cast<std::size_t>(t.gItemCount / 2)];
+            item.price = item.price == 0 ? 1 : 0;
         });
     return 0;
 }

@@ -1,4 +1,4 @@
-// party_templates.txt reader, with the round trip through the writer (scaling off).
+// party_templates.txt reader, with the round trips through the writer (scaling off).
 #include "fuzz/table_roundtrip.h"
 #include "core/party_templates/pt_txt.h"
 
@@ -24,6 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::int32_t i = 0; i < b.gPTCount; ++i)
                 y.push_back(ostrel::PartyTemplateLineText(b.gPartyTemplates[static_cast<std::size_t>(i)]));
             return x == y;
+        },
+        [](const PartyTemplateTable& t) {
+            for (std::int32_t i = 0; i < t.gPTCount; ++i)
+                if (t.gPartyTemplates[static_cast<std::size_t>(i)].id.size() <= 2) return false;
+            return true;
+        },
+        [](PartyTemplateTable& t) {
+            if (t.gPTCount <= 0) return;
+            auto& pt = t.gPartyTemplates[static_cast<std::size_t>(t.gPTCount / 2)];
+            pt.menu = pt.menu == "1" ? "2" : "1";
         });
     return 0;
 }

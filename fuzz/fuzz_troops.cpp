@@ -1,4 +1,4 @@
-// troops.txt reader of both editions, with the round trip through the writer.
+// troops.txt reader of both editions, with the round trips through the writer.
 #include "fuzz/table_roundtrip.h"
 #include "core/troops/troop_names.h"
 #include "core/troops/troop_ops.h"
@@ -23,6 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     return false;
             }
             return true;
+        },
+        [](const TroopTable& t) {
+            for (std::int32_t i = 0; i < t.gTroopCount; ++i)
+                if (t.gTroops[static_cast<std::size_t>(i)].id.compare(0, 4, "trp_") != 0) return false;
+            return true;
+        },
+        [](TroopTable& t) {
+            if (t.gTroopCount <= 0) return;
+            auto& troop = t.gTroops[static_cast<std::size_t>(t.gTroopCount / 2)];
+            troop.scene = troop.scene == 0 ? 1 : 0;
         });
     return 0;
 }

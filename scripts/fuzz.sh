@@ -35,6 +35,9 @@ for ed in classic newer; do
   seedfile fuzz_items "$ed" "$m/item_kinds1.txt"
   seedfile fuzz_party_templates "$ed" "$m/party_templates.txt"
 done
+seedfile fuzz_troops lf "$fixtures/source_bytes/troops_lf.txt"
+seedfile fuzz_items whole_weights "$fixtures/source_bytes/item_kinds1_whole_weights.txt"
+seedfile fuzz_party_templates mixed "$fixtures/source_bytes/party_templates_mixed.txt"
 n=0
 for f in troops item_kinds party_templates; do
   { printf "\\$(printf %o $n)"; cat "$fixtures/modules/game/languages/en/$f.csv"; } > "$corpus/fuzz_csv/$f"

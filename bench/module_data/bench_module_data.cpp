@@ -4,7 +4,9 @@
 //   bench_module_data [--troops N] [--items N] [--party-templates N] [--classic] [--runs N]
 //
 // Targets: load plus save of all three tables under one second and within 3x of the plain
-// read and write; tables in memory no larger than 4x the files.
+// read and write; load plus save with one record of each table changed within 10 % of that
+// (unchanged records are copied as read, so one edit costs little); tables in memory no larger
+// than 4x the files.
 
 #include <algorithm>
 #include <chrono>
@@ -115,7 +117,7 @@ void plainWrite(const fs::path& p, const std::string& bytes) {
 struct Row {
     std::string name;
     double mb = 0;
-    double loadMs = 0, readMs = 0, saveMs = 0, formatMs = 0, writeMs = 0, namesMs = 0;
+    double loadMs = 0, readMs = 0, saveMs = 0, formatMs = 0, writeMs = 0, namesMs = 0, editedSaveMs = 0;
     double memoryBytes = 0, memoryBlocks = 0;
 };
 
@@ -150,7 +152,7 @@ template <class Table>
 Row measure(const std::string& name, const fs::path& file, int runs, Table& table,
             const std::function<bool()>& load, const std::function<bool()>& names,
             const std::function<bool()>& save, const std::function<bool()>& format,
-            foundation::CollectingReporter& reporter) {
+            const std::function<void(int)>& edit, foundation::CollectingReporter& reporter) {
     Row row;
     row.name = name;
     row.mb = static_cast<double>(fs::file_size(file)) / 1e6;
@@ -172,6 +174,12 @@ Row measure(const std::string& name, const fs::path& file, int runs, Table& tabl
     // The text alone, without the backup copy and the synced write.
     row.formatMs = timeRuns(runs, [&] {
         if (!format()) std::cerr << name << ": format failed\n";
+    });
+    // One record changed (to a value it did not have before) before each save.
+    int editRun = 0;
+    row.editedSaveMs = timeRuns(runs, [&] {
+        edit(++editRun);
+        if (!save()) std::cerr << name << ": save after an edit failed\n";
     });
 
     table = Table{}; // frees the old records, so the load below allocates all it keeps
@@ -229,19 +237,23 @@ int main(int argc, char** argv) {
         [&] { return ostrel::LoadItemFile(items, e.env); },
         [&] { return ostrel::LoadItemCSVFile(items, e.env); },
         [&] { return ostrel::saveItemfile(items, e.env); },
-        [&] { return ostrel::FormatItemFile(items, e.reporter).has_value(); }, e.reporter));
+        [&] { return ostrel::FormatItemFile(items, e.reporter).has_value(); },
+        [&](int run) { items.gItems[items.gItems.size() / 2].price += run; }, e.reporter));
     rows.push_back(measure(
         "troops.txt", module.moduleDir / "troops.txt", runs, troops,
         [&] { return ostrel::LoadTroopFile(troops, e.env); },
         [&] { return ostrel::LoadTroopCSVFile(troops, e.env); },
         [&] { return ostrel::saveTroopFile(troops, e.env); },
-        [&] { return ostrel::FormatTroopFile(troops, e.reporter).has_value(); }, e.reporter));
+        [&] { return ostrel::FormatTroopFile(troops, e.reporter).has_value(); },
+        [&](int run) { troops.gTroops[troops.gTroops.size() / 2].scene += run; }, e.reporter));
     rows.push_back(measure(
         "party_templates.txt", module.moduleDir / "party_templates.txt", runs, pts,
         [&] { return ostrel::LoadPTFile(pts, e.env); },
         [&] { return ostrel::LoadPartyTemplateCSVFile(pts, e.env); },
         [&] { return ostrel::savePartyTemplateFile(pts, scale, e.env); },
-        [&] { return ostrel::FormatPartyTemplateFile(pts, scale, e.reporter).has_value(); }, e.reporter));
+        [&] { return ostrel::FormatPartyTemplateFile(pts, scale, e.reporter).has_value(); },
+        [&](int run) { pts.gPartyTemplates[pts.gPartyTemplates.size() / 2].menu = "edit" + std::to_string(run); },
+        e.reporter));
 
     std::printf("\n%-20s %7s %8s %9s %8s %6s %8s %9s %9s %9s %6s %8s %9s\n", "file", "MB", "load ms",
                 "load MB/s", "read ms", "ratio", "save ms", "save MB/s", "format ms", "write ms", "ratio",
@@ -259,6 +271,7 @@ int main(int argc, char** argv) {
         total.formatMs += r.formatMs;
         total.writeMs += r.writeMs;
         total.namesMs += r.namesMs;
+        total.editedSaveMs += r.editedSaveMs;
         total.memoryBytes += r.memoryBytes;
         total.memoryBlocks += r.memoryBlocks;
     }
@@ -267,6 +280,9 @@ int main(int argc, char** argv) {
     std::printf("\nload + save of the three tables: %.1f ms (target under 1000 ms)\n", both);
     std::printf("plain read + write of the same bytes: %.1f ms; ratio %.2f (target at most 3)\n", plain,
                 both / plain);
+    const double edited = total.loadMs + total.editedSaveMs;
+    std::printf("load + save with one record of each table changed: %.1f ms, %+.1f %% (target at most +10 %%)\n",
+                edited, 100.0 * (edited - both) / both);
     std::printf(
         "of the save, building the texts: %.1f ms; the rest is the backup copy and the synced write\n",
         total.formatMs);

@@ -20,7 +20,7 @@ constexpr int kUsage = 2;
 constexpr int kNamesFailed = 3;
 
 const char* const kUsageText =
-    "usage: ostrel-cli roundtrip MODULE_DIR OUT_DIR [--game-dir DIR] [--language CODE]\n"
+    "usage: ostrel-cli roundtrip MODULE_DIR OUT_DIR [--canonical] [--game-dir DIR] [--language CODE]\n"
     "       ostrel-cli info MODULE_DIR [--game-dir DIR] [--language CODE]\n"
     "       ostrel-cli tree MODULE_DIR [OUT.html] [--game-dir DIR] [--language CODE]\n";
 
@@ -104,6 +104,7 @@ struct Options {
     std::vector<std::string> positional;
     std::string gameDir;
     std::string language;
+    bool canonical = false; // roundtrip: every record in the layout, not as it was read
 };
 
 bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) {
@@ -117,6 +118,8 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
                 return false;
             }
             (a == "--game-dir" ? o.gameDir : o.language) = args[++i];
+        } else if (a == "--canonical" && o.command == "roundtrip") {
+            o.canonical = true;
         } else if (a.rfind("--", 0) == 0) {
             err << "ostrel-cli: unknown option " << a << '\n';
             return false;
@@ -150,6 +153,10 @@ const char* itemEditionText(ItemEdition e) {
 
 std::string headerText(const std::array<std::string, 3>& h) {
     return h[0] + " " + h[1] + " " + h[2];
+}
+
+std::string lineEndsText(const TableSource& source) {
+    return ", line ends " + (source.kept() ? LineEndsText(source.lineEnds) : std::string("unknown"));
 }
 
 } // namespace
@@ -189,13 +196,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             << '\n';
         out << "troops.txt: " << headerText(session.troops.gTroopHeader) << ", "
             << troopEditionText(TroopEditionOf(session.troops.gTroopHeader)) << ", "
-            << session.troops.gTroopCount << " troops, " << opened.troopsNamed << " with display names\n";
+            << session.troops.gTroopCount << " troops, " << opened.troopsNamed << " with display names"
+            << lineEndsText(session.troops.source) << '\n';
         out << "item_kinds1.txt: " << headerText(session.items.gItemHeader) << ", "
             << itemEditionText(ItemEditionOf(session.items.gItemHeader)) << ", " << session.items.gItemCount
-            << " items, " << opened.itemsNamed << " with display names\n";
+            << " items, " << opened.itemsNamed << " with display names" << lineEndsText(session.items.source)
+            << '\n';
         out << "party_templates.txt: " << headerText(session.partyTemplates.gPTHeader) << ", "
             << session.partyTemplates.gPTCount << " party templates, " << opened.partyTemplatesNamed
-            << " with display names\n";
+            << " with display names" << lineEndsText(session.partyTemplates.source) << '\n';
     } else if (o.command == "tree") {
         const std::string templatePath = TroopTreeTemplatePath(programDir);
         const std::string outputPath =
@@ -220,6 +229,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         session.workspace.ModPath = outDir;
         if (!outDir.empty() && outDir.back() != '/' && outDir.back() != '\\')
             session.workspace.ModPath += kPathSeparator;
+        // Without the bytes read, the writers write every record in the layout.
+        if (o.canonical) {
+            session.troops.source.clear();
+            session.items.source.clear();
+            session.partyTemplates.source.clear();
+        }
         const SaveResult saved = session.save();
         tablesOk = tablesOk && saved.all();
     }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/module/table_source.h"
+
 namespace ostrel {
 
 enum class ItemEdition {
@@ -66,7 +68,7 @@ struct ItemRecord {
     std::string attackActions; // unsigned 64-bit word as decimal text
     std::int32_t price = 0;
     std::string prefixMask; // unsigned 64-bit word as decimal text
-    std::string weight;     // kept as read; written with six decimals
+    std::string weight;     // kept as read; written with six decimals when the item changed
     std::int32_t abundance = 0;
     std::int32_t headArmor = 0;
     std::int32_t bodyArmor = 0;
@@ -94,6 +96,8 @@ struct ItemTable {
     std::int32_t gItemIndex = -1; // item shown in the item editor
     // Set when the last load stopped part-way; saveItemfile then refuses to write.
     bool incomplete = false;
+    // The bytes item_kinds1.txt was read from, so a save writes unchanged items as they were.
+    TableSource source;
 
     void reset();
 };

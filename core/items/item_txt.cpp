@@ -101,7 +101,28 @@ bool isDecimalNumber(std::string_view s) {
     return i == s.size();
 }
 
-void appendEntry(std::string& out, const ItemRecord& it, ItemEdition edition) {
+// The values the file holds of an item (the editor's own fields, such as its display name, and
+// slots beyond the counts aside).
+bool sameFileValues(const ItemRecord& a, const ItemRecord& b, ItemEdition edition) {
+    if (a.id != b.id || a.name != b.name || a.textureName != b.textureName || a.meshCount != b.meshCount ||
+        a.flags != b.flags || a.attackActions != b.attackActions || a.price != b.price ||
+        a.prefixMask != b.prefixMask || a.weight != b.weight || a.abundance != b.abundance ||
+        a.headArmor != b.headArmor || a.bodyArmor != b.bodyArmor || a.legArmor != b.legArmor ||
+        a.requirement != b.requirement || a.hitPoints != b.hitPoints || a.speedRating != b.speedRating ||
+        a.missileSpeed != b.missileSpeed || a.weaponRange != b.weaponRange || a.maxAmmo != b.maxAmmo ||
+        a.thrustDamage != b.thrustDamage || a.swingDamage != b.swingDamage || a.triggerCount != b.triggerCount)
+        return false;
+    if (edition == ItemEdition::WithFactions && a.factions != b.factions) return false;
+    const auto meshes = static_cast<std::size_t>(std::clamp(a.meshCount, 0, kMaxItemMeshes));
+    for (std::size_t m = 0; m < meshes; ++m)
+        if (a.meshNames[m] != b.meshNames[m] || a.meshFlags[m] != b.meshFlags[m]) return false;
+    const auto triggers = static_cast<std::size_t>(std::clamp(a.triggerCount, 0, kMaxItemTriggers));
+    for (std::size_t k = 0; k < triggers; ++k)
+        if (a.triggerLines[k] != b.triggerLines[k]) return false;
+    return true;
+}
+
+void appendEntry(std::string& out, const ItemRecord& it, ItemEdition edition, std::string_view eol = "\r\n") {
     const std::string weight = FormatWeight(it.weight);
     const std::int32_t meshes = std::min(it.meshCount, kMaxItemMeshes);
     const std::int32_t triggers = std::min(it.triggerCount, kMaxItemTriggers);
@@ -152,32 +173,33 @@ void appendEntry(std::string& out, const ItemRecord& it, ItemEdition edition) {
         w.put(' ');
     }
     w.putInt(it.swingDamage);
-    w.put("\r\n");
+    w.put(eol);
     if (edition == ItemEdition::WithFactions) {
         w.put(' ');
         w.putInt(static_cast<std::int64_t>(it.factions.size()));
-        w.put("\r\n");
+        w.put(eol);
         if (!it.factions.empty()) {
             for (const std::string& f : it.factions) {
                 w.put(' ');
                 w.put(f);
             }
-            w.put("\r\n");
+            w.put(eol);
         }
     }
     w.putInt(it.triggerCount);
-    w.put("\r\n");
+    w.put(eol);
     for (std::int32_t k = 0; k < triggers; ++k) {
         w.put(it.triggerLines[static_cast<std::size_t>(k)]);
-        w.put("\r\n");
+        w.put(eol);
     }
-    w.put("\r\n");
+    w.put(eol);
 }
 
 } // namespace
 
 void ItemTable::reset() {
     gItems.clear();
+    source.clear();
     gItemCount = -1;
     gItemHeader = {};
     gItemIndex = -1;
@@ -240,7 +262,7 @@ static bool ReadItemsUnguarded(ItemTable& table, foundation::TokenStream& tokens
         std::string inform;
         for (; i < *count; ++i) {
             // The item reports name the item being read in the procedure too.
-            r.setRecord(i);
+            r.startRecord(i);
             r.setProcedure("LoadItemFile [n=" + std::to_string(i) + "]");
             progress.setValue(i);
             inform.assign("Load... ");
@@ -259,6 +281,7 @@ static bool ReadItemsUnguarded(ItemTable& table, foundation::TokenStream& tokens
     }
     if (!r.pastEnd()) r.setProcedure("LoadItemFile");
     if (!r.finish(*count, countText)) return false;
+    table.source = r.keptSource(table.gItemHeader, *count);
     table.incomplete = false;
     progress.setInformText("load ok.\r\n");
     return true;
@@ -319,16 +342,15 @@ FormatItemFileUnguarded(const ItemTable& table, foundation::Reporter& reporter, 
                             reporter, fileName))
         return std::nullopt;
     const ItemEdition edition = ItemEditionOf(table.gItemHeader);
+    const bool withFactions = edition == ItemEdition::WithFactions;
     std::string out;
-    out.reserve(static_cast<std::size_t>(table.gItemCount) * 320 + 64);
-    out += table.gItemHeader[0];
-    out += ' ';
-    out += table.gItemHeader[1];
-    out += ' ';
-    out += table.gItemHeader[2];
-    out += "\r\n";
-    AppendInt(out, table.gItemCount);
-    out += "\r\n";
+    out.reserve(table.source.kept() ? table.source.text->size() + 4096
+                                    : static_cast<std::size_t>(table.gItemCount) * 320 + 64);
+    SourceTextWriter writer(table.source, ItemEditionOf(table.source.header) == edition, out);
+    writer.header(table.gItemHeader);
+    writer.count(table.gItemCount, "");
+    RecordRereader again;
+    ItemRecord asRead;
     for (std::int32_t i = 0; i < table.gItemCount; ++i) {
         const ItemRecord& it = table.gItems[static_cast<std::size_t>(i)];
         if (auto bad = BadItemField(it, edition)) {
@@ -337,7 +359,12 @@ FormatItemFileUnguarded(const ItemTable& table, foundation::Reporter& reporter, 
                        "): " + *bad + ".");
             return std::nullopt;
         }
-        appendEntry(out, it, edition);
+        writer.record(
+            static_cast<std::size_t>(i), [&](std::string& o, std::string_view eol) { appendEntry(o, it, edition, eol); },
+            [&](std::string_view bytes) {
+                return again.read(bytes, [&](TableReader& r) { readItem(r, asRead, withFactions); }) &&
+                       sameFileValues(it, asRead, edition);
+            });
     }
     return out;
 }

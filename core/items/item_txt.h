@@ -28,7 +28,9 @@ bool LoadItemFile(ItemTable& table, ModuleEnv& env, std::string_view fileName = 
 bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
                foundation::Progress& progress, std::string_view sourceName);
 
-// Writes the table to ModPath + fileName (dated backup, atomic replace). Refuses, with a
+// Writes the table to ModPath + fileName (dated backup, atomic replace); an item whose values
+// are those read is written as the bytes it was read from, others in the layout with the
+// file's line end. Refuses, with a
 // report and without touching the file, when the table is not loaded or incomplete, or an item
 // cannot be written as the reader will read it back (a field that is empty or holds a blank,
 // CR or LF; a trigger line that is empty or holds CR or LF; more than 16 meshes or 32 trigger

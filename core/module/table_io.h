@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "core/foundation/report.h"
 #include "core/foundation/text.h"
 #include "core/foundation/token_stream.h"
+#include "core/module/table_source.h"
 #include "core/module/workspace.h"
 
 namespace ostrel {
@@ -193,6 +195,40 @@ class TableReader {
     void numberText(std::string& into) { AssignNumberText(into, word()); }
     [[noreturn]] void stop(int number, std::string detail) { throw Stop{number, std::move(detail)}; }
 
+    // --- where the parts of the file stand ----------------------------------------------------
+    // Where the next part starts: the start of the line that holds the next token, but not
+    // before the position (a part that starts on the line where the last one ended starts
+    // right after the separator).
+    std::uint32_t nextPartStart() const {
+        const std::string& d = ts_.bytes();
+        const std::size_t len = std::min<std::size_t>(d.size(), ts_.gFileLen < 0 ? 0 : ts_.gFileLen);
+        const std::size_t pos = ts_.gFilePos < 1 ? len : std::min<std::size_t>(len, ts_.gFilePos - 1);
+        std::size_t q = pos;
+        while (q < len && (d[q] == ' ' || d[q] == '\r' || d[q] == '\n')) ++q;
+        while (q > pos && d[q - 1] == ' ') --q;
+        return static_cast<std::uint32_t>(q);
+    }
+    // Before reading record i: names it in reports and notes where it starts.
+    void startRecord(std::int32_t i) {
+        record_ = i;
+        recordStarts_.push_back(nextPartStart());
+    }
+    // After a complete read: the file's bytes with the places noted, for the writer.
+    TableSource keptSource(const std::array<std::string, 3>& header, std::int32_t count) {
+        TableSource s;
+        const std::string& d = ts_.bytes();
+        const std::size_t len = std::min<std::size_t>(d.size(), ts_.gFileLen < 0 ? 0 : ts_.gFileLen);
+        s.text = std::make_shared<const std::string>(d, 0, len);
+        s.lineEnds = CountLineEnds(*s.text);
+        s.lineEnd = PrevailingLineEnd(s.lineEnds);
+        s.header = header;
+        s.count = count;
+        s.countStart = countStart_;
+        s.recordStarts = std::move(recordStarts_);
+        recordStarts_.clear();
+        return s;
+    }
+
     // --- context and reports ----------------------------------------------------------------
     void setRecord(std::int32_t i) { record_ = i; }
     std::int32_t record() const { return record_; }
@@ -233,6 +269,7 @@ class TableReader {
                                                std::string& countText) {
         for (std::string& w : header)
             w.assign(word());
+        countStart_ = nextPartStart();
         countText.assign(word());
         if (pastEnd_) {
             fail(foundation::err::InputPastEnd, "ends before the " + kind_ + " count");
@@ -249,6 +286,7 @@ class TableReader {
                                                            " is negative or more than the file can hold");
             return std::nullopt;
         }
+        recordStarts_.reserve(static_cast<std::size_t>(*count));
         return count;
     }
 
@@ -275,6 +313,106 @@ class TableReader {
     std::string kind_;
     std::int32_t record_ = -1;
     bool pastEnd_ = false;
+    std::uint32_t countStart_ = 0;
+    std::vector<std::uint32_t> recordStarts_;
+};
+
+// Builds the text of a table file from the source it was read from: the header line, the count
+// line and every record whose value is still the value read are copied as the bytes they were
+// read from; everything else is written in the layout, with the file's own line end.
+class SourceTextWriter {
+  public:
+    // sameEdition: the header still selects the edition the records were read in; otherwise no
+    // record's bytes can be used.
+    SourceTextWriter(const TableSource& source, bool sameEdition, std::string& out)
+        : source_(source), out_(out), records_(source.kept() && sameEdition ? source.recordCount() : 0) {}
+
+    // The line end of new lines: the one most lines of the file end with, CR LF when none.
+    std::string_view lineEnd() const { return source_.kept() ? source_.lineEnd : "\r\n"; }
+
+    void header(const std::array<std::string, 3>& words) {
+        if (source_.kept() && words == source_.header) {
+            out_ += source_.bytes(source_.headerLine());
+            return;
+        }
+        startLayout();
+        out_ += words[0];
+        out_ += ' ';
+        out_ += words[1];
+        out_ += ' ';
+        out_ += words[2];
+        out_ += lineEnd();
+    }
+    // The count line; the layout puts beforeLineEnd between the number and the line end.
+    void count(std::int32_t n, std::string_view beforeLineEnd) {
+        if (source_.kept() && n == source_.count) {
+            out_ += source_.bytes(source_.countLine());
+            return;
+        }
+        startLayout();
+        AppendInt(out_, n);
+        out_ += beforeLineEnd;
+        out_ += lineEnd();
+    }
+
+    // Writes record i. layout(out, lineEnd) appends it in the layout; sameAsRead(bytes) tells
+    // whether its value is still the one read from those bytes. A record read from the source is
+    // first written in the layout with its own line end: in a file written in the layout these
+    // are the bytes read, and then they are what goes out, whatever value they hold, at the cost
+    // of a copy. Otherwise the record goes out as the bytes read when its value is the value
+    // read, and in the layout (with its own line end, so a file of mixed line ends keeps each
+    // record's) when not.
+    template <class Layout, class SameAsRead> void record(std::size_t i, Layout&& layout, SameAsRead&& sameAsRead) {
+        if (i < records_) {
+            const std::string_view bytes = source_.bytes(source_.record(i));
+            const std::string_view ownLineEnd = FirstLineEnd(bytes, lineEnd());
+            const std::size_t mark = out_.size();
+            layout(out_, ownLineEnd);
+            if (std::string_view(out_).substr(mark) == bytes) return;
+            out_.resize(mark);
+            if (sameAsRead(bytes)) {
+                out_ += bytes;
+                return;
+            }
+            startLayout();
+            layout(out_, ownLineEnd);
+            return;
+        }
+        startLayout();
+        layout(out_, lineEnd());
+    }
+
+  private:
+    // An original part that ended without a line end (the last one of a file, or two records
+    // on one line) must not run into a part written in the layout.
+    void startLayout() {
+        if (!out_.empty() && out_.back() != '\n' && out_.back() != '\r') out_ += lineEnd();
+    }
+
+    const TableSource& source_;
+    std::string& out_;
+    std::size_t records_;
+};
+
+// Reads a record's bytes again as the loader read them, into a scratch record whose strings
+// keep their storage from one record to the next.
+class RecordRereader {
+  public:
+    // read(TableReader&) reads one record; false when the bytes do not read as one whole record.
+    template <class Read> bool read(std::string_view bytes, Read&& readRecord) {
+        tokens_.openBytes(std::string(bytes));
+        TableReader r(tokens_, quiet_, "", "", "");
+        try {
+            readRecord(r);
+        } catch (const TableReader::Stop&) {
+            return false;
+        }
+        return !r.pastEnd();
+    }
+
+  private:
+    foundation::NullReporter quiet_;
+    foundation::TokenStream tokens_{quiet_, ""};
 };
 
 // Runs the body of a public procedure so that nothing escapes it: an exception (out of

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/module/table_source.h"
+
 namespace ostrel {
 
 struct PartyTemplateMember {
@@ -36,6 +38,9 @@ struct PartyTemplateTable {
     std::int32_t gPTIndex = -1; // template selected in the party template editor
     // Set when the last load stopped part-way; savePartyTemplateFile then refuses to write.
     bool incomplete = false;
+    // The bytes party_templates.txt was read from, so a save writes unchanged templates as they
+    // were.
+    TableSource source;
 
     void reset();
 };

@@ -43,7 +43,26 @@ void appendText(std::string& out, const std::string& s) {
     out += ' ';
 }
 
-void appendLine(std::string& out, const PartyTemplateRecord& pt, const std::int32_t (*counts)[2]) {
+// The values the file holds of a template, with the member counts as they are written (scaled
+// or not); an empty slot is its troop number alone.
+bool sameFileValues(const PartyTemplateRecord& a, const std::int32_t (*counts)[2], const PartyTemplateRecord& b) {
+    if (a.id != b.id || a.name != b.name || a.flags != b.flags || a.menu != b.menu || a.faction != b.faction ||
+        a.personality != b.personality)
+        return false;
+    for (std::size_t k = 0; k < a.members.size(); ++k) {
+        const PartyTemplateMember& x = a.members[k];
+        const PartyTemplateMember& y = b.members[k];
+        if (x.troop != y.troop) return false;
+        if (x.troop < 0) continue;
+        if ((counts ? counts[k][0] : x.minCount) != y.minCount || (counts ? counts[k][1] : x.maxCount) != y.maxCount ||
+            x.flags != y.flags)
+            return false;
+    }
+    return true;
+}
+
+void appendLine(std::string& out, const PartyTemplateRecord& pt, const std::int32_t (*counts)[2],
+                std::string_view eol = "\r\n") {
     appendText(out, pt.id);
     appendText(out, pt.name);
     appendText(out, pt.flags);
@@ -64,13 +83,14 @@ void appendLine(std::string& out, const PartyTemplateRecord& pt, const std::int3
         out += ' ';
         appendText(out, m.flags);
     }
-    out += "\r\n";
+    out += eol;
 }
 
 } // namespace
 
 void PartyTemplateTable::reset() {
     gPartyTemplates.clear();
+    source.clear();
     gPTCount = -1;
     gPTHeader = {};
     gPTIndex = -1;
@@ -96,7 +116,7 @@ static bool ReadPartyTemplatesUnguarded(PartyTemplateTable& table, foundation::T
 
     try {
         for (std::int32_t i = 0; i < *count; ++i) {
-            r.setRecord(i);
+            r.startRecord(i);
             PartyTemplateRecord& pt = table.gPartyTemplates[static_cast<std::size_t>(i)];
             pt.index = i;
             readTemplate(r, pt);
@@ -106,6 +126,7 @@ static bool ReadPartyTemplatesUnguarded(PartyTemplateTable& table, foundation::T
         return r.fail(stop);
     }
     if (!r.finish(*count, countText)) return false;
+    table.source = r.keptSource(table.gPTHeader, *count);
     table.incomplete = false;
     progress.setInformText("load ok.\r\n");
     return true;
@@ -174,15 +195,22 @@ static std::optional<std::string> FormatPartyTemplateFileUnguarded(const PartyTe
         if (isWritten(table.gPartyTemplates[static_cast<std::size_t>(i)])) ++written;
 
     std::string out;
-    out.reserve(static_cast<std::size_t>(table.gPTCount) * 100 + 64);
-    out += table.gPTHeader[0];
-    out += ' ';
-    out += table.gPTHeader[1];
-    out += ' ';
-    out += table.gPTHeader[2];
-    out += "\r\n";
-    AppendInt(out, written);
-    out += "\r\n";
+    out.reserve(table.source.kept() ? table.source.text->size() + 4096
+                                    : static_cast<std::size_t>(table.gPTCount) * 100 + 64);
+    // One layout only: a header that changed leaves the templates' bytes usable.
+    SourceTextWriter writer(table.source, true, out);
+    writer.header(table.gPTHeader);
+    writer.count(written, "");
+    RecordRereader again;
+    PartyTemplateRecord asRead;
+    auto writeTemplate = [&](std::int32_t i, const PartyTemplateRecord& pt, const std::int32_t (*counts)[2]) {
+        writer.record(
+            static_cast<std::size_t>(i), [&](std::string& o, std::string_view eol) { appendLine(o, pt, counts, eol); },
+            [&](std::string_view bytes) {
+                return again.read(bytes, [&](TableReader& r) { readTemplate(r, asRead); }) &&
+                       sameFileValues(pt, counts, asRead);
+            });
+    };
     for (std::int32_t i = 0; i < table.gPTCount; ++i) {
         const PartyTemplateRecord& pt = table.gPartyTemplates[static_cast<std::size_t>(i)];
         if (!isWritten(pt)) continue;
@@ -194,7 +222,7 @@ static std::optional<std::string> FormatPartyTemplateFileUnguarded(const PartyTe
         };
         if (auto bad = BadPartyTemplateField(pt)) return refuse(*bad);
         if (!scaling) {
-            appendLine(out, pt, nullptr);
+            writeTemplate(i, pt, nullptr);
             continue;
         }
         std::int32_t counts[6][2] = {};
@@ -213,7 +241,7 @@ static std::optional<std::string> FormatPartyTemplateFileUnguarded(const PartyTe
             counts[k][0] = *lo;
             counts[k][1] = *hi;
         }
-        appendLine(out, pt, counts);
+        writeTemplate(i, pt, counts);
     }
     return out;
 }

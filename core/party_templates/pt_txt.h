@@ -22,7 +22,9 @@ bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& toke
                         foundation::Reporter& reporter, foundation::Progress& progress,
                         std::string_view sourceName);
 
-// Writes the table to ModPath + fileName (dated backup, atomic replace), skipping templates
+// Writes the table to ModPath + fileName (dated backup, atomic replace), a template whose
+// written values are those read as the bytes it was read from, others in the layout with the
+// file's line end, skipping templates
 // whose id has at most two characters and scaling member counts while scale.enabled (which is
 // switched off when both factors are 1). Refuses, with a report and without touching the
 // file, when the table is not loaded or incomplete, a field would break the token layout, or

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/module/table_source.h"
+
 namespace ostrel {
 
 enum class TroopEdition {
@@ -53,6 +55,8 @@ struct TroopTable {
     std::int32_t gTroopIndex = -1; // troop selected in the troop editor
     // Set when the last load stopped part-way; saveTroopFile then refuses to write.
     bool incomplete = false;
+    // The bytes troops.txt was read from, so a save writes unchanged troops as they were.
+    TableSource source;
 
     // Back to "no module loaded".
     void reset();

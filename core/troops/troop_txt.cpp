@@ -62,7 +62,19 @@ std::size_t entryBound(const TroopRecord& t) {
     return n + (3 + 128 + 5) * kIntTextMax + 200;
 }
 
-void appendEntry(std::string& out, const TroopRecord& t, TroopEdition edition, bool clipboard) {
+// The values the file holds of a troop (the editor's own fields, such as its display name, aside).
+bool sameFileValues(const TroopRecord& a, const TroopRecord& b, TroopEdition edition) {
+    return a.id == b.id && a.name == b.name && a.pluralName == b.pluralName &&
+           (edition != TroopEdition::WithImage || a.image == b.image) && a.flags == b.flags && a.scene == b.scene &&
+           a.reserved == b.reserved && a.faction == b.faction && a.upgrade1 == b.upgrade1 &&
+           a.upgrade2 == b.upgrade2 && a.inventory == b.inventory && a.strength == b.strength &&
+           a.agility == b.agility && a.intelligence == b.intelligence && a.charisma == b.charisma &&
+           a.level == b.level && a.wp == b.wp && a.skillWords == b.skillWords && a.faceKey1 == b.faceKey1 &&
+           a.faceKey2 == b.faceKey2;
+}
+
+void appendEntry(std::string& out, const TroopRecord& t, TroopEdition edition, bool clipboard,
+                 std::string_view eol = "\r\n") {
     RecordWriter w(out, entryBound(t));
     w.put(t.id);
     w.put(' ');
@@ -85,14 +97,16 @@ void appendEntry(std::string& out, const TroopRecord& t, TroopEdition edition, b
     w.put(t.upgrade1);
     w.put(' ');
     w.put(t.upgrade2);
-    w.put("\r\n  ");
+    w.put(eol);
+    w.put("  ");
     for (const InventorySlot& slot : t.inventory) {
         w.putInt(slot.itemId);
         w.put(' ');
         w.putInt(slot.modifier);
         w.put(' ');
     }
-    w.put("\r\n  ");
+    w.put(eol);
+    w.put("  ");
     w.putInt(t.strength);
     w.put(' ');
     w.putInt(t.agility);
@@ -102,17 +116,18 @@ void appendEntry(std::string& out, const TroopRecord& t, TroopEdition edition, b
     w.putInt(t.charisma);
     w.put(' ');
     w.putInt(t.level);
-    w.put("\r\n");
+    w.put(eol);
     for (const std::string& p : t.wp) {
         w.put(' ');
         w.put(p);
     }
-    w.put("\r\n");
+    w.put(eol);
     for (const std::string& k : t.skillWords) {
         w.put(k);
         w.put(' ');
     }
-    w.put("\r\n  ");
+    w.put(eol);
+    w.put("  ");
     for (const std::string& f : t.faceKey1) {
         w.put(f);
         w.put(' ');
@@ -122,8 +137,8 @@ void appendEntry(std::string& out, const TroopRecord& t, TroopEdition edition, b
         w.put(f);
         w.put(' ');
     }
-    w.put("\r\n");
-    if (!clipboard) w.put("\r\n");
+    w.put(eol);
+    if (!clipboard) w.put(eol);
 }
 
 std::string recordName(std::int32_t i, const TroopRecord& t) {
@@ -134,6 +149,7 @@ std::string recordName(std::int32_t i, const TroopRecord& t) {
 
 void TroopTable::reset() {
     gTroops.clear();
+    source.clear();
     gTroopCount = -1;
     gTroopHeader = {};
     gTroopIndex = -1;
@@ -170,7 +186,7 @@ static bool ReadTroopsUnguarded(TroopTable& table, foundation::TokenStream& toke
     try {
         std::string inform;
         for (std::int32_t i = 0; i < *count; ++i) {
-            r.setRecord(i);
+            r.startRecord(i);
             progress.setValue(i);
             inform.assign("Load... ");
             AppendInt(inform, i);
@@ -185,6 +201,7 @@ static bool ReadTroopsUnguarded(TroopTable& table, foundation::TokenStream& toke
         return r.fail(stop);
     }
     if (!r.finish(*count, countText)) return false;
+    table.source = r.keptSource(table.gTroopHeader, *count);
     table.incomplete = false;
     progress.setInformText("Load OK.\r\n");
     return true;
@@ -243,16 +260,15 @@ static std::optional<std::string> FormatTroopFileUnguarded(TroopTable& table, fo
                             reporter, fileName))
         return std::nullopt;
     const TroopEdition edition = TroopEditionOf(table.gTroopHeader);
+    const bool withImage = edition == TroopEdition::WithImage;
     std::string out;
-    out.reserve(static_cast<std::size_t>(table.gTroopCount) * 800 + 64);
-    out += table.gTroopHeader[0];
-    out += ' ';
-    out += table.gTroopHeader[1];
-    out += ' ';
-    out += table.gTroopHeader[2];
-    out += "\r\n";
-    AppendInt(out, table.gTroopCount);
-    out += " \r\n";
+    out.reserve(table.source.kept() ? table.source.text->size() + 4096
+                                    : static_cast<std::size_t>(table.gTroopCount) * 800 + 64);
+    SourceTextWriter writer(table.source, TroopEditionOf(table.source.header) == edition, out);
+    writer.header(table.gTroopHeader);
+    writer.count(table.gTroopCount, " ");
+    RecordRereader again;
+    TroopRecord asRead;
     for (std::int32_t i = 0; i < table.gTroopCount; ++i) {
         TroopRecord& t = table.gTroops[static_cast<std::size_t>(i)];
         if (t.id.compare(0, 4, "trp_") != 0) t.id.insert(0, "trp_");
@@ -261,7 +277,13 @@ static std::optional<std::string> FormatTroopFileUnguarded(TroopTable& table, fo
                    std::string(fileName) + " not saved: " + recordName(i, t) + ": " + *bad + ".");
             return std::nullopt;
         }
-        appendEntry(out, t, edition, false);
+        writer.record(
+            static_cast<std::size_t>(i),
+            [&](std::string& o, std::string_view eol) { appendEntry(o, t, edition, false, eol); },
+            [&](std::string_view bytes) {
+                return again.read(bytes, [&](TableReader& r) { readTroop(r, asRead, withImage); }) &&
+                       sameFileValues(t, asRead, edition);
+            });
     }
     return out;
 }

@@ -29,8 +29,10 @@ bool LoadTroopFile(TroopTable& table, ModuleEnv& env, std::string_view fileName 
 bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
                 foundation::Progress& progress, std::string_view sourceName);
 
-// Writes the table to ModPath + fileName (dated backup first, then an atomic replace). Ids
-// not beginning with "trp_" get the prefix, in the record too. Refuses, with a report and
+// Writes the table to ModPath + fileName (dated backup first, then an atomic replace). A troop
+// whose values are those read (table.source) is written as the bytes it was read from, as are
+// the header and count lines while they hold what was read; other troops in the layout, with
+// the file's line end. Ids not beginning with "trp_" get the prefix, in the record too. Refuses, with a report and
 // without touching the file, when the table is not loaded or incomplete, or when a text field
 // would break the token layout (empty, or holding a blank, CR or LF). true when written.
 bool saveTroopFile(TroopTable& table, ModuleEnv& env, std::string_view fileName = "troops.txt");

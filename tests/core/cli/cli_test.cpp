@@ -53,7 +53,31 @@ TEST_P(CliEditions, InfoNamesTheEditionAndCounts) {
                        : "itemsfile version 2, classic edition, 5 items, 2 with display names"),
         std::string::npos)
         << out;
-    EXPECT_NE(out.find("4 party templates, 3 with display names"), std::string::npos) << out;
+    EXPECT_NE(out.find("4 party templates, 3 with display names, line ends CR LF\n"), std::string::npos) << out;
+}
+
+TEST_P(CliEditions, RoundtripKeepsLfFilesAndCanonicalWritesTheLayout) {
+    // An LF copy of the module comes back as LF; --canonical writes the layout with CR LF, which
+    // the fixtures are in.
+    TempDir dir;
+    const fs::path module = fixtureModule(GetParam());
+    const fs::path lf = dir / "lf";
+    for (const char* f : kFiles) {
+        std::string bytes = readBytes(module / f);
+        std::erase(bytes, '\r');
+        writeBytes(lf / f, bytes);
+    }
+    CliRun kept({"roundtrip", PathToUtf8(lf), PathToUtf8(dir / "kept")});
+    EXPECT_EQ(kept.status, 3) << kept.err.str(); // no display names beside the copy
+    CliRun canonical({"roundtrip", PathToUtf8(lf), PathToUtf8(dir / "canonical"), "--canonical"});
+    EXPECT_EQ(canonical.status, 3) << canonical.err.str();
+    for (const char* f : kFiles) {
+        EXPECT_EQ(readBytes(dir / "kept" / f), readBytes(lf / f)) << f;
+        EXPECT_EQ(readBytes(dir / "canonical" / f), readBytes(module / f)) << f;
+    }
+    CliRun info({"info", PathToUtf8(lf)});
+    EXPECT_NE(info.out.str().find("4 troops, 0 with display names, line ends LF\n"), std::string::npos)
+        << info.out.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditions, CliEditions, ::testing::Values("classic", "newer"),
@@ -67,6 +91,7 @@ TEST(Cli, BadCommandLinesShowTheUsage) {
                                                  {"info", "x", "y"},
                                                  {"info", "x", "--language"},
                                                  {"info", "x", "--colour", "red"},
+                                                 {"info", "x", "--canonical"},
                                                  {"info", "/no/such/folder"}}) {
         CliRun r(args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);

@@ -109,6 +109,11 @@ TEST(ItemReader, OneItemComesBackWithItsWeightInSixDecimals) {
     ItemModule m(kOneItem);
     ASSERT_TRUE(m.load());
     EXPECT_EQ(m.table.gItems[0].weight, "1.5"); // kept as read
+    // Unchanged, the item is written as read; in the layout (nothing kept of the bytes read, as
+    // for a changed item) the weight has six decimals.
+    ASSERT_TRUE(saveItemfile(m.table, m.env.env));
+    EXPECT_EQ(m.saved(), kOneItem);
+    m.table.source.clear();
     ASSERT_TRUE(saveItemfile(m.table, m.env.env));
     EXPECT_EQ(
         m.saved(),
@@ -130,6 +135,7 @@ TEST(ItemReader, TheItemLineIsTokensButTriggerLinesAreWholeLines) {
     EXPECT_EQ(it.price, 2);                          // integer-token rule: 2.5 rounds to the even 2
     EXPECT_EQ(it.triggerLines[0], "  -50.0  3 1  "); // blank lines before it skipped
     EXPECT_EQ(it.triggerLines[1], "last");
+    m.table.source.clear(); // written in the layout
     ASSERT_TRUE(saveItemfile(m.table, m.env.env));
     EXPECT_NE(m.saved().find(" 2 1 2 0 1.500000 "), std::string::npos);
 }

@@ -70,6 +70,7 @@ TEST(PartyTemplateFile, LayoutDoesNotMatterAndNegativeTroopsAreEmptySlots) {
     ASSERT_TRUE(m.load()) << ::testing::PrintToString(m.env.reports());
     EXPECT_EQ(m.table.gPartyTemplates[0].members[1].troop, -5);
     EXPECT_EQ(m.table.gPartyTemplates[1].personality, "4");
+    m.table.source.clear(); // written in the layout, as a changed template is
     ASSERT_TRUE(m.save());
     EXPECT_EQ(m.saved(), std::string(kHeader) + "2\r\n"
                                                 "pt_aa A 0 0 3 0 5 1 10 0 -1 -1 -1 -1 -1 \r\n"

@@ -112,6 +112,9 @@ TEST(TroopReader, LineStructureAndRunsOfBlanksDoNotMatter) {
     TroopModule a(original), b(odd);
     ASSERT_TRUE(a.load());
     ASSERT_TRUE(b.load()) << ::testing::PrintToString(b.env.reports());
+    // The same troops: in the layout (nothing kept of the bytes read) the same text.
+    a.table.source.clear();
+    b.table.source.clear();
     EXPECT_EQ(*FormatTroopFile(b.table, b.env.reporter), *FormatTroopFile(a.table, a.env.reporter));
 }
 

@@ -88,9 +88,7 @@ class TroopEditorTest : public ShellTest {
         const bool newer = ostrel::TroopEditionOf(troops().gTroopHeader) == ostrel::TroopEdition::WithImage;
         const int count = troops().gTroopCount;
         auto lines = splitCrLf(before);
-        // A file whose last entry lacks its empty seventh line gets it back from the writer.
-        if (lines.size() == 2 + 7 * static_cast<std::size_t>(count))
-            lines.insert(lines.end() - 1, std::string());
+        // A last entry without its empty seventh line stays so: only the troop edited changes.
         const std::size_t first = 2 + 7 * static_cast<std::size_t>(t);
         std::vector<std::string> entry(lines.begin() + static_cast<std::ptrdiff_t>(first),
                                        lines.begin() + static_cast<std::ptrdiff_t>(first + 7));
@@ -137,8 +135,8 @@ class TroopEditorTest : public ShellTest {
         std::vector<std::string> added = entry;
         for (int k = 0; k < 3; ++k)
             added[0] = withToken(added[0], k, ostrel::getNewTroopDefaultName(l1[static_cast<std::size_t>(k)]));
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(2 + 7 * static_cast<std::size_t>(count)),
-                     added.begin(), added.end());
+        // After the last troop as it stands (the piece after the file's last line end is "").
+        lines.insert(lines.end() - 1, added.begin(), added.end());
         lines[1] = withToken(lines[1], 0, std::to_string(count + 1));
 
         shell->form2().cmdSave->click();
