@@ -55,7 +55,9 @@ void LineFile::endLastLine() {
 }
 
 void LineFile::replace(std::size_t i, std::string text) {
+    if (lines_[i].text == text) return;
     lines_[i].text = std::move(text);
+    modified_ = true;
 }
 
 void LineFile::insert(std::size_t i, std::string text) {
@@ -64,15 +66,18 @@ void LineFile::insert(std::size_t i, std::string text) {
         return;
     }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(i), Line{std::move(text), newEnd_});
+    modified_ = true;
 }
 
 void LineFile::append(std::string text) {
     endLastLine();
     lines_.push_back(Line{std::move(text), newEnd_});
+    modified_ = true;
 }
 
 void LineFile::erase(std::size_t i) {
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+    modified_ = true;
 }
 
 std::string LineFile::bytes() const {
@@ -92,6 +97,58 @@ bool LineFile::write(const std::filesystem::path& path, const std::filesystem::p
                      const foundation::Clock& clock, foundation::Reporter& reporter, std::string_view module,
                      std::string_view procedure) const {
     return foundation::BackupAndReplace(path, bytes(), moduleDir, clock, reporter, module, procedure);
+}
+
+namespace {
+bool separator(char c) {
+    return c == ' ' || c == '\t';
+}
+} // namespace
+
+std::optional<LineWords::Word> LineWords::next() {
+    while (line_ < file_.size()) {
+        const std::string& l = file_.line(line_);
+        while (column_ < l.size() && separator(l[column_]))
+            ++column_;
+        if (column_ < l.size()) {
+            const std::size_t start = column_;
+            while (column_ < l.size() && !separator(l[column_]))
+                ++column_;
+            return Word{std::string_view(l).substr(start, column_ - start), line_, start};
+        }
+        ++line_;
+        column_ = 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<LineWords::Word> LineWords::peek() {
+    const std::size_t line = line_, column = column_;
+    auto w = next();
+    line_ = line;
+    column_ = column;
+    return w;
+}
+
+void LineWords::skipRestOfLine() {
+    if (line_ < file_.size()) {
+        ++line_;
+        column_ = 0;
+    }
+}
+
+bool LineWords::lastOnItsLine(const Word& w) const {
+    const std::string& l = file_.line(w.line);
+    for (std::size_t i = w.column + w.text.size(); i < l.size(); ++i)
+        if (!separator(l[i])) return false;
+    return true;
+}
+
+bool LineWords::firstOnItsLine(const Word& w) const {
+    const std::string& l = file_.line(w.line);
+    for (std::size_t i = 0; i < w.column; ++i)
+        if (!separator(l[i])) return false;
+    return true;
 }
 
 std::optional<long> WholeNumberLine(std::string_view text) {

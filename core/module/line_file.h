@@ -8,6 +8,7 @@
 // the same lines. Lines the caller did not touch keep their bytes and their own line end; a
 // new line gets the file's line end (that of its first line; CR LF, the game's, when the file
 // has none). A last line without a line end stays without one unless a line is added after it.
+// modified() tells whether anything changed, so a patch that changes nothing writes nothing.
 
 #include <cstddef>
 #include <filesystem>
@@ -51,6 +52,9 @@ class LineFile {
 
     // The file's bytes as they would be written.
     std::string bytes() const;
+    // Whether a line was replaced by a different text, inserted, appended or erased since the
+    // file was read.
+    bool modified() const { return modified_; }
 
     // Writes the file through BackupAndReplace: a dated copy in moduleDir/backup first, then a
     // temporary file renamed over the original, so a failed write leaves the file as it was.
@@ -68,6 +72,33 @@ class LineFile {
 
     std::vector<Line> lines_;
     std::string newEnd_ = "\r\n";
+    bool modified_ = false;
+};
+
+// The words of a LineFile in order, each with the line it is on, as the game reads a compiled
+// file: blanks, tabs and line ends separate words, so empty lines anywhere are skipped.
+class LineWords {
+  public:
+    struct Word {
+        std::string_view text;
+        std::size_t line = 0;
+        std::size_t column = 0; // offset of the word in its line
+    };
+    explicit LineWords(const LineFile& file) : file_(file) {}
+    // The next word; nullopt at the end of the file.
+    std::optional<Word> next();
+    std::optional<Word> peek();
+    // Skips the rest of the current line (the words not yet read on it).
+    void skipRestOfLine();
+    // Whether nothing but blanks follows the word on its line.
+    bool lastOnItsLine(const Word& w) const;
+    // Whether nothing but blanks precedes the word on its line.
+    bool firstOnItsLine(const Word& w) const;
+
+  private:
+    const LineFile& file_;
+    std::size_t line_ = 0;
+    std::size_t column_ = 0;
 };
 
 // Whether text is a whole number as a count line holds it (optional blanks around optional

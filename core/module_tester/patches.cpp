@@ -98,16 +98,28 @@ PatchOutcome PatchCenterImproveLines(LineFile& file, const AskReplace& ask, int*
     return count > 0 ? PatchOutcome::Patched : PatchOutcome::NotFound;
 }
 
+namespace {
+
+// A box value as the block holds it: plain digits of a whole number in range.
+std::optional<std::string> limitValue(const std::string& box) {
+    const std::optional<long> v = WholeNumberLine(box);
+    if (!v || *v < kPartyLimitMin || *v > kPartyLimitMax) return std::nullopt;
+    return std::to_string(*v);
+}
+
+} // namespace
+
 std::optional<std::string> PartyLimitBlock(int button, const std::array<std::string, 4>& boxes) {
-    auto token = [](const std::string& box) { return IsTokenText(box); };
     if (button == 1) {
-        if (!token(boxes[3])) return std::nullopt;
-        return ReplaceAll(kPartyLimitBlocks[1], " 5 ", " " + boxes[3] + " ");
+        const auto v = limitValue(boxes[3]);
+        if (!v) return std::nullopt;
+        return ReplaceAll(kPartyLimitBlocks[1], " 5 ", " " + *v + " ");
     }
-    if (!token(boxes[0]) || !token(boxes[1]) || !token(boxes[2])) return std::nullopt;
-    std::string r = ReplaceAll(kPartyLimitBlocks[0], " 10 ", " " + boxes[0] + " ");
-    r = ReplaceAll(r, " 5 ", " " + boxes[1] + " ");
-    return ReplaceAll(r, " 25 ", " " + boxes[2] + " ");
+    const auto base = limitValue(boxes[0]), perLevel = limitValue(boxes[1]), renown = limitValue(boxes[2]);
+    if (!base || !perLevel || !renown) return std::nullopt;
+    std::string r = ReplaceAll(kPartyLimitBlocks[0], " 10 ", " " + *base + " ");
+    r = ReplaceAll(r, " 5 ", " " + *perLevel + " ");
+    return ReplaceAll(r, " 25 ", " " + *renown + " ");
 }
 
 PatchOutcome PatchPartyLimitLines(LineFile& file, int button, const std::string& block, const AskReplace& ask,
@@ -143,6 +155,7 @@ PatchOutcome PatchCenterImproveFile(EditorSession& session, const AskReplace& as
     if (!file) return PatchOutcome::Refused;
     const PatchOutcome outcome = PatchCenterImproveLines(*file, ask);
     if (outcome != PatchOutcome::Patched) return outcome;
+    if (!file->modified()) return PatchOutcome::Unchanged;
     if (!file->write(PathFromUtf8(path), PathFromUtf8(session.workspace.ModPath), session.clock, session.reporter,
                      kModTesterModule, procedure))
         return PatchOutcome::Refused;
@@ -154,8 +167,14 @@ PatchOutcome PatchPartyLimitFile(EditorSession& session, int button, const std::
     constexpr const char* procedure = "cmdPartyCompanionLimit_Click";
     const auto block = PartyLimitBlock(button, boxes);
     if (!block) {
+        std::string which;
+        for (std::size_t i = button == 1 ? 3 : 0; i < (button == 1 ? 4u : 3u) && which.empty(); ++i)
+            if (!limitValue(boxes[i]))
+                which = "txtPartyCompanionLimit(" + std::to_string(i) + ") \"" + foundation::QuoteForReport(boxes[i]) +
+                        "\": ";
         logErr(session.reporter, kModTesterModule, procedure, foundation::err::TypeMismatch,
-               "the limits must be single numbers; nothing written");
+               which + "the limits must be whole numbers from " + std::to_string(kPartyLimitMin) + " to " +
+                   std::to_string(kPartyLimitMax) + "; nothing written");
         return PatchOutcome::Refused;
     }
     const std::string path = session.workspace.ModPath + "scripts.txt";
@@ -163,6 +182,7 @@ PatchOutcome PatchPartyLimitFile(EditorSession& session, int button, const std::
     if (!file) return PatchOutcome::Refused;
     const PatchOutcome outcome = PatchPartyLimitLines(*file, button, *block, ask, session.reporter);
     if (outcome != PatchOutcome::Patched) return outcome;
+    if (!file->modified()) return PatchOutcome::Unchanged;
     if (!file->write(PathFromUtf8(path), PathFromUtf8(session.workspace.ModPath), session.clock, session.reporter,
                      kModTesterModule, procedure))
         return PatchOutcome::Refused;

@@ -3,7 +3,8 @@
 // menus.txt (faster and cheaper building) and the limits of the player's party and prisoners
 // in scripts.txt. A patch finds a known line, compares it with the standard module's code,
 // asks before replacing code that differs, and writes the file through the dated backup and
-// an atomic replace. Every line it does not patch keeps its bytes and its line end.
+// an atomic replace. Every line it does not patch keeps its bytes and its line end; a patch
+// that would leave the file as it is writes nothing and makes no backup.
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,7 @@ using AskReplace = std::function<bool()>;
 
 enum class PatchOutcome {
     Patched,   // lines replaced (the file is to be written)
+    Unchanged, // the target already holds the replacement: nothing to write
     NotFound,  // no target: nothing to write
     Cancelled, // the user declined to replace a differing line: nothing to write
     Refused,   // the file cannot be patched safely (reported): nothing to write
@@ -41,7 +43,11 @@ PatchOutcome PatchCenterImproveLines(LineFile& file, const AskReplace& ask, int*
 // The standard block of button (0 companions, 1 prisoners) with the box values put in: for
 // the prisoners every " 5 " becomes box 3; for the companions " 10 " becomes box 0, then
 // " 5 " box 1, then " 25 " box 2 (so a box 0 of 5 is replaced again by box 1). nullopt when a
-// box value is not a single token (it would change the block's layout).
+// box value used is not a whole number from kPartyLimitMin to kPartyLimitMax (blanks around it
+// allowed; written as plain digits), so the block never holds a malformed number (box 2 is a
+// divisor: 0 is refused too).
+inline constexpr long kPartyLimitMin = 1;
+inline constexpr long kPartyLimitMax = 2147483647;
 std::optional<std::string> PartyLimitBlock(int button, const std::array<std::string, 4>& boxes);
 
 // Patches the first script whose name line matches (ignoring case, in full) among the scripts
@@ -53,7 +59,9 @@ PatchOutcome PatchPartyLimitLines(LineFile& file, int button, const std::string&
 
 // The patches on the module's files: read, patch, and write through the dated backup and an
 // atomic replace (a failed write leaves the file as it was). Patched is returned only when the
-// file was written; a file that cannot be read or written is reported and gives Refused.
+// file was written, Unchanged when the patch would not change it (nothing written); a file
+// that cannot be read or written, or a box value that is not a whole number in range, is
+// reported and gives Refused.
 // menus.txt is found with ModulesFile, scripts.txt in ModPath.
 PatchOutcome PatchCenterImproveFile(EditorSession& session, const AskReplace& ask);
 PatchOutcome PatchPartyLimitFile(EditorSession& session, int button, const std::array<std::string, 4>& boxes,

@@ -1,6 +1,10 @@
 #include "core/party_templates/dream_team_files.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/foundation/text.h"
 #include "core/foundation/token_stream.h"
@@ -40,46 +44,186 @@ std::string SummonedTeamLine(const DreamTeamState& team) {
     return line;
 }
 
+namespace {
+
+bool wordsEqual(const std::string& word, std::string_view text) {
+    return word == text;
+}
+
+// A real word's value (the intervals), nullopt when it is none.
+std::optional<double> realValue(const std::string& w) {
+    char* end = nullptr;
+    const double v = std::strtod(w.c_str(), &end);
+    if (w.empty() || end != w.c_str() + w.size()) return std::nullopt;
+    return v;
+}
+
+// Whether w is the tag 5 reference of a troop.
+bool troopRef(const std::string& w) {
+    unsigned long long v = 0;
+    const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
+    return r.ec == std::errc() && r.ptr == w.data() + w.size() && (v >> 56) == 5;
+}
+
+std::string describe(int number) {
+    return std::string(foundation::ErrorDescription(number));
+}
+
+// The lines of mission_templates.txt that hold one whole trigger of a mission template.
+std::optional<std::vector<std::size_t>> missionTriggerLines(const LineFile& f, std::string& why, int& number) {
+    LineWords words(f);
+    number = foundation::err::InputPastEnd;
+    std::optional<LineWords::Word> w;
+    auto word = [&](const std::string& what) {
+        w = words.next();
+        if (!w) why = "the file ends before " + what;
+        return w.has_value();
+    };
+    auto count = [&](const std::string& what) -> std::optional<long> {
+        if (!word(what)) return std::nullopt;
+        const auto n = WholeNumberLine(w->text);
+        if (!n || *n < 0) {
+            number = foundation::err::TypeMismatch;
+            why = "line " + std::to_string(w->line + 1) + ": " + what + " \"" + foundation::QuoteForReport(w->text) +
+                  "\" is not a whole number";
+            return std::nullopt;
+        }
+        return n;
+    };
+    const auto first = words.peek();
+    if (first && !WholeNumberLine(first->text)) {
+        words.next();
+        words.skipRestOfLine();
+    }
+    const auto templates = count("the number of mission templates");
+    if (!templates) return std::nullopt;
+    std::vector<std::size_t> lines;
+    for (long t = 0; t < *templates; ++t) {
+        const std::string where = "mission template " + std::to_string(t);
+        for (const char* what : {"id", "name", "flags", "type", "description"})
+            if (!word(where + "'s " + what)) return std::nullopt;
+        const auto groups = count(where + "'s entry point count");
+        if (!groups) return std::nullopt;
+        for (long g = 0; g < *groups; ++g) {
+            for (int i = 0; i < 5; ++i)
+                if (!word(where + "'s entry points")) return std::nullopt;
+            const auto items = count(where + "'s item override count");
+            if (!items) return std::nullopt;
+            for (long i = 0; i < *items; ++i)
+                if (!word(where + "'s item overrides")) return std::nullopt;
+        }
+        const auto triggers = count(where + "'s trigger count");
+        if (!triggers) return std::nullopt;
+        for (long k = 0; k < *triggers; ++k) {
+            std::string inner;
+            const auto span = ReadTriggerSpan(words, inner);
+            if (!span) {
+                number = inner.rfind("the file ends", 0) == 0 ? foundation::err::InputPastEnd
+                                                               : foundation::err::TypeMismatch;
+                why = where + ", trigger " + std::to_string(k) + ": " + inner;
+                return std::nullopt;
+            }
+            if (span->ownLines && span->firstLine == span->lastLine) lines.push_back(span->firstLine);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+bool IsGuardsmanTrigger(std::string_view text) {
+    const std::optional<TriggerWords> t = ParseTrigger(text);
+    if (!t || !t->conditions.empty() || t->consequences.empty()) return false;
+    const auto check = realValue(t->intervals[0]), delay = realValue(t->intervals[1]),
+               rearm = realValue(t->intervals[2]);
+    if (!check || *check != 0 || !delay || *delay != 0 || !rearm || *rearm != 100000000) return false;
+    for (const TriggerOperation& op : t->consequences)
+        if (!wordsEqual(op.code, "1610") || op.args.size() != 3 || op.args[0] != "648518346341351424" ||
+            !troopRef(op.args[1]) || op.args[2] != "1")
+            return false;
+    return true;
+}
+
 bool IsSummonedTeamTarget(std::string_view line) {
     if (line.substr(0, kSummonStart.size()) != kSummonStart) return false;
     // The rest from the start's last blank on.
     const std::string_view rest = line.substr(kSummonStart.size() - 1);
     const std::size_t at = rest.find(" 1106 1 ");
-    return at != std::string_view::npos && at < 8;
+    if (at == std::string_view::npos || at >= 8) return false;
+    // The line is one whole trigger and 1106 is its first operation, not a word that looks so.
+    const std::optional<TriggerWords> t = ParseTrigger(line);
+    if (!t) return false;
+    const std::vector<TriggerOperation>& ops = t->conditions.empty() ? t->consequences : t->conditions;
+    return !ops.empty() && ops.front().code == "1106" && ops.front().args.size() == 1;
 }
 
-int WriteGuardsmen(const DreamTeamState& team, foundation::IniLayer& ini, const std::string& registryIni,
-                   const std::filesystem::path& triggersPath, const std::filesystem::path& moduleDir,
-                   const foundation::Clock& clock, foundation::Reporter& reporter) {
-    if (team.gDreamTeamCount <= 0) return -1;
+GuardsmenResult WriteGuardsmen(const DreamTeamState& team, foundation::IniLayer& ini, const std::string& registryIni,
+                               const std::filesystem::path& triggersPath, const std::filesystem::path& moduleDir,
+                               const foundation::Clock& clock, foundation::Reporter& reporter) {
+    constexpr std::string_view kModule = "PTForm";
+    constexpr std::string_view kProcedure = "cmdAddToGuardsman_Click";
+    GuardsmenResult result;
+    if (team.gDreamTeamCount <= 0) return result;
     const std::string stored = ini.ReadString(registryIni, "Zeb_Team", "GuardsManTriggerId");
-    int k = 0;
     if (!stored.empty() && stored != "0" && stored != "-1") {
         const auto v = foundation::IntegerToken16(stored);
         if (!v) {
-            logErr(reporter, "PTForm", "cmdAddToGuardsman_Click", foundation::err::Overflow,
-                   std::string(foundation::ErrorDescription(foundation::err::Overflow)) + " (GuardsManTriggerId " +
-                       stored + ")");
-            return -1;
+            logErr(reporter, kModule, kProcedure, foundation::err::Overflow,
+                   describe(foundation::err::Overflow) + " (GuardsManTriggerId " + foundation::QuoteForReport(stored) +
+                       ")");
+            return result;
         }
-        k = *v;
+        result.stored = *v;
     }
-    const int r = updateTriggersFile(triggersPath, moduleDir, k, GuardsmanTriggerLine(team), clock, reporter);
-    // A trigger that was not written has no number: storing -1 would make the next use append a
-    // second guardsman trigger while the first still stands.
-    if (r <= 0) return -1;
-    bool ok = true;
+    std::optional<TriggersFile> file = TriggersFile::Read(triggersPath, reporter, kModule, kProcedure);
+    if (!file) return result;
+
+    // Where the guardsman trigger is: only a trigger of its form is ever replaced.
+    const std::string line = GuardsmanTriggerLine(team);
+    std::size_t target = 0;
+    GuardsmenResult::How how = GuardsmenResult::How::Appended;
+    const std::size_t k = result.stored > 0 ? static_cast<std::size_t>(result.stored) : 0;
+    if (k >= 1 && k <= file->count() && IsGuardsmanTrigger(file->trigger(k))) {
+        target = k;
+        how = GuardsmenResult::How::Replaced;
+    } else {
+        for (std::size_t i = file->count(); i >= 1 && target == 0; --i)
+            if (IsGuardsmanTrigger(file->trigger(i))) target = i;
+        if (target != 0) how = GuardsmenResult::How::FoundElsewhere;
+    }
+    if (target != 0) file->replace(target, line);
+    else target = file->append(line);
+
+    // The keys first: a registry INI that cannot be written leaves triggers.txt untouched.
+    std::vector<std::pair<std::string, std::string>> keys;
     for (int i = 0; i < team.gDreamTeamCount; ++i)
-        ok = ini.WriteString(registryIni, "Zeb_Team", "GuardsMan_" + std::to_string(i),
-                             std::to_string(team.gDreamTeam[static_cast<std::size_t>(i)])) &&
-             ok;
-    ok = ini.WriteString(registryIni, "Zeb_Team", "GuardsManCount", std::to_string(team.gDreamTeamCount)) && ok;
-    ok = ini.WriteString(registryIni, "Zeb_Team", "GuardsManTriggerId", std::to_string(r)) && ok;
-    if (!ok)
-        logErr(reporter, "PTForm", "cmdAddToGuardsman_Click", foundation::err::PathFileAccess,
-               std::string(foundation::ErrorDescription(foundation::err::PathFileAccess)) + " (" + registryIni +
-                   ": the guardsmen were written to triggers.txt but not all were recorded)");
-    return r;
+        keys.emplace_back("GuardsMan_" + std::to_string(i), std::to_string(team.gDreamTeam[static_cast<std::size_t>(i)]));
+    keys.emplace_back("GuardsManCount", std::to_string(team.gDreamTeamCount));
+    keys.emplace_back("GuardsManTriggerId", std::to_string(target));
+    std::vector<std::pair<std::string, std::string>> before;
+    auto putBack = [&] {
+        for (auto it = before.rbegin(); it != before.rend(); ++it)
+            ini.WriteString(registryIni, "Zeb_Team", it->first, it->second);
+    };
+    for (const auto& [key, value] : keys) {
+        const std::string old = ini.ReadString(registryIni, "Zeb_Team", key);
+        if (!ini.WriteString(registryIni, "Zeb_Team", key, value)) {
+            const std::string why = ini.gIniError;
+            putBack();
+            logErr(reporter, kModule, kProcedure, foundation::err::PathFileAccess,
+                   describe(foundation::err::PathFileAccess) + " (" + registryIni + ": " + why +
+                       "): the guardsmen were not written; triggers.txt not changed");
+            return result;
+        }
+        before.emplace_back(key, old);
+    }
+    if (!file->write(triggersPath, moduleDir, clock, reporter, kModule, kProcedure)) {
+        putBack();
+        return result;
+    }
+    result.how = how;
+    result.trigger = static_cast<int>(target);
+    return result;
 }
 
 SummonedTeamResult WriteSummonedTeam(const std::filesystem::path& missionTemplatesPath,
@@ -88,21 +232,28 @@ SummonedTeamResult WriteSummonedTeam(const std::filesystem::path& missionTemplat
     constexpr std::string_view kModule = "PTForm";
     constexpr std::string_view kProcedure = "cmdInsertToPartyTemplate_Click";
     SummonedTeamResult result;
-    if (line.find_first_of("\r\n") != std::string::npos) return result;
-    const std::optional<LineFile> in = LineFile::Read(missionTemplatesPath, reporter, kModule, kProcedure);
-    if (!in) return result;
-    std::size_t end = in->size();
-    if (end > 0 && in->lineEnd(end - 1).empty() && foundation::TrimBlanks(in->line(end - 1)).empty()) --end;
-    LineFile out = LineFile::FromBytes("");
-    for (std::size_t i = 0; i < end; ++i) {
-        if (IsSummonedTeamTarget(in->line(i))) {
-            out.append(line);
-            ++result.replaced;
-        } else {
-            out.append(in->line(i));
-        }
+    if (!ParseTrigger(line)) return result;
+    std::optional<LineFile> file = LineFile::Read(missionTemplatesPath, reporter, kModule, kProcedure);
+    if (!file) return result;
+    std::string why;
+    int number = 0;
+    const auto lines = missionTriggerLines(*file, why, number);
+    if (!lines) {
+        logErr(reporter, kModule, kProcedure, number,
+               describe(number) + ": " + foundation::PathToUtf8(missionTemplatesPath) +
+                   " not changed: it does not read as mission templates: " + why);
+        return result;
     }
-    result.written = out.write(missionTemplatesPath, moduleDir, clock, reporter, kModule, kProcedure);
+    for (std::size_t i : *lines)
+        if (IsSummonedTeamTarget(file->line(i))) {
+            file->replace(i, line);
+            ++result.replaced;
+        }
+    if (file->modified()) {
+        if (!file->write(missionTemplatesPath, moduleDir, clock, reporter, kModule, kProcedure)) return result;
+        result.written = true;
+    }
+    result.ok = true;
     return result;
 }
 

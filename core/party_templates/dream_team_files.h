@@ -1,9 +1,10 @@
 #pragma once
 // The dream team written into the module: as the player's guardsmen (a trigger of triggers.txt,
-// appended the first time and replaced by the stored trigger number afterwards) or as the team
-// summoned with the i key on the battlefield (every target trigger of mission_templates.txt
-// replaced). Both files are read with any line end and written with CR LF through the dated
-// backup and an atomic replace.
+// appended the first time and replaced afterwards, but only where the trigger there is a
+// guardsman trigger) or as the team summoned with the i key on the battlefield (every target
+// trigger of mission_templates.txt replaced). Both files are read as the game reads them
+// (empty lines anywhere, any line end); only the commands' own lines change, every other line
+// keeps its bytes and line end, and a file that would not change is not written.
 
 #include <filesystem>
 #include <string>
@@ -21,24 +22,42 @@ std::string GuardsmanTriggerLine(const DreamTeamState& team);
 // The summoned-team trigger of a mission template (check interval -22, the i key).
 std::string SummonedTeamLine(const DreamTeamState& team);
 // Whether a mission_templates.txt line is a trigger the summoned team replaces: it starts with
-// "-22.000000 0.000000 0.000000 " and its first operation block has 1106 with one argument
-// within the first eight characters after that start.
+// "-22.000000 0.000000 0.000000 ", " 1106 1 " begins within the first eight characters after
+// that start, and the line is one whole trigger whose first operation is 1106 with one argument.
 bool IsSummonedTeamTarget(std::string_view line);
+// Whether a trigger has the guardsman trigger's form: intervals 0, 0 and 100000000, no
+// conditions, and one or more operations 1610 of party 0, a troop and 1.
+bool IsGuardsmanTrigger(std::string_view text);
 
-// The guardsmen: the trigger written by updateTriggersFile with the stored "GuardsManTriggerId"
-// (none: appended), then "GuardsMan_0".. "GuardsManCount" and "GuardsManTriggerId" stored in the
-// registry INI. Nothing is stored when the trigger could not be written. The trigger number,
-// or -1.
-int WriteGuardsmen(const DreamTeamState& team, foundation::IniLayer& ini, const std::string& registryIni,
-                   const std::filesystem::path& triggersPath, const std::filesystem::path& moduleDir,
-                   const foundation::Clock& clock, foundation::Reporter& reporter);
+struct GuardsmenResult {
+    enum class How {
+        NotWritten,     // nothing changed (reported)
+        Replaced,       // the stored trigger was the guardsman trigger and was replaced
+        FoundElsewhere, // the stored number did not point at it; found at another number
+        Appended,       // no guardsman trigger in the file: appended
+    };
+    How how = How::NotWritten;
+    int trigger = -1; // its number (from 1)
+    int stored = 0;   // "GuardsManTriggerId" before (0: none)
+};
+// The guardsmen: the trigger goes where the guardsman trigger is (the stored
+// "GuardsManTriggerId" when the trigger there has the guardsman form, else the last trigger of
+// that form in the file, else a new last trigger). The registry INI keys ("GuardsMan_0"..,
+// "GuardsManCount", "GuardsManTriggerId") are written first: when the INI cannot be written the
+// keys written so far are put back and triggers.txt is not touched; when triggers.txt cannot
+// be written the keys are put back. A second use finds the trigger again, so it never appends
+// a second one.
+GuardsmenResult WriteGuardsmen(const DreamTeamState& team, foundation::IniLayer& ini, const std::string& registryIni,
+                               const std::filesystem::path& triggersPath, const std::filesystem::path& moduleDir,
+                               const foundation::Clock& clock, foundation::Reporter& reporter);
 
 struct SummonedTeamResult {
-    bool written = false;
-    int replaced = 0; // target lines replaced
+    bool ok = false;      // read, and written when a line changed
+    bool written = false; // the file was written
+    int replaced = 0;     // target lines found (and replaced)
 };
-// Replaces every target line of mission_templates.txt by line; a last line without a line end
-// that is blank goes. Every other line keeps its bytes (line ends become CR LF).
+// Replaces every target line of mission_templates.txt (a whole trigger of a mission template)
+// by line. A file whose structure does not read is refused with a report naming the line.
 SummonedTeamResult WriteSummonedTeam(const std::filesystem::path& missionTemplatesPath,
                                      const std::filesystem::path& moduleDir, const std::string& line,
                                      const foundation::Clock& clock, foundation::Reporter& reporter);

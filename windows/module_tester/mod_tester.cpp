@@ -210,6 +210,7 @@ void ModTester::cmdQuickCenterImprove_Click() {
         s.labels.SetDebugMessage(text("done", "处理完毕"));
         break;
     case PatchOutcome::NotFound:
+    case PatchOutcome::Unchanged: // already patched: menus.txt is left as it is
         notice(text("nothingChanged", "没有做任何修改!"));
         break;
     case PatchOutcome::Cancelled:
@@ -248,10 +249,13 @@ void ModTester::cmdPartyCompanionLimit_Click(int index) {
     case PatchOutcome::Patched:
         notice(text("replaced", "已经完成了替换！") + "\r\n" + note);
         break;
+    case PatchOutcome::Unchanged: // the block already holds these limits: scripts.txt is left as it is
+        notice(text("nothingChanged", "没有做任何修改!"));
+        break;
     case PatchOutcome::Cancelled:
+    case PatchOutcome::Refused: // reported: a refusal is not a code that was not found
         break;
     case PatchOutcome::NotFound:
-    case PatchOutcome::Refused:
         notice(text("notFound", "未能找到对应的代码，操作取消！") + "\r\n" + note);
         break;
     }

@@ -52,7 +52,7 @@ ModTesterForm::ModTesterForm(QWidget* parent) : OstrelWindow(QStringLiteral("Mod
     cmdPowerNPC->setToolTip(QStringLiteral("对于符合条件的兵种的属性和装备进行加强"));
     chkOnlyNPC = check(QStringLiteral("chkOnlyNPC"), QStringLiteral("只对NPC"));
     Chk4PowerNPC[0] = check(QStringLiteral("Chk4PowerNPC"), QStringLiteral("+ 主角的物品"), 0);
-    Chk4PowerNPC[1] = check(QStringLiteral("Chk4PowerNPC"), QStringLiteral("只换装不强化"), 1);
+    Chk4PowerNPC[1] = check(QStringLiteral("Chk4PowerNPC"), QStringLiteral("同时强化"), 1);
     labPowerNpcKey = label(QStringLiteral("labPowerNpcKey"), QStringLiteral("筛选条件"));
     txtPowerNpcKey = text(QStringLiteral("txtPowerNpcKey"), QStringLiteral("npc"));
     txtPowerNpcKey->setToolTip(QStringLiteral("Troop id或者Name中还有特定内容的"));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "core/foundation/text.h"
 #include "core/foundation/token_stream.h"
@@ -71,8 +72,40 @@ void PTEditor::cmdAddToGuardsman_Click() {
             return;
         }
         const BusyPointer busy;
-        WriteGuardsmen(s.dreamTeam, s.ini, s.workspace.RegistryIniPath, PathFromUtf8(path),
-                       PathFromUtf8(s.workspace.ModPath), s.clock, services_.reporter());
+        const GuardsmenResult r = WriteGuardsmen(s.dreamTeam, s.ini, s.workspace.RegistryIniPath, PathFromUtf8(path),
+                                                 PathFromUtf8(s.workspace.ModPath), s.clock, services_.reporter());
+        // Say where the guardsmen went, above all when the stored number no longer pointed at them.
+        auto fill = [](std::string text, const std::string& a, const std::string& b) {
+            for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", a}, {"%2", b}}) {
+                const std::size_t at = text.find(mark);
+                if (at != std::string::npos) text.replace(at, mark.size(), value);
+            }
+            return text;
+        };
+        const std::string number = std::to_string(r.trigger), stored = std::to_string(r.stored);
+        switch (r.how) {
+        case GuardsmenResult::How::NotWritten:
+            break;
+        case GuardsmenResult::How::Replaced:
+            s.labels.SetDebugMessage(fill(
+                services_.languageText("PTForm_Messages", "guardsReplaced", "近卫兵触发器 %1 已更新。"), number, ""));
+            break;
+        case GuardsmenResult::How::FoundElsewhere:
+            s.labels.SetDebugMessage(
+                fill(services_.languageText("PTForm_Messages", "guardsFound",
+                                            "记录的触发器 %1 不是近卫兵触发器；在第 %2 个触发器找到并更新了近卫兵。"),
+                     stored, number));
+            break;
+        case GuardsmenResult::How::Appended:
+            s.labels.SetDebugMessage(
+                r.stored > 0
+                    ? fill(services_.languageText("PTForm_Messages", "guardsMissing",
+                                                  "记录的触发器 %1 不是近卫兵触发器，没有替换它；近卫兵已添加为第 %2 个触发器。"),
+                           stored, number)
+                    : fill(services_.languageText("PTForm_Messages", "guardsAdded", "近卫兵已添加为第 %1 个触发器。"),
+                           number, ""));
+            break;
+        }
     } catch (const std::exception& e) {
         report("cmdAddToGuardsman_Click", e);
     }
@@ -93,7 +126,7 @@ void PTEditor::cmdInsertToPartyTemplate_Click() {
         const BusyPointer busy;
         const SummonedTeamResult r = WriteSummonedTeam(PathFromUtf8(path), PathFromUtf8(s.workspace.ModPath),
                                                        SummonedTeamLine(s.dreamTeam), s.clock, services_.reporter());
-        if (r.written) s.labels.SetDebugMessage("Total:" + std::to_string(r.replaced));
+        if (r.ok) s.labels.SetDebugMessage("Total:" + std::to_string(r.replaced));
     } catch (const std::exception& e) {
         report("cmdInsertToPartyTemplate_Click", e);
     }

@@ -52,6 +52,7 @@ PTEditor::PTEditor(PTForm& form, EditorServices& services) : form_(form), servic
     connect(form_.cmdAddToGuardsman, &QPushButton::clicked, this, [this] { cmdAddToGuardsman_Click(); });
     connect(form_.cmdInsertToPartyTemplate, &QPushButton::clicked, this,
             [this] { cmdInsertToPartyTemplate_Click(); });
+    connectSpawnBoxes();
 }
 
 void PTEditor::report(const char* procedure, const std::exception& e) {

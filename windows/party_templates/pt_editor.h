@@ -4,8 +4,10 @@
 // creates and holds the controls.
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -69,15 +71,20 @@ class PTEditor final : public QObject {
     // The troop number of the picker's line, as computeListID takes it in gPartySortMode.
     int pickedTroop(int row) const;
     std::vector<int> pickedTroops() const;
-    // A spawn trigger box: its value when above 0 (written back in shortest form and stored
-    // in the settings INI); otherwise message 21, the default put back, and nullopt.
-    bool acceptSpawnBox(QLineEdit* box, const char* key, const char* fallback);
+    // The spawn trigger boxes (0 radius, 1 time, 2 number of parties): a whole number in
+    // kSpawnBoxMin..kSpawnBoxMax is accepted (written back as plain digits and stored in the
+    // settings INI); anything else is refused with a message naming the box, the value and
+    // the range, and the last accepted value is shown again.
+    void connectSpawnBoxes();
+    bool acceptSpawnBox(std::size_t i);
+    void refuseSpawnBox(std::size_t i);
     void newPartyFrame(bool editing);
     void report(const char* procedure, const std::exception& e);
 
     PTForm& form_;
     EditorServices& services_;
     bool filling_ = false; // the boxes are being filled from a template
+    std::array<QString, 3> spawnAccepted_; // the spawn boxes' last accepted texts
 };
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 // The party template editor's new templates: a copy of the selected template built in the
-// scratch entry, accepted or dropped, and its spawn trigger.
+// scratch entry, accepted or dropped, and its spawn trigger (its boxes checked as the user
+// types and leaves them; the template saved with its trigger).
 #include "windows/party_templates/pt_editor.h"
 
 #include <QLineEdit>
@@ -10,12 +11,17 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "core/foundation/text.h"
 #include "core/foundation/token_stream.h"
 #include "core/items/item_names.h"
 #include "core/party_templates/dream_team_files.h"
+#include "core/module/line_file.h"
 #include "core/party_templates/pt_ops.h"
+#include "core/party_templates/pt_txt.h"
 #include "core/party_templates/trigger_file.h"
 #include "windows/party_templates/pt_form.h"
 #include "windows/kit/pointer.h"
@@ -92,28 +98,96 @@ void PTEditor::cmdDelNewParty_Click() {
     newPartyFrame(false);
 }
 
-bool PTEditor::acceptSpawnBox(QLineEdit* box, const char* key, const char* fallback) {
-    const double value = foundation::LeadingNumber(Ss(box->text()));
-    if (!(value > 0)) {
-        services_.dialogs().messageBox(services_.message(21), services_.msgTitle());
-        box->setText(QString::fromLatin1(fallback));
+namespace {
+
+// The spawn boxes: the box, the label that names it, its settings INI key and its default.
+struct SpawnBox {
+    QLineEdit* PTForm::*box;
+    const char* label;
+    const char* key;
+    const char* fallback;
+};
+constexpr SpawnBox kSpawnBoxes[] = {{&PTForm::NPT_spawn_radius, "labSpawnRadius", "NPT_spawn_radius", "64"},
+                                    {&PTForm::NPT_spawn_time, "labSpawnTime", "NPT_spawn_time", "24"},
+                                    {&PTForm::NPT_num_parties_of_template, "labNumParties",
+                                     "NPT_num_parties_of_template", "20"}};
+
+std::string FillAll(std::string text, const std::vector<std::string>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        const std::size_t at = text.find(mark);
+        if (at != std::string::npos) text.replace(at, mark.size(), values[i]);
+    }
+    return text;
+}
+
+// The box's value when it is a whole number in the boxes' range.
+std::optional<int> SpawnValue(const QString& text) {
+    const std::optional<long> v = WholeNumberLine(Ss(text));
+    if (!v || *v < kSpawnBoxMin || *v > kSpawnBoxMax) return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+} // namespace
+
+void PTEditor::connectSpawnBoxes() {
+    for (std::size_t i = 0; i < std::size(kSpawnBoxes); ++i) {
+        QLineEdit* box = form_.*kSpawnBoxes[i].box;
+        spawnAccepted_[i] = box->text();
+        // Typing: anything but digits is refused at once; leaving: the value must be in range.
+        connect(box, &QLineEdit::textEdited, this, [this, i](const QString& text) {
+            for (QChar c : text)
+                if (!c.isDigit() || c.unicode() > 0x7F) {
+                    refuseSpawnBox(i);
+                    return;
+                }
+        });
+        connect(box, &QLineEdit::editingFinished, this, [this, i] { acceptSpawnBox(i); });
+    }
+}
+
+void PTEditor::refuseSpawnBox(std::size_t i) {
+    QLineEdit* box = form_.*kSpawnBoxes[i].box;
+    const QString typed = box->text();
+    // Put back what is stored first, so leaving the box while the message shows refuses nothing more.
+    box->setText(spawnAccepted_[i]);
+    const QWidget* label = form_.control(QString::fromLatin1(kSpawnBoxes[i].label));
+    const std::string name = label ? Ss(CaptionOf(label)) : std::string(kSpawnBoxes[i].key);
+    services_.dialogs().messageBox(
+        FillAll(services_.languageText("PTForm_Messages", "spawnBoxRange",
+                                       "“%1”不能是“%2”：必须是 %3 到 %4 之间的整数。"),
+                {name, Ss(typed), std::to_string(kSpawnBoxMin), std::to_string(kSpawnBoxMax)}),
+        services_.msgTitle());
+}
+
+bool PTEditor::acceptSpawnBox(std::size_t i) {
+    QLineEdit* box = form_.*kSpawnBoxes[i].box;
+    const std::optional<int> v = SpawnValue(box->text());
+    if (!v) {
+        refuseSpawnBox(i);
         return false;
     }
-    box->setText(Qs(foundation::NumberText(value)));
-    EditorSession& s = services_.session();
-    s.ini.WriteString(s.workspace.SettingsIniPath, "EditorConfig", key, Ss(box->text()));
+    const QString shown = QString::number(*v);
+    if (box->text() != shown) box->setText(shown);
+    if (spawnAccepted_[i] != shown) {
+        spawnAccepted_[i] = shown;
+        EditorSession& s = services_.session();
+        s.ini.WriteString(s.workspace.SettingsIniPath, "EditorConfig", kSpawnBoxes[i].key, Ss(shown));
+    }
     return true;
 }
 
 void PTEditor::cmdAddTrigger_Click() {
     if (!gEditNewPartyFlag) return;
-    if (!acceptSpawnBox(form_.NPT_spawn_radius, "NPT_spawn_radius", "64")) return;
+    if (!acceptSpawnBox(0)) return;
     if (triggerBusy) return;
     triggerBusy = true;
-    const bool accepted = acceptSpawnBox(form_.NPT_spawn_time, "NPT_spawn_time", "24") &&
-                          acceptSpawnBox(form_.NPT_num_parties_of_template, "NPT_num_parties_of_template", "20");
+    const bool accepted = acceptSpawnBox(1) && acceptSpawnBox(2);
     triggerBusy = false;
     if (!accepted) return;
+    const int radius = *SpawnValue(form_.NPT_spawn_radius->text());
+    const int time = *SpawnValue(form_.NPT_spawn_time->text());
+    const int parties = *SpawnValue(form_.NPT_num_parties_of_template->text());
     try {
         if (!services_.dialogs().askOkCancel(
                 services_.message(22) + "\r\n" + services_.message(23) + "\r\n" + services_.message(24),
@@ -126,15 +200,25 @@ void PTEditor::cmdAddTrigger_Click() {
             return;
         }
         const BusyPointer busy;
+        // triggers.txt must read before anything is kept or saved.
+        if (!TriggersFile::Read(PathFromUtf8(path), services_.reporter(), "PTForm", "cmdAddTrigger_Click")) return;
+        // The template and its trigger land together: the new template is kept and
+        // party_templates.txt saved first; the trigger is written only when the file holds it.
         const int n = s.partyTemplates.gPTCount;
-        const std::string line = SpawnTriggerLine(n, Ss(form_.NPT_spawn_time->text()),
-                                                  Ss(form_.NPT_num_parties_of_template->text()),
-                                                  Ss(form_.NPT_spawn_radius->text()));
-        if (updateTriggersFile(PathFromUtf8(path), PathFromUtf8(s.workspace.ModPath), 0, line, s.clock,
-                               services_.reporter(), "PTForm", "cmdAddTrigger_Click") < 0)
-            return; // reported; triggers.txt is as it was and the new template still waits
-        RecordNewTrigger(s.ini, s.workspace.RegistryIniPath, n);
         cmdSaveNewParty_Click();
+        if (s.partyTemplates.gPTCount != n + 1) return;
+        if (!savePartyTemplateFile(s.partyTemplates, s.PartySizeScale, s.env(), "party_templates.txt")) {
+            foundation::logErr(services_.reporter(), "PTForm", "cmdAddTrigger_Click", foundation::err::PathFileAccess,
+                               std::string(foundation::ErrorDescription(foundation::err::PathFileAccess)) +
+                                   ": party_templates.txt could not be saved, so no spawn trigger was written for "
+                                   "the new template " +
+                                   std::to_string(n) + " (it is kept in the table)");
+            return;
+        }
+        if (AppendSpawnTrigger(PathFromUtf8(path), PathFromUtf8(s.workspace.ModPath), n, s.partyTemplates.gPTCount,
+                               time, parties, radius, s.clock, services_.reporter()) < 0)
+            return; // reported; triggers.txt is as it was
+        RecordNewTrigger(s.ini, s.workspace.RegistryIniPath, n);
     } catch (const std::exception& e) {
         triggerBusy = false;
         report("cmdAddTrigger_Click", e);

@@ -117,10 +117,14 @@ TEST(PartyLimitBlock, TheBoxesReplaceTheStandardValuesInTheirOrder) {
     ASSERT_TRUE(prisoners);
     EXPECT_EQ(*prisoners, ReplaceAll(kPartyLimitBlocks[1], " 5 ", " 25 "));
 
-    for (const char* bad : {"", "1 2", "3\r\n4"}) {
+    // Only whole numbers in range reach the block, written as plain digits: a fraction, a
+    // divisor of 0 or a value beyond 32 bits would be a malformed or harmful number there.
+    for (const char* bad : {"", "1 2", "3\r\n4", "2.5", "0", "-3", "2147483648", "1e3", "x"}) {
         EXPECT_FALSE(PartyLimitBlock(1, {"1", "1", "1", bad})) << bad;
         EXPECT_FALSE(PartyLimitBlock(0, {bad, "1", "1", "1"})) << bad;
+        EXPECT_FALSE(PartyLimitBlock(0, {"1", "1", bad, "1"})) << bad;
     }
+    EXPECT_EQ(*PartyLimitBlock(1, {"", "", "", " 40 "}), ReplaceAll(kPartyLimitBlocks[1], " 5 ", " 40 "));
 }
 
 std::vector<std::string> ScriptLines(const std::string& companionBlock, const std::string& prisonerBlock) {
@@ -243,6 +247,20 @@ TEST(PatchFiles, WriteThroughABackupOnlyWhenPatched) {
     EXPECT_NE(readBytes(m.file("scripts.txt")).find(" 2122 3 1224979098644774913 1224979098644774914 40 "),
               std::string::npos);
     EXPECT_EQ(m.backups(), 2);
+
+    // The same patch again changes nothing: no write, no backup.
+    const std::string patched = readBytes(m.file("scripts.txt"));
+    EXPECT_EQ(PatchPartyLimitFile(m.session, 1, {"1", "1", "1", "40"}, yes.fn()), PatchOutcome::Unchanged);
+    EXPECT_EQ(PatchCenterImproveFile(m.session, yes.fn()), PatchOutcome::Unchanged);
+    EXPECT_EQ(readBytes(m.file("scripts.txt")), patched);
+    EXPECT_EQ(readBytes(m.file("menus.txt")), Lines(expected, "\n"));
+    EXPECT_EQ(m.backups(), 2);
+    // A box value that is no whole number in range is refused, naming the box.
+    EXPECT_EQ(PatchPartyLimitFile(m.session, 1, {"1", "1", "1", "2.5"}, yes.fn()), PatchOutcome::Refused);
+    EXPECT_EQ(readBytes(m.file("scripts.txt")), patched);
+    ASSERT_FALSE(m.reporter.reports.empty());
+    EXPECT_NE(m.reporter.reports.back().description.find("txtPartyCompanionLimit(3) \"2.5\""), std::string::npos)
+        << m.reporter.reports.back().description;
 
     fs::remove(m.file("menus.txt"));
     EXPECT_EQ(PatchCenterImproveFile(m.session, yes.fn()), PatchOutcome::Refused);

@@ -1,9 +1,11 @@
 // The party template editor on the demo module: template selection, members, the new template
 // with its spawn trigger, the dream team with the guardsmen and the summoned team.
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
 #include "core/compiled_code/catalogue.h"
 #include "core/compiled_code/module_decode.h"
@@ -182,13 +184,29 @@ TEST_F(PTEditorTest, NewTemplateWithSpawnTriggerGuardsmenAndSummonedTeam) {
     EXPECT_TRUE(form().txtID->isEnabled());
     EXPECT_TRUE(form().PartyFrame[1]->isVisibleTo(&form()));
 
-    form().NPT_spawn_time->setText("0");
-    form().cmdAddTrigger->click();
-    EXPECT_EQ(text(form().NPT_spawn_time->text()), "24");
-    EXPECT_EQ(dialogs.messages().back(), shell->message(21));
+    // The spawn boxes refuse, as the user types or leaves them, what the trigger cannot hold:
+    // the message names the box, the value and the range, and the box shows the stored value.
+    QLineEdit* time = form().NPT_spawn_time;
+    auto refused = [&](const std::string& value) {
+        return "“" + caption(form().control("labSpawnTime")) + "”不能是“" + value + "”：必须是 1 到 999 之间的整数。";
+    };
+    time->selectAll();
+    QTest::keyClicks(time, "2.");
+    EXPECT_EQ(text(time->text()), "24");
+    EXPECT_EQ(dialogs.messages().back(), refused("2."));
+    time->selectAll();
+    QTest::keyClicks(time, "0");
+    QTest::keyClick(time, Qt::Key_Return);
+    EXPECT_EQ(text(time->text()), "24");
+    EXPECT_EQ(dialogs.messages().back(), refused("0"));
     EXPECT_EQ(session().partyTemplates.gPTCount, 18);
-    form().NPT_num_parties_of_template->setText("5");
-    form().cmdAddTrigger->click();
+    QLineEdit* parties = form().NPT_num_parties_of_template;
+    parties->selectAll();
+    QTest::keyClicks(parties, "05");
+    QTest::keyClick(parties, Qt::Key_Return);
+    EXPECT_EQ(text(parties->text()), "5");
+    EXPECT_EQ(setting("EditorConfig", "NPT_num_parties_of_template"), "5");
+    QTest::mouseClick(form().cmdAddTrigger, Qt::LeftButton);
     EXPECT_EQ(dialogs.questions().back(),
               shell->message(22) + "\r\n" + shell->message(23) + "\r\n" + shell->message(24));
     EXPECT_EQ(session().partyTemplates.gPTCount, 19);
@@ -198,8 +216,10 @@ TEST_F(PTEditorTest, NewTemplateWithSpawnTriggerGuardsmenAndSummonedTeam) {
     EXPECT_EQ(registry("Party", "NewParty0"), "19");
     std::vector<std::string> expected = triggersBefore;
     expected[1] = "6";
-    expected.push_back(ostrel::SpawnTriggerLine(18, "24", "5", "64"));
+    expected.push_back(ostrel::SpawnTriggerLine(18, 24, 5, 64));
     EXPECT_EQ(fileLines("triggers.txt"), expected);
+    // The template landed with its trigger: party_templates.txt holds it already.
+    EXPECT_EQ(fileLines("party_templates.txt")[1], "19");
 
     shell->form2().cmdSave->click();
     const std::vector<std::string> pts = fileLines("party_templates.txt");
@@ -216,6 +236,7 @@ TEST_F(PTEditorTest, NewTemplateWithSpawnTriggerGuardsmenAndSummonedTeam) {
     EXPECT_EQ(lines(form().Dream_list), (std::vector<std::string>{"  4[  0] 瓦伦新兵 ", " 12[  1] 瓦伦骑士 "}));
     form().cmdAddToGuardsman->click();
     EXPECT_EQ(registry("Zeb_Team", "GuardsManTriggerId"), "7");
+    EXPECT_EQ(text(shell->form2().labDebugMsg->text()), "近卫兵已添加为第 7 个触发器。");
     form().Dream_list->setCurrentRow(0);
     form().Dream_del->click();
     form().cmdAddToGuardsman->click();
@@ -261,6 +282,68 @@ TEST_F(PTEditorTest, DroppingTheNewTemplateLeavesTheTableAsItWas) {
     EXPECT_EQ(session().partyTemplates.gPTCount, 18);
     shell->form2().cmdSave->click();
     EXPECT_EQ(fileLines("party_templates.txt")[1], "18");
+    // A dropped template never gets a spawn trigger.
+    EXPECT_EQ(readBytes(moduleDir() / "triggers.txt"), readBytes(fs::path(OSTREL_SOURCE_DIR) / "demo" / "Modules" /
+                                                                     "Demo" / "triggers.txt"));
+}
+
+// The demo module laid out as a real module may be: LF only, an empty line after each trigger,
+// and a registry whose guardsman number points at the author's own trigger. Every command
+// keeps the layout, changes only its own lines and never replaces the author's trigger.
+TEST_F(PTEditorTest, AnLfModuleWithEmptyLinesKeepsItsLayoutAndItsOwnTriggers) {
+    copyDemo();
+    writeSettings();
+    auto relay = [&](const std::string& file, bool emptyLines) {
+        const ostrel::LineFile f = ostrel::LineFile::FromBytes(readBytes(moduleDir() / file));
+        std::string out;
+        for (std::size_t i = 0; i < f.size(); ++i)
+            out += f.line(i) + (emptyLines && i >= 2 ? "\n\n" : "\n");
+        foundation_test::writeBytes(moduleDir() / file, out);
+        return out;
+    };
+    const std::string triggers = relay("triggers.txt", true);
+    const std::string missions = relay("mission_templates.txt", false);
+    foundation_test::writeBytes(moduleDir() / "Ostrel_Mod.ini", "[Zeb_Team]\r\nGuardsManTriggerId=2\r\n");
+    start();
+    shell->form2().Cmd_Open->click();
+    shell->form2().cmdChangeForm[0]->click();
+
+    form().ptlist->setCurrentRow(1);
+    QTest::mouseClick(form().cmdCopyForNewParty, Qt::LeftButton);
+    QTest::mouseClick(form().cmdAddTrigger, Qt::LeftButton);
+    form().TabStrip1->setCurrentIndex(1);
+    form().cmdClear->click();
+    pick({4});
+    QTest::mouseClick(form().cmdJoinX, Qt::LeftButton);
+    QTest::mouseClick(form().cmdAddToGuardsman, Qt::LeftButton);
+    EXPECT_EQ(text(shell->form2().labDebugMsg->text()),
+              "记录的触发器 2 不是近卫兵触发器，没有替换它；近卫兵已添加为第 7 个触发器。");
+    EXPECT_EQ(registry("Zeb_Team", "GuardsManTriggerId"), "7");
+    ostrel::DreamTeamState four;
+    four.gDreamTeam[0] = 4;
+    four.gDreamTeamCount = 1;
+    std::string expected = "triggersfile version 1\n7" + triggers.substr(triggers.find("\n5\n") + 2) +
+                           ostrel::SpawnTriggerLine(18, 24, 20, 64) + "\n\n" + ostrel::GuardsmanTriggerLine(four) +
+                           "\n\n";
+    EXPECT_EQ(readBytes(moduleDir() / "triggers.txt"), expected);
+
+    QTest::mouseClick(form().cmdInsertToPartyTemplate, Qt::LeftButton);
+    EXPECT_EQ(text(shell->form2().labDebugMsg->text()), "Total:1");
+    const std::string after = readBytes(moduleDir() / "mission_templates.txt");
+    EXPECT_EQ(after.find('\r'), std::string::npos);
+    std::vector<std::string> lines = fileLines("mission_templates.txt");
+    EXPECT_EQ(lines.size(), ostrel::LineFile::FromBytes(missions).size());
+    // Again: nothing changes, so nothing is written and no backup made.
+    const auto backups = [&] {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(moduleDir() / "backup")) ++n;
+        return n;
+    };
+    const int before = backups();
+    QTest::mouseClick(form().cmdInsertToPartyTemplate, Qt::LeftButton);
+    EXPECT_EQ(backups(), before);
+    EXPECT_EQ(readBytes(moduleDir() / "mission_templates.txt"), after);
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
 }
 
 TEST_F(PTEditorTest, EnglishCaptionsHoldNoChinese) {
