@@ -155,8 +155,8 @@ std::string headerText(const std::array<std::string, 3>& h) {
 }
 
 // ostrel-cli check: every finding of the module check, one per line (or one JSON object with
-// --json) on out; the open's own reports go to err. 0 no error, 1 errors (a table that could
-// not be read completely is one), 2 usage.
+// --json) on out; the open's own reports go to err. 0 no error, 1 errors or a table that could
+// not be read completely, 2 usage.
 int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> rest;
     bool json = false;
@@ -186,7 +186,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     EditorSession session(reporter, progress, clock, dialogs, labels);
     fillMessages(session.messages);
     LocateModule(session.workspace, o.positional[0], o.gameDir, o.language, reporter);
-    session.openData();
+    const OpenResult opened = session.openData();
     if (session.programEnded()) return kTableFailed;
     const CheckReport report = CheckModule(session);
     if (json) {
@@ -195,7 +195,8 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
         for (const CheckFinding& f : report.findings) out << FindingLine(f) << '\n';
         out << report.errors << " errors, " << report.warnings << " warnings\n";
     }
-    return report.errors > 0 ? kTableFailed : kOk;
+    // A table that could not be read (a missing file too) was not checked: not a clean module.
+    return report.errors > 0 || !opened.tablesComplete() ? kTableFailed : kOk;
 }
 
 } // namespace

@@ -188,6 +188,14 @@ TEST(CliCheck, WarningsAloneExitZero) {
                            "names no record of its table.\n0 errors, 1 warnings\n");
 }
 
+TEST(CliCheck, AFolderWithoutTheTablesIsNoCleanModule) {
+    TempDir dir;
+    CliRun r({"check", PathToUtf8(dir.path())});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.str(), "0 errors, 0 warnings\n");
+    EXPECT_NE(r.err.str().find("troops.txt"), std::string::npos) << r.err.str();
+}
+
 TEST(CliCheck, UsageErrorsExitTwo) {
     TempDir dir;
     for (const std::vector<std::string>& args :
