@@ -33,6 +33,12 @@ if [ -f "$scripts_txt" ]; then
 else
   echo "== converter: skipped, no $scripts_txt (give a scripts.txt as the first argument)"
 fi
+if [ -f "$beggars/troops.txt" ]; then
+  echo "== module check: the largest shared real module"
+  "$b/module_check/bench_module_check" "$beggars"
+else
+  echo "== module check: skipped, no $beggars"
+fi
 echo "== troop tree: export of the synthetic module"
 tree_tmp=$(mktemp -d)
 "$b/troop_tree/bench_troop_tree" --keep "$tree_tmp/synthetic/troopsTree.html"

@@ -13,6 +13,8 @@
 
 #include "core/foundation/text.h"
 #include "core/foundation/u64.h"
+#include "windows/check/check_form.h"
+#include "windows/check/module_check_window.h"
 #include "windows/items/form3.h"
 #include "windows/items/item_editor.h"
 #include "core/items/item_names.h"
@@ -90,6 +92,7 @@ EditorShell::EditorShell(ShellOptions options)
     };
 
     connectEvents();
+    setUpModuleCheck();
 }
 
 EditorShell::~EditorShell() {
@@ -105,7 +108,7 @@ std::string EditorShell::message(int n) {
 }
 
 std::vector<OstrelWindow*> EditorShell::captionWindows() {
-    return {form1_.get(), form2_.get(), form3_.get(), modTester_.get(), ptForm_.get()};
+    return {form1_.get(), form2_.get(), form3_.get(), modTester_.get(), ptForm_.get(), checkForm_.get()};
 }
 
 void EditorShell::connectEvents() {
@@ -419,6 +422,26 @@ void EditorShell::cmdSave_Click() {
     } catch (const std::exception& e) {
         foundation::logErr(*reporter_, "Form2", "cmdSave_Click", 51, e.what());
     }
+}
+
+void EditorShell::setUpModuleCheck() {
+    checkForm_ = std::make_unique<CheckForm>();
+    moduleCheck_ = std::make_unique<ModuleCheck>(*checkForm_, *this);
+    connect(form2_->cmdCheckModule, &QPushButton::clicked, this, [this] {
+        if (busy_) return;
+        if (!checkForm_->isVisible()) placeEditor(checkForm_.get());
+        checkForm_->show();
+        checkForm_->raise();
+        moduleCheck_->cmdCheckAgain_Click();
+    });
+    moduleCheck_->openRecord = [this](const CheckFinding& f) {
+        const int editor = f.table == CheckTable::PartyTemplates ? 0 : f.table == CheckTable::Troops ? 1 : 2;
+        if (f.table == CheckTable::DisplayNames || f.table == CheckTable::Registry || busy_) return;
+        cmdChangeForm_Click(editor);
+        if (editor == 0) ptEditor_->showField(f.record, f.field);
+        if (editor == 1) troopEditor_->showField(f.record, f.field);
+        if (editor == 2) itemEditor_->showField(f.record, f.field);
+    };
 }
 
 } // namespace ostrel

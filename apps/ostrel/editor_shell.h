@@ -26,12 +26,14 @@ class QtDialogs;
 
 namespace ostrel {
 
+class CheckForm;
 class DebugForm;
 class Form1;
 class Form2;
 class Form3;
 class ItemEditor;
 class ModTester;
+class ModuleCheck;
 class ModTesterForm;
 class OstrelWindow;
 class PTEditor;
@@ -78,6 +80,8 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     PTEditor& ptEditor() { return *ptEditor_; }
     ModTester& modTester() { return *modTesterController_; }
     LanguagePack& language() { return *language_; }
+    CheckForm& checkForm() { return *checkForm_; }
+    ModuleCheck& moduleCheck() { return *moduleCheck_; }
 
     // --- EditorServices ------------------------------------------------------------------
     EditorSession& session() override { return *session_; }
@@ -111,7 +115,7 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     void showHelp(const std::string& section, int page);
     void updateCmdSelectModCaption();
 
-    // The five windows that carry captions, in the order captions are applied.
+    // The windows that carry captions, in the order captions are applied.
     std::vector<OstrelWindow*> captionWindows();
 
   private:
@@ -154,6 +158,9 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     // Shows the debug window with its caption, placed like an editor when it was hidden.
     void showDebugForm(const std::string& caption);
     bool openEnded();
+    // The module check window: opened by the control panel's button, its double click shows
+    // the record in its editor.
+    void setUpModuleCheck();
 
     ShellOptions options_;
     std::unique_ptr<ui_common::QtDialogs> qtDialogs_;
@@ -171,6 +178,8 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     std::unique_ptr<ItemEditor> itemEditor_;
     std::unique_ptr<PTEditor> ptEditor_;
     std::unique_ptr<ModTester> modTesterController_;
+    std::unique_ptr<CheckForm> checkForm_;
+    std::unique_ptr<ModuleCheck> moduleCheck_;
 
     std::unique_ptr<PanelReporter> reporter_;
     std::unique_ptr<PanelProgress> progress_;

@@ -7,6 +7,7 @@
 
 #include "core/foundation/report.h"
 #include "core/foundation/seams.h"
+#include "core/module_check/module_check.h"
 #include "core/session/session.h"
 #include "core/troops/troop_tree.h"
 
@@ -22,7 +23,8 @@ constexpr int kNamesFailed = 3;
 const char* const kUsageText =
     "usage: ostrel-cli roundtrip MODULE_DIR OUT_DIR [--canonical] [--game-dir DIR] [--language CODE]\n"
     "       ostrel-cli info MODULE_DIR [--game-dir DIR] [--language CODE]\n"
-    "       ostrel-cli tree MODULE_DIR [OUT.html] [--game-dir DIR] [--language CODE]\n";
+    "       ostrel-cli tree MODULE_DIR [OUT.html] [--game-dir DIR] [--language CODE]\n"
+    "       ostrel-cli check MODULE_DIR [--json] [--game-dir DIR] [--language CODE]\n";
 
 // Prints every report at once, in the editor's form, and counts them.
 class StreamReporter final : public foundation::Reporter {
@@ -159,10 +161,56 @@ std::string lineEndsText(const TableSource& source) {
     return ", line ends " + (source.kept() ? LineEndsText(source.lineEnds) : std::string("unknown"));
 }
 
+// ostrel-cli check: every finding of the module check, one per line (or one JSON object with
+// --json) on out; the open's own reports go to err. 0 no error, 1 errors or a table that could
+// not be read completely, 2 usage.
+int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> rest;
+    bool json = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--json")
+            json = true;
+        else
+            rest.push_back(args[i]);
+    }
+    rest.insert(rest.begin(), "info"); // the other options and the folder as info takes them
+    Options o;
+    std::error_code ec;
+    bool usable = parse(rest, o, err);
+    if (usable && !std::filesystem::is_directory(PathFromUtf8(o.positional[0]), ec)) {
+        err << "ostrel-cli: not a folder: " << o.positional[0] << '\n';
+        usable = false;
+    }
+    if (!usable) {
+        err << "usage: ostrel-cli check MODULE_DIR [--json] [--game-dir DIR] [--language CODE]\n";
+        return kUsage;
+    }
+    StreamReporter reporter(err);
+    StreamDialogs dialogs(err);
+    StreamLabels labels(err);
+    foundation::NullProgress progress;
+    foundation::SystemClock clock;
+    EditorSession session(reporter, progress, clock, dialogs, labels);
+    fillMessages(session.messages);
+    LocateModule(session.workspace, o.positional[0], o.gameDir, o.language, reporter);
+    const OpenResult opened = session.openData();
+    if (session.programEnded()) return kTableFailed;
+    const CheckReport report = CheckModule(session);
+    if (json) {
+        out << CheckReportJson(report);
+    } else {
+        for (const CheckFinding& f : report.findings) out << FindingLine(f) << '\n';
+        out << report.errors << " errors, " << report.warnings << " warnings\n";
+    }
+    // A table that could not be read (a missing file too) was not checked: not a clean module.
+    return report.errors > 0 || !opened.tablesComplete() ? kTableFailed : kOk;
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const std::string& programDir) {
+    if (!args.empty() && args[0] == "check") return RunCheck(args, out, err);
     Options o;
     if (!parse(args, o, err)) {
         err << kUsageText;

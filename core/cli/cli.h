@@ -5,10 +5,14 @@
 //   ostrel-cli roundtrip MODULE_DIR OUT_DIR [--game-dir DIR] [--language CODE]
 //   ostrel-cli info MODULE_DIR [--game-dir DIR] [--language CODE]
 //   ostrel-cli tree MODULE_DIR [OUT.html] [--game-dir DIR] [--language CODE]
+//   ostrel-cli check MODULE_DIR [--json] [--game-dir DIR] [--language CODE]
 //
 // tree writes the troop tree page from the template in programDir/troopsTree (by default to
 // troopsTree/troopsTree.html there, as the editor's button does) and copies the page's icons
 // beside another output file.
+//
+// check prints the module check's findings, one per line or as JSON; its exit status is 0
+// without an error finding, 1 with one, 2 for a bad command line.
 //
 // Reports go to the error stream in the editor's report form. Exit status: 0 nothing
 // reported; 1 a table could not be read completely or written; 2 bad command line; 3 the

@@ -40,35 +40,32 @@ void reportExport(foundation::Reporter& reporter, int number, const std::string&
                        std::string(foundation::ErrorDescription(number)) + ": " + detail);
 }
 
-// The upgrade target of one upgrade field: 0 when there is none (0 or below), nullopt after a
-// report when the field is not a number or names no troop.
-std::optional<std::int32_t> upgradeTarget(std::int32_t lastTroop, std::int32_t troop, int field,
-                                          const std::string& text, foundation::Reporter& reporter) {
-    const std::string where =
-        "troop " + std::to_string(troop) + " upgrade" + std::to_string(field) + " \"" + text + "\"";
+// The upgrade target of one upgrade field: 0 when there is none (0 or below), and when the
+// field is not a number or names no troop; that target is then left out of the tree, reported
+// and noted in skipped, and the page is drawn for the rest.
+std::int32_t upgradeTarget(std::int32_t lastTroop, std::int32_t troop, int field, const std::string& text,
+                           foundation::Reporter& reporter, std::vector<TroopTreeSkippedTarget>& skipped) {
+    const auto leaveOut = [&](int number) {
+        reportExport(reporter, number,
+                     "troop " + std::to_string(troop) + " upgrade" + std::to_string(field) + " \"" +
+                         foundation::QuoteForReport(text, 80) + "\" left out of the tree");
+        skipped.push_back({troop, field, text});
+        return 0;
+    };
     std::int64_t value = 0;
     const char* first = text.data();
     const char* last = first + text.size();
     const auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || end != last || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
-        reportExport(reporter, foundation::err::TypeMismatch, where);
-        return std::nullopt;
-    }
+    if (text.empty() || end != last || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return leaveOut(foundation::err::TypeMismatch);
     if (ec == std::errc::result_out_of_range) {
         // Only a huge positive number overflows; a huge negative one is "no upgrade".
         if (text[0] == '-') return 0;
-        reportExport(reporter, foundation::err::Overflow, where);
-        return std::nullopt;
+        return leaveOut(foundation::err::Overflow);
     }
     if (value <= 0) return 0;
-    if (value > kMaxTarget) {
-        reportExport(reporter, foundation::err::Overflow, where);
-        return std::nullopt;
-    }
-    if (value > lastTroop) {
-        reportExport(reporter, foundation::err::SubscriptOutOfRange, where);
-        return std::nullopt;
-    }
+    if (value > kMaxTarget) return leaveOut(foundation::err::Overflow);
+    if (value > lastTroop) return leaveOut(foundation::err::SubscriptOutOfRange);
     return static_cast<std::int32_t>(value);
 }
 
@@ -210,19 +207,17 @@ TroopTreeResult buildTroopTreeFile(const TroopTable& table, const std::string& t
         for (std::int32_t i = 0; i < count; ++i) {
             const TroopRecord& troop = table.gTroops[static_cast<std::size_t>(i)];
             TroopTreeNode& node = nodes[static_cast<std::size_t>(i)];
-            const auto t1 = upgradeTarget(lastTarget, i, 1, troop.upgrade1, reporter);
-            if (!t1) return result;
-            if (*t1 > 0) {
-                if (nodes[static_cast<std::size_t>(*t1)].parent < 1) nodes[static_cast<std::size_t>(*t1)].parent = i;
+            const std::int32_t t1 = upgradeTarget(lastTarget, i, 1, troop.upgrade1, reporter, result.skipped);
+            if (t1 > 0) {
+                if (nodes[static_cast<std::size_t>(t1)].parent < 1) nodes[static_cast<std::size_t>(t1)].parent = i;
                 node.upgradeMark = 1;
-                node.upgrade1 = *t1;
+                node.upgrade1 = t1;
             }
-            const auto t2 = upgradeTarget(lastTarget, i, 2, troop.upgrade2, reporter);
-            if (!t2) return result;
-            if (*t2 > 0) {
-                if (nodes[static_cast<std::size_t>(*t2)].parent < 1) nodes[static_cast<std::size_t>(*t2)].parent = i;
+            const std::int32_t t2 = upgradeTarget(lastTarget, i, 2, troop.upgrade2, reporter, result.skipped);
+            if (t2 > 0) {
+                if (nodes[static_cast<std::size_t>(t2)].parent < 1) nodes[static_cast<std::size_t>(t2)].parent = i;
                 node.upgradeMark = 2;
-                node.upgrade2 = *t2;
+                node.upgrade2 = t2;
             }
         }
 

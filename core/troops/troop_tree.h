@@ -59,16 +59,27 @@ bool pShowJS(std::string& out, const TroopRecord& troop, std::int32_t q, std::st
 std::string TroopTreeTemplatePath(std::string_view programDir);
 std::string TroopTreeOutputPath(std::string_view programDir);
 
+// An upgrade field left out of the tree: not a number, or no troop (0 to gTroopCount, at most
+// 32767).
+struct TroopTreeSkippedTarget {
+    std::int32_t troop = 0;
+    int field = 1; // upgrade1 or upgrade2
+    std::string text;
+    bool operator==(const TroopTreeSkippedTarget&) const = default;
+};
+
 struct TroopTreeResult {
     bool written = false;            // the page was written
     std::string page;                // the page's bytes as written
     std::vector<std::int32_t> troops; // the troops whose blocks were written, in page order
+    std::vector<TroopTreeSkippedTarget> skipped; // every upgrade left out, in troop order
 };
 
 // Writes the troop tree page of the table to outputPath, made from templatePath (UTF-8 path
 // texts). Nothing is written, and the failure reported (procedure "buildTroopTreeFile"), when
-// the template cannot be read or an upgrade is not a number or names no troop (0 to
-// gTroopCount, at most 32767). The page goes to a temporary file renamed over the old one, so
+// the template cannot be read. An upgrade that is not a number or names no troop (0 to
+// gTroopCount, at most 32767) is left out of the tree, each one reported (same procedure) and
+// listed in skipped; the page is written for the rest. The page goes to a temporary file renamed over the old one, so
 // a failed write leaves the previous page. On success a message box "OK" names the page, in
 // the language of texts (section "Form1_Messages", key "treeDone").
 // A troop first reached through a tree walked before the one of the troop recorded as its

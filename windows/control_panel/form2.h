@@ -27,6 +27,7 @@ public:
     std::array<QPushButton*, 2> cmdSelectMod{};
     std::array<QPushButton*, 3> cmdLanguage{};
     std::array<QPushButton*, 4> cmdChangeForm{};
+    QPushButton* cmdCheckModule = nullptr; // opens the module check window
     QProgressBar* MainProgBar = nullptr;
     QLabel* Inform_lab = nullptr;
     QLabel* labStatusBar = nullptr;

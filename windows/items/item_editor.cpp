@@ -531,4 +531,34 @@ void ItemEditor::cmdCopyItem_Click(int index) {
     }
 }
 
+bool ItemEditor::showField(std::int32_t index, const std::string& field) {
+    const auto rowOf = [this, index] {
+        for (int row = 0; row < form_.itmlist->count(); ++row) {
+            const bool byPosition = gItemTypeShowMode == 0 && !listFiltered_;
+            if ((byPosition ? row : ItemNumberOfLine(Ss(form_.itmlist->item(row)->text()))) == index) return row;
+        }
+        return -1;
+    };
+    int row = rowOf();
+    if (row < 0) {
+        form_.txtItemFilter->clear();
+        form_.itmTypeList->setCurrentRow(0); // all items
+        itmTypeList_Click();
+        row = rowOf();
+    }
+    if (row < 0) return false;
+    if (form_.itmlist->currentRow() == row)
+        itmlist_Click();
+    else
+        form_.itmlist->setCurrentRow(row);
+    QWidget* box = form_.Tdbnm;
+    if (field == "flags") box = form_.Titmtype;
+    if (field == "attackActions") box = form_.TAtt_act;
+    if (field == "meshCount") box = form_.T_mdl;
+    for (int tab = 0; tab < static_cast<int>(form_.edittabs.size()); ++tab)
+        if (form_.edittabs[static_cast<std::size_t>(tab)]->isAncestorOf(box)) form_.TabStrip2->setCurrentIndex(tab);
+    FocusControl(box);
+    return true;
+}
+
 } // namespace ostrel

@@ -49,6 +49,9 @@ class ItemEditor final : public QObject {
     // The item behind itmlist's selected line (computeListID), or -1.
     std::int32_t computeListID() const;
     std::int32_t gItemIndex() const;
+    // Shows item `index` with one of its fields selected ("id", "flags", "attackActions",
+    // "meshCount") on its tab, listing all items when the type choice or filter hides it.
+    bool showField(std::int32_t index, const std::string& field);
 
     // --- window state -----------------------------------------------------------------
     int gItemTypeShowMode = 0; // 0: every item, line i is item i

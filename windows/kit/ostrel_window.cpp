@@ -394,4 +394,12 @@ QHBoxLayout* LabelledRow(QWidget* label, QWidget* control) {
     return h;
 }
 
+void FocusControl(QWidget* control) {
+    if (!control) return;
+    control->setFocus(Qt::OtherFocusReason);
+    if (auto* box = qobject_cast<QLineEdit*>(control)) box->selectAll();
+    if (auto* list = qobject_cast<QListWidget*>(control); list && list->currentItem())
+        list->scrollToItem(list->currentItem());
+}
+
 } // namespace ostrel

@@ -157,6 +157,10 @@ ControlKind KindOf(const QWidget* w);
 QString CaptionOf(const QWidget* w);
 void SetCaptionOf(QWidget* w, const QString& text);
 
+// Gives a control the keyboard focus with its whole text selected (a text box) or its current
+// line shown (a list), so the user sees at once which value is meant.
+void FocusControl(QWidget* control);
+
 inline QString Qs(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
 }

@@ -7,6 +7,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 #include "core/foundation/text.h"
@@ -319,6 +320,29 @@ void PTEditor::TabStrip1_Click(int tab) {
     form_.edittabs[static_cast<std::size_t>(tab - 1)]->show();
     form_.edittabs[static_cast<std::size_t>(2 - tab)]->hide();
     form_.edittabsFrame = tab;
+}
+
+bool PTEditor::showField(int i, const std::string& field) {
+    if (i < 0 || i >= form_.ptlist->count()) return false;
+    form_.TabStrip1->setCurrentIndex(0);
+    if (form_.ptlist->currentRow() == i)
+        ptlist_Click();
+    else
+        form_.ptlist->setCurrentRow(i);
+    QWidget* box = form_.txtID;
+    if (field.rfind("members(", 0) == 0) {
+        // The member list shows the used slots in order: slot k is the line after the used
+        // slots before it.
+        const std::size_t k = static_cast<std::size_t>(std::max(0, std::atoi(field.c_str() + 8)));
+        const auto& members = services_.session().partyTemplates.gPartyTemplates.at(static_cast<std::size_t>(i)).members;
+        int line = 0;
+        for (std::size_t j = 0; j < k && j < members.size(); ++j) line += members[j].troop >= 0 ? 1 : 0;
+        if (line < form_.troopsList->count()) form_.troopsList->setCurrentRow(line);
+        // The member's counts show beside it in boxes that only display.
+        box = form_.troopsList;
+    }
+    FocusControl(box);
+    return true;
 }
 
 } // namespace ostrel

@@ -36,6 +36,9 @@ class PTEditor final : public QObject {
     void troopsLoaded();
     void partyTemplatesLoaded();
     void fillTroopsPicker(const QStringList& troopLines);
+    // Shows template i with one of its fields selected: "id", or "members(k)..." (the member's
+    // line, its counts beside it); false when it is not listed.
+    bool showField(int i, const std::string& field);
 
     // --- handlers ------------------------------------------------------------------------
     void ptlist_Click();

@@ -420,4 +420,19 @@ void TroopEditor::TabStrip2_Click(int tab) {
     form_.showEditFrame(t);
 }
 
+bool TroopEditor::showField(int t, const std::string& field) {
+    if (!selectTroop(t)) {
+        form_.txtTroopFilter->clear(); // the filter may hide the troop
+        if (!selectTroop(t)) return false;
+    }
+    form_.showEditFrame(1); // id, upgrades and inventory are on the base frame
+    QWidget* box = form_.tpsID;
+    if (field == "upgrade1") box = form_.upgrade1Text;
+    if (field == "upgrade2") box = form_.upgrade2Text;
+    // A slot naming no item has no line: the inventory list itself is shown.
+    if (field.rfind("inventory(", 0) == 0) box = form_.TrpItmlst;
+    FocusControl(box);
+    return true;
+}
+
 } // namespace ostrel

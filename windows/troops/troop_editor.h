@@ -59,6 +59,9 @@ class TroopEditor final : public QObject {
     int selectedTroop() const;
     // Selects the line of troop t in tpslist (running the selection); false when not listed.
     bool selectTroop(int t);
+    // Shows troop t with one of its fields selected ("id", "upgrade1", "upgrade2",
+    // "inventory(k)"), clearing the list's filter when it hides the troop; false when not listed.
+    bool showField(int t, const std::string& field);
     // Selects the picker line of item n; false when not listed.
     bool selectPickerItem(int n);
     // The item number of the picker's line `row`, or -1.

@@ -55,6 +55,7 @@ const PanelControl kPanel[] = {
     {"LabCurrent", -1, "", true, true, ""},
     {"Label1", -1, "语言切换", true, true, ""},
     {"labMsg", -1, nullptr, true, false, ""},
+    {"cmdCheckModule", -1, "模组检查", true, true, ""},
 };
 
 class StartupTest : public ShellTest {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,6 +167,87 @@ TEST(Cli, TreeWithoutTheTemplateFails) {
               1);
     EXPECT_NE(err.str().find("Functions:buildTroopTreeFile, Err.Number=53"), std::string::npos) << err.str();
     EXPECT_FALSE(fs::exists(dir / "tree.html"));
+}
+
+// ostrel-cli check: findings one per line or as JSON; 0 without an error, 1 with one, 2 usage.
+fs::path faultyModule() {
+    return fs::path(OSTREL_FIXTURES_DIR) / "modules" / "check" / "Modules" / "faulty";
+}
+
+TEST(CliCheck, NamesEveryFindingAndExitsOneOnErrors) {
+    CliRun r({"check", PathToUtf8(faultyModule())});
+    EXPECT_EQ(r.status, 1) << r.err.str();
+    EXPECT_EQ(r.err.str(), "");
+    const std::string out = r.out.str();
+    EXPECT_EQ(out.rfind("error troops.txt record 1 trp_recruit upgrade1 = "
+                        "\"431253860093750387671818732036023897804477056020496511111088817831936\": The upgrade "
+                        "target is above 32767: no troop can have that number.\n",
+                        0),
+              0u)
+        << out;
+    EXPECT_NE(out.find("error troops.txt record 2 trp_footman upgrade1 = \"9\": The upgrade target names no troop"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("warning troops.csv trp_gone line 4 = \"trp_gone|Gone\": "), std::string::npos) << out;
+    EXPECT_NE(out.find("\n10 errors, 8 warnings\n"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 19);
+}
+
+TEST(CliCheck, JsonForTools) {
+    CliRun r({"check", PathToUtf8(faultyModule()), "--json"});
+    EXPECT_EQ(r.status, 1);
+    const std::string out = r.out.str();
+    EXPECT_EQ(out.rfind("{\"errors\":10,\"warnings\":8,\"findings\":[\n", 0), 0u) << out;
+    EXPECT_NE(out.find("{\"severity\":\"error\",\"table\":\"registry\",\"file\":\"Ostrel_Mod.ini\",\"record\":-1,"
+                       "\"id\":\"\",\"field\":\"[Zeb_Team] GuardsMan_1\",\"value\":\"40\",\"kind\":\"dreamTeamTroop\","
+                       "\"text\":\"The dream team entry names no troop of troops.txt.\"}"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.substr(out.size() - 3), "]}\n");
+}
+
+TEST(CliCheck, WarningsAloneExitZero) {
+    CliRun r({"check", PathToUtf8(faultyModule().parent_path() / "warned")});
+    EXPECT_EQ(r.status, 0) << r.err.str();
+    EXPECT_EQ(r.out.str(), "warning troops.csv trp_gone line 4 = \"trp_gone|Gone\": This display-name line "
+                           "names no record of its table.\n0 errors, 1 warnings\n");
+}
+
+TEST(CliCheck, AFolderWithoutTheTablesIsNoCleanModule) {
+    TempDir dir;
+    CliRun r({"check", PathToUtf8(dir.path())});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.str(), "0 errors, 0 warnings\n");
+    EXPECT_NE(r.err.str().find("troops.txt"), std::string::npos) << r.err.str();
+}
+
+TEST(CliCheck, UsageErrorsExitTwo) {
+    TempDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"check"}, {"check", PathToUtf8(dir / "missing")},
+          {"check", PathToUtf8(faultyModule()), "--yaml"}, {"check", PathToUtf8(faultyModule()), "extra"}}) {
+        CliRun r(args);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.out.str(), "");
+        EXPECT_NE(r.err.str().find("usage: ostrel-cli check MODULE_DIR [--json]"), std::string::npos) << r.err.str();
+    }
+}
+
+// A troop whose upgrade target is no troop: the tree page is still written, the report names
+// the troop and its field.
+TEST(CliCheck, TheTreeOfAModuleWithBadTargetsIsWritten) {
+    TempDir dir;
+    const fs::path program = dir / "bin";
+    fs::create_directories(program);
+    fs::copy(fs::path(OSTREL_SOURCE_DIR) / "troopsTree", program / "troopsTree", fs::copy_options::recursive);
+    const fs::path page = dir / "tree.html";
+    std::ostringstream out, err;
+    RunCli({"tree", PathToUtf8(faultyModule()), PathToUtf8(page)}, out, err, PathToUtf8(program));
+    EXPECT_NE(readBytes(page).find("node5"), std::string::npos); // trp_peasant -> trp_recruit
+    EXPECT_NE(err.str().find("Functions:buildTroopTreeFile, Err.Number=6 : Error=Overflow: troop 1 upgrade1"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("troop 2 upgrade1 \"9\" left out of the tree"), std::string::npos) << err.str();
 }
 
 } // namespace

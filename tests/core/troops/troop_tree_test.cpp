@@ -285,35 +285,56 @@ struct BadCase {
     std::string upgrade1;
     std::string upgrade2;
     const char* number;
+    std::vector<std::int32_t> written; // troops whose blocks the page holds
 };
 
 class TroopTreeBadUpgrade : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(TroopTreeBadUpgrade, EndsTheExportAndKeepsThePreviousPage) {
+TEST_P(TroopTreeBadUpgrade, LeavesTheTargetOutAndWritesThePageForTheRest) {
     Export e;
     writeBytes(e.outputPath(), "previous page");
     // Four troops and the new troop entry 4: 4 is still a target, 5 is not.
-    const TroopTreeResult r = e.run(tableOf(4, {{1, "2"}, {2, GetParam().upgrade1, GetParam().upgrade2}}));
-    EXPECT_FALSE(r.written);
-    EXPECT_EQ(readBytes(e.outputPath()), "previous page");
-    EXPECT_TRUE(e.dialogs.notices.empty());
+    const BadCase& c = GetParam();
+    const TroopTreeResult r = e.run(tableOf(4, {{1, "2"}, {2, c.upgrade1, c.upgrade2}}));
+    EXPECT_TRUE(r.written);
+    EXPECT_EQ(r.troops, c.written);
+    EXPECT_EQ(readBytes(e.outputPath()), r.page);
+    EXPECT_EQ(e.dialogs.notices.size(), 1u);
+    const int field = c.upgrade1 == "3" ? 2 : 1;
+    const std::vector<TroopTreeSkippedTarget> skipped{{2, field, field == 1 ? c.upgrade1 : c.upgrade2}};
+    EXPECT_EQ(r.skipped, skipped);
     ASSERT_EQ(e.reporter.reports.size(), 1u) << ::testing::PrintToString(e.reporter.texts());
     EXPECT_EQ(e.reporter.reports[0].procedure, "buildTroopTreeFile");
-    EXPECT_EQ(e.reporter.reports[0].number, GetParam().number);
-    EXPECT_NE(e.reporter.reports[0].description.find("troop 2 upgrade"), std::string::npos)
+    EXPECT_EQ(e.reporter.reports[0].number, c.number);
+    EXPECT_NE(e.reporter.reports[0].description.find("troop 2 upgrade" + std::to_string(field)), std::string::npos)
         << e.reporter.reports[0].description;
-    for (const auto& entry : fs::directory_iterator(e.outputPath().parent_path()))
-        EXPECT_TRUE(entry.path().filename() == "template.htm" || entry.path().filename() == "troopsTree.html")
-            << entry.path();
+    // The left-out target is in no node call.
+    EXPECT_EQ(r.page.find("node5"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Upgrades, TroopTreeBadUpgrade,
-    ::testing::Values(BadCase{"NotANumber", "abc", "0", "13"}, BadCase{"TrailingText", "3x", "0", "13"},
-                      BadCase{"Empty", "", "0", "13"}, BadCase{"SecondUpgrade", "3", "1.5", "13"},
-                      BadCase{"PastTheTable", "5", "0", "9"}, BadCase{"Above16Bits", "32768", "0", "6"},
-                      BadCase{"Huge", "99999999999999999999999", "0", "6"}),
+    ::testing::Values(BadCase{"NotANumber", "abc", "0", "13", {1, 2}}, BadCase{"TrailingText", "3x", "0", "13", {1, 2}},
+                      BadCase{"Empty", "", "0", "13", {1, 2}}, BadCase{"SecondUpgrade", "3", "1.5", "13", {1, 2, 3}},
+                      BadCase{"PastTheTable", "5", "0", "9", {1, 2}},
+                      BadCase{"Above16Bits", "32768", "0", "6", {1, 2}},
+                      BadCase{"Huge", "99999999999999999999999", "0", "6", {1, 2}}),
     [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
+
+// A real module's troop carried a 69-digit upgrade target: every bad target is reported and
+// left out, every other tree is drawn.
+TEST(TroopTree, EveryBadTargetIsReportedAndTheOtherTreesAreDrawn) {
+    Export e;
+    const std::string huge = "431253860093750387671818732036023897804477056020496511111088817831936";
+    const TroopTreeResult r = e.run(tableOf(8, {{1, "2", huge}, {3, "9", "x"}, {5, "6"}, {6, "6000"}}));
+    EXPECT_TRUE(r.written);
+    EXPECT_EQ(r.troops, (std::vector<std::int32_t>{1, 2, 5, 6}));
+    const std::vector<TroopTreeSkippedTarget> skipped{{1, 2, huge}, {3, 1, "9"}, {3, 2, "x"}, {6, 1, "6000"}};
+    EXPECT_EQ(r.skipped, skipped);
+    ASSERT_EQ(e.reporter.reports.size(), 4u);
+    EXPECT_NE(e.reporter.reports[0].description.find("troop 1 upgrade2"), std::string::npos);
+    EXPECT_NE(e.reporter.reports[3].description.find("troop 6 upgrade1 \"6000\""), std::string::npos);
+}
 
 TEST(TroopTree, FailedWriteIsReportedAndLeavesNoTemporaryFile) {
     Export e;
