@@ -77,10 +77,28 @@ void Report(foundation::Reporter& reporter, int number, const std::string& text)
     foundation::logErr(reporter, kModule, "LoadModuleNames", number, text);
 }
 
+void ReportTooLong(foundation::Reporter& reporter, std::string_view file, std::size_t n) {
+    if (n == 0) return;
+    Report(reporter, foundation::err::TypeMismatch,
+           std::string(file) + ": " + std::to_string(n) + " ids longer than " +
+               std::to_string(ModuleNames::kMaxIdLength) + " bytes; those objects stay unnamed");
+}
+
 bool StartsWith(std::string_view w, std::string_view prefix) { return w.substr(0, prefix.size()) == prefix; }
 
 // The declared count and the ids after it. Returns the declared count (nullopt when none).
-std::optional<std::int64_t> ReadPrefixed(const Layout& l, std::string_view bytes, std::vector<std::string>& ids) {
+// Where the readers put the ids of one file; counts the ids too long to be names.
+struct Sink {
+    ModuleNames& names;
+    unsigned tag;
+    std::size_t tooLong = 0;
+    void add(std::string_view prefix, std::string_view rest) {
+        if (!names.add(tag, prefix, rest)) ++tooLong;
+    }
+    std::size_t size() const { return names.count(tag); }
+};
+
+std::optional<std::int64_t> ReadPrefixed(const Layout& l, std::string_view bytes, Sink& ids) {
     TxtWords words(bytes);
     // A header line ("partiesfile version 1") holds a number that is not the count.
     if (!TxtWords::Number(words.peek())) words.restOfLine();
@@ -91,9 +109,7 @@ std::optional<std::int64_t> ReadPrefixed(const Layout& l, std::string_view bytes
         if (StartsWith(w, l.prefix)) {
             if (first && l.countAt == CountAt::BeforeFirstId) declared = previous;
             first = false;
-            std::string id(l.sourcePrefix);
-            id += w.substr(l.prefix.size());
-            ids.push_back(std::move(id));
+            ids.add(l.sourcePrefix, w.substr(l.prefix.size()));
             continue;
         }
         previous = TxtWords::Number(w);
@@ -113,7 +129,7 @@ std::optional<std::int64_t> ReadPrefixed(const Layout& l, std::string_view bytes
     return declared;
 }
 
-std::optional<std::int64_t> ReadMapIcons(const Layout& l, std::string_view bytes, std::vector<std::string>& ids) {
+std::optional<std::int64_t> ReadMapIcons(const Layout& l, std::string_view bytes, Sink& ids) {
     TxtWords words(bytes);
     if (!TxtWords::Number(words.peek())) {
         words.restOfLine();  // the header line
@@ -131,14 +147,12 @@ std::optional<std::int64_t> ReadMapIcons(const Layout& l, std::string_view bytes
             ok = !words.next().empty() && words.block().has_value();
         }
         if (!ok) break;
-        std::string name(l.sourcePrefix);
-        name += id;
-        ids.push_back(std::move(name));
+        ids.add(l.sourcePrefix, id);
     }
     return declared;
 }
 
-std::optional<std::int64_t> ReadMusic(const Layout& l, std::string_view bytes, std::vector<std::string>& ids) {
+std::optional<std::int64_t> ReadMusic(const Layout& l, std::string_view bytes, Sink& ids) {
     TxtWords words(bytes);
     const std::optional<std::int64_t> declared = words.nextNumber();
     if (!declared) return std::nullopt;
@@ -148,18 +162,47 @@ std::optional<std::int64_t> ReadMusic(const Layout& l, std::string_view bytes, s
         const std::string_view flags2 = words.next();
         if (file.empty() || !TxtWords::Number(flags) || !TxtWords::Number(flags2)) break;
         const std::size_t dot = file.rfind('.');
-        std::string name(l.sourcePrefix);
-        name += dot == std::string_view::npos || dot == 0 ? file : file.substr(0, dot);
-        ids.push_back(std::move(name));
+        ids.add(l.sourcePrefix, dot == std::string_view::npos || dot == 0 ? file : file.substr(0, dot));
     }
     return declared;
 }
 
 }  // namespace
 
+bool ModuleNames::add(unsigned tag, std::string_view prefix, std::string_view rest) {
+    if (tag >= kTagCount) return false;
+    Ids& t = tags_[tag];
+    const std::size_t length = prefix.size() + rest.size();
+    const bool fits = length <= kMaxIdLength && t.text.size() + length <= 0xFFFFFFFFu;
+    if (fits) {
+        t.text += prefix;
+        t.text += rest;
+    }
+    t.ends.push_back(static_cast<std::uint32_t>(t.text.size()));
+    return fits;
+}
+
+void ModuleNames::clear(unsigned tag) {
+    if (tag >= kTagCount) return;
+    tags_[tag] = Ids{};
+}
+
+void ModuleNames::truncate(unsigned tag, std::size_t count) {
+    if (tag >= kTagCount || count >= tags_[tag].ends.size()) return;
+    Ids& t = tags_[tag];
+    t.ends.resize(count);
+    t.text.resize(count == 0 ? 0 : t.ends.back());
+}
+
 std::size_t ModuleNames::total() const {
     std::size_t n = 0;
-    for (const auto& v : ids_) n += v.size();
+    for (const Ids& t : tags_) n += t.ends.size();
+    return n;
+}
+
+std::size_t ModuleNames::bytes() const {
+    std::size_t n = 0;
+    for (const Ids& t : tags_) n += t.text.capacity() + t.ends.capacity() * sizeof(std::uint32_t);
     return n;
 }
 
@@ -179,8 +222,8 @@ bool ReadNameFile(std::string_view file, std::string_view bytes, ModuleNames& na
         Report(reporter, foundation::err::TypeMismatch, std::string(file) + ": not a file that names objects");
         return false;
     }
-    std::vector<std::string>& ids = names.ids(l->tag);
-    ids.clear();
+    names.clear(l->tag);
+    Sink ids{names, l->tag};
     std::optional<std::int64_t> declared;
     switch (l->layout) {
         case IdLayout::Prefixed: declared = ReadPrefixed(*l, bytes, ids); break;
@@ -189,7 +232,7 @@ bool ReadNameFile(std::string_view file, std::string_view bytes, ModuleNames& na
         case IdLayout::Scripts: {
             foundation::CollectingReporter quiet;
             const ScriptsFile f = ReadScriptsFile(bytes, quiet);
-            for (const CompiledScript& s : f.scripts) ids.push_back(std::string(l->sourcePrefix) + s.name);
+            for (const CompiledScript& s : f.scripts) ids.add(l->sourcePrefix, s.name);
             if (f.declared > 0 || f.complete) declared = f.declared;
             break;
         }
@@ -199,14 +242,16 @@ bool ReadNameFile(std::string_view file, std::string_view bytes, ModuleNames& na
             while (!words.atEnd()) {
                 const std::string_view line = words.restOfLine();
                 TxtWords lineWords(line);
-                ids.push_back(std::string(l->sourcePrefix) + std::string(lineWords.next()));
+                ids.add(l->sourcePrefix, lineWords.next());
             }
+            ReportTooLong(reporter, file, ids.tooLong);
             return true;
         }
     }
     const std::string shown(file);
+    ReportTooLong(reporter, file, ids.tooLong);
     if (!declared || *declared < 0) {
-        ids.clear();
+        names.clear(l->tag);
         Report(reporter, foundation::err::TypeMismatch, shown + ": no record count where one belongs; its objects stay unnamed");
         return false;
     }
@@ -223,7 +268,7 @@ bool ReadNameFile(std::string_view file, std::string_view bytes, ModuleNames& na
         Report(reporter, foundation::err::TypeMismatch,
                shown + ": " + std::to_string(ids.size()) + " ids for " + std::to_string(count) +
                    " records; its objects stay unnamed");
-        ids.clear();
+        names.clear(l->tag);
         return false;
     }
     return true;

@@ -24,8 +24,8 @@ std::filesystem::path ModuleFixture() {
 }
 
 std::string NameOr(const ModuleNames& names, unsigned tag, std::uint64_t n) {
-    const std::string* id = names.name(tag, n);
-    return id ? *id : std::string("<none>");
+    const std::optional<std::string_view> id = names.name(tag, n);
+    return id ? std::string(*id) : std::string("<none>");
 }
 
 TEST(ModuleNames, EveryKindFromItsFile) {
@@ -65,11 +65,11 @@ TEST(ModuleNames, EveryKindFromItsFile) {
              {0x17, 1, "track_ambushed_by_neutral", 2},
          }) {
         EXPECT_EQ(NameOr(names, c.tag, c.number), c.id) << TagName(c.tag);
-        EXPECT_EQ(names.ids(c.tag).size(), c.count) << TagName(c.tag);
-        EXPECT_EQ(names.name(c.tag, c.count), nullptr) << TagName(c.tag);
+        EXPECT_EQ(names.count(c.tag), c.count) << TagName(c.tag);
+        EXPECT_FALSE(names.name(c.tag, c.count).has_value()) << TagName(c.tag);
     }
-    EXPECT_TRUE(names.ids(0x01).empty());
-    EXPECT_TRUE(names.ids(0x11).empty());
+    EXPECT_EQ(names.count(0x01), 0u);
+    EXPECT_EQ(names.count(0x11), 0u);
 }
 
 TEST(ModuleNames, AMissingFileLeavesItsTagUnnamedWithOneReport) {
@@ -87,9 +87,9 @@ TEST(ModuleNames, AMissingFileLeavesItsTagUnnamedWithOneReport) {
     EXPECT_NE(rep.reports[1].description.find("scenes.txt"), std::string::npos);
     EXPECT_NE(rep.reports[2].description.find("music.txt"), std::string::npos);
     EXPECT_EQ(rep.reports[0].module, "ModuleNames");
-    EXPECT_TRUE(names.ids(0x05).empty());
-    EXPECT_TRUE(names.ids(0x0A).empty());
-    EXPECT_TRUE(names.ids(0x17).empty());
+    EXPECT_EQ(names.count(0x05), 0u);
+    EXPECT_EQ(names.count(0x0A), 0u);
+    EXPECT_EQ(names.count(0x17), 0u);
     EXPECT_EQ(NameOr(names, 0x04, 1), "itm_torch");
 }
 
@@ -129,7 +129,7 @@ TEST(ModuleNames, TruncatedAndDamagedFiles) {
         unsigned tag = 0;
         for (const NameFile& f : NameFiles())
             if (f.file == c.file) tag = f.tag;
-        EXPECT_EQ(names.ids(tag).size(), c.kept) << c.file << " " << c.cutBefore;
+        EXPECT_EQ(names.count(tag), c.kept) << c.file << " " << c.cutBefore;
     }
 }
 
@@ -153,7 +153,7 @@ protected:
         // Two ids for every tag that takes names from files.
         for (unsigned tag = 2; tag < kTagCount; ++tag) {
             if (tag == kTagLocalVariable) continue;
-            names.ids(tag) = {"id" + std::to_string(tag) + "_0", "id" + std::to_string(tag) + "_1"};
+            for (const char* n : {"_0", "_1"}) names.add(tag, "id" + std::to_string(tag), n);
         }
     }
     static std::string Tagged(unsigned tag, std::uint64_t n) { return std::to_string((std::uint64_t{tag} << 56) + n); }
