@@ -1,5 +1,6 @@
 #include "core/compiled_code/module_names.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/compiled_code/scripts_file.h"
@@ -182,6 +183,12 @@ bool ModuleNames::add(unsigned tag, std::string_view prefix, std::string_view re
     return fits;
 }
 
+void ModuleNames::reserve(unsigned tag, std::size_t bytes, std::size_t ids) {
+    if (tag >= kTagCount) return;
+    tags_[tag].text.reserve(std::min<std::size_t>(bytes, 0xFFFFFFFFu));
+    tags_[tag].ends.reserve(ids);
+}
+
 void ModuleNames::clear(unsigned tag) {
     if (tag >= kTagCount) return;
     tags_[tag] = Ids{};
@@ -237,7 +244,10 @@ bool ReadNameFile(std::string_view file, std::string_view bytes, ModuleNames& na
             break;
         }
         case IdLayout::Variables: {
-            // One name per line; the file has no count, so every line is a variable.
+            // One name per line; the file has no count, so every line is a variable. Sized
+            // once: the ids are at most the file plus a "$" per line.
+            const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+            names.reserve(l->tag, bytes.size() + lines, lines);
             TxtWords words(bytes);
             while (!words.atEnd()) {
                 const std::string_view line = words.restOfLine();

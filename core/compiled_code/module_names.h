@@ -45,6 +45,8 @@ public:
     // number, unnamed) when it is longer than kMaxIdLength or the table is full.
     bool add(unsigned tag, std::string_view prefix, std::string_view rest);
     void clear(unsigned tag);
+    // Room for the ids of a file read at once.
+    void reserve(unsigned tag, std::size_t bytes, std::size_t ids);
     // Drops the ids from the given count on.
     void truncate(unsigned tag, std::size_t count);
     std::size_t total() const;
