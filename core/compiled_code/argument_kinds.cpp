@@ -32,6 +32,7 @@ constexpr Word kWords[] = {
     {"skl", kind::Skill, "skill"},
     {"mesh", kind::Mesh, "mesh"},
     {"prsnt", kind::Presentation, "presentation"},
+    {"anim", kind::Animation, "animation"},
     {"num", kind::Number, "number"},
     {"agent", kind::Agent, "agent"},
     {"pos", kind::Position, "position register"},
@@ -44,9 +45,9 @@ constexpr Word kWords[] = {
 
 // Only arguments whose kind is beyond doubt: a wrong name would mislead more than a number.
 // Arguments that take a string are left out (a plain number there is a string register, a
-// string id is always tagged), and so are tableau materials, animations and tracks, which
-// have no ids in the compiled files. "Dest" arguments are listed with the kind they receive:
-// they tell what a local variable holds.
+// string id is always tagged), and so are tableau materials, which have no ids in the
+// compiled files, and tracks, whose ids the compiled files do not keep. Destination
+// arguments are listed with the kind they receive: they tell what a local variable holds.
 const std::vector<KindsEntry> kTable = {
     // Slots: set and compare take the object first, get takes the destination first.
     {"troop_set_slot", "trp num"},          {"troop_get_slot", "- trp num"},
@@ -378,8 +379,8 @@ const std::vector<KindsEntry> kTable = {
     {"item_get_swing_damage_type", "- itm"},
     {"item_get_horse_charge_damage", "num itm"},
     {"cur_tableau_add_override_item", "itm"},
-    {"cur_tableau_add_horse", "itm pos"},
-    {"cur_tableau_add_troop", "trp pos"},
+    {"cur_tableau_add_horse", "itm pos anim"},
+    {"cur_tableau_add_troop", "trp pos anim"},
     {"cur_tableau_add_map_icon", "icon pos"},
     {"cur_tableau_add_mesh", "mesh pos"},
     {"cur_tableau_add_mesh_with_vertex_color", "mesh pos"},
@@ -539,10 +540,10 @@ const std::vector<KindsEntry> kTable = {
     {"agent_get_item_slot", "itm agent num"},
     {"agent_get_ammo_for_slot", "num agent num"},
     {"agent_set_no_dynamics", "agent"},
-    {"agent_get_animation", "- agent"},
-    {"agent_set_animation", "agent"},
-    {"agent_set_stand_animation", "agent"},
-    {"agent_set_walk_forward_animation", "agent"},
+    {"agent_get_animation", "anim agent"},
+    {"agent_set_animation", "agent anim"},
+    {"agent_set_stand_animation", "agent anim"},
+    {"agent_set_walk_forward_animation", "agent anim"},
     {"agent_set_animation_progress", "agent"},
     {"agent_ai_set_can_crouch", "agent"},
     {"agent_get_crouch_mode", "- agent"},

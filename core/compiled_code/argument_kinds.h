@@ -4,7 +4,7 @@
 // of the kinds table the kind of such an argument is fixed, so a named conversion can write
 // "trp_player" or "script_game_start" there too.
 //
-// Besides the object kinds (the tags of tagged references) the table knows a few kinds that
+// Besides the object kinds (the tags of tagged references, and animations) the table knows a few kinds that
 // are never named but tell a local variable apart from an object: plain quantities and slot
 // numbers, agents, position and string registers, prop instances, teams, overlays, players.
 // A local used as one of these and as a troop is neither.
@@ -22,12 +22,13 @@ inline constexpr unsigned Item = 0x04, Troop = 0x05, Faction = 0x06, Quest = 0x0
                           Party = 0x09, Scene = 0x0A, MissionTemplate = 0x0B, Menu = 0x0C, Script = 0x0D,
                           ParticleSystem = 0x0E, SceneProp = 0x0F, Sound = 0x10, MapIcon = 0x12, Skill = 0x13,
                           Mesh = 0x14, Presentation = 0x15;
-// Kinds without names, above every tag.
-inline constexpr unsigned Number = 0x18, Agent = 0x19, Position = 0x1A, StringRegister = 0x1B,
-                          PropInstance = 0x1C, Team = 0x1D, Overlay = 0x1E, Player = 0x1F;
-inline constexpr unsigned Count = 0x20;  // kinds fit the bits of a 32-bit mask
-// A kind whose values have ids in a module (a tag with a names file).
-inline constexpr bool IsObject(unsigned k) { return k >= Item && k < Number && k != 0x11 && k != 0x16; }
+inline constexpr unsigned Animation = 0x18;  // named from actions.txt, without a tag
+// Kinds without names, above every object kind.
+inline constexpr unsigned Number = 0x19, Agent = 0x1A, Position = 0x1B, StringRegister = 0x1C,
+                          PropInstance = 0x1D, Team = 0x1E, Overlay = 0x1F, Player = 0x20;
+inline constexpr unsigned Count = 0x21;  // kinds fit the bits of a 64-bit mask
+// A kind whose values have ids in a module (a tag with a names file, or animations).
+inline constexpr bool IsObject(unsigned k) { return k >= Item && k <= Animation && k != 0x11 && k != 0x16; }
 }  // namespace kind
 
 // The kinds an operation's arguments take, by argument position; 0 for an argument of any

@@ -116,7 +116,7 @@ const ModuleKinds::Node* ModuleKinds::findParam(std::uint64_t script, std::uint6
 void ModuleKinds::evidence(std::uint32_t node, unsigned k, Reason reason) {
     Node& n = nodes_[node];
     if (n.mask == 0) n.reason = reason;
-    n.mask |= std::uint32_t{1} << k;
+    n.mask |= std::uint64_t{1} << k;
 }
 
 void ModuleKinds::addBlock(std::string_view bytes, std::int64_t script) {
@@ -205,7 +205,7 @@ void ModuleKinds::solve() {
         for (std::uint32_t k = start[y]; k < start[y + 1]; ++k) {
             const Edge& e = edges_[order[k]];
             Node& x = nodes_[e.to];
-            const std::uint32_t gained = nodes_[y].mask & ~x.mask;
+            const std::uint64_t gained = nodes_[y].mask & ~x.mask;
             if (gained == 0) continue;
             if (x.mask == 0) x.reason = Reason{e.how, 0, e.op, y, {}};
             x.mask |= gained;
@@ -227,7 +227,7 @@ std::size_t ModuleKinds::blockOf(std::string_view file, std::int64_t ordinal) co
     return npos;
 }
 
-unsigned ModuleKinds::Single(std::uint32_t mask) {
+unsigned ModuleKinds::Single(std::uint64_t mask) {
     if (mask == 0 || (mask & (mask - 1)) != 0) return 0;
     const auto k = static_cast<unsigned>(std::countr_zero(mask));
     return kind::IsObject(k) ? k : 0;

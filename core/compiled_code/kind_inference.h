@@ -60,7 +60,7 @@ private:
         std::string_view operation;
     };
     struct Node {
-        std::uint32_t mask = 0;
+        std::uint64_t mask = 0;
         bool param = false;
         std::uint64_t owner = 0;   // block of a local, script of a parameter
         std::uint64_t number = 0;  // local or parameter number
@@ -79,7 +79,7 @@ private:
     const Node* findParam(std::uint64_t script, std::uint64_t number) const;
     void evidence(std::uint32_t node, unsigned kind, Reason reason);
     void explain(const Node* n, const ModuleNames* names, std::string& out) const;
-    static unsigned Single(std::uint32_t mask);
+    static unsigned Single(std::uint64_t mask);
 
     const OperationCatalogue* catalogue_;
     std::vector<std::pair<std::string, std::size_t>> files_;  // file, first block

@@ -20,6 +20,7 @@ enum class IdLayout {
     MapIcons,   // map_icons.txt: records without prefix, each with its triggers
     Music,      // music.txt: one track file per line; the id is made from the file name
     Variables,  // variables.txt: one global variable per line, no count
+    Actions,    // actions.txt: per animation its id, two flag words and its sequences
 };
 
 enum class CountAt {
@@ -64,6 +65,7 @@ const std::vector<Layout>& Layouts() {
         // Tracks carry no id in the compiled file; the track's file name without its
         // extension is the closest readable stand-in.
         {0x17, "music.txt", IdLayout::Music, {}, "track_"},
+        {kNamesAnimation, "actions.txt", IdLayout::Actions, {}, "anim_"},
     };
     return layouts;
 }
@@ -153,6 +155,25 @@ std::optional<std::int64_t> ReadMapIcons(const Layout& l, std::string_view bytes
     return declared;
 }
 
+std::optional<std::int64_t> ReadActions(const Layout& l, std::string_view bytes, Sink& ids) {
+    TxtWords words(bytes);
+    const std::optional<std::int64_t> declared = words.nextNumber();
+    if (!declared) return std::nullopt;
+    for (std::int64_t i = 0; i < *declared; ++i) {
+        const std::string_view id = words.next();
+        words.next();  // flags
+        words.next();  // master animation flags
+        const std::optional<std::int64_t> sequences = words.nextNumber();
+        if (id.empty() || !sequences || *sequences < 0) break;
+        // duration, resource, two frames, flags, pack, three offsets and the blend time
+        bool ok = true;
+        for (std::int64_t k = 0; k < *sequences * 10 && ok; ++k) ok = !words.next().empty();
+        if (!ok) break;
+        ids.add(l.sourcePrefix, id);
+    }
+    return declared;
+}
+
 std::optional<std::int64_t> ReadMusic(const Layout& l, std::string_view bytes, Sink& ids) {
     TxtWords words(bytes);
     const std::optional<std::int64_t> declared = words.nextNumber();
@@ -171,7 +192,7 @@ std::optional<std::int64_t> ReadMusic(const Layout& l, std::string_view bytes, S
 }  // namespace
 
 bool ModuleNames::add(unsigned tag, std::string_view prefix, std::string_view rest) {
-    if (tag >= kTagCount) return false;
+    if (tag >= kNameTables) return false;
     Ids& t = tags_[tag];
     const std::size_t length = prefix.size() + rest.size();
     const bool fits = length <= kMaxIdLength && t.text.size() + length <= 0xFFFFFFFFu;
@@ -184,21 +205,14 @@ bool ModuleNames::add(unsigned tag, std::string_view prefix, std::string_view re
 }
 
 void ModuleNames::reserve(unsigned tag, std::size_t bytes, std::size_t ids) {
-    if (tag >= kTagCount) return;
+    if (tag >= kNameTables) return;
     tags_[tag].text.reserve(std::min<std::size_t>(bytes, 0xFFFFFFFFu));
     tags_[tag].ends.reserve(ids);
 }
 
 void ModuleNames::clear(unsigned tag) {
-    if (tag >= kTagCount) return;
+    if (tag >= kNameTables) return;
     tags_[tag] = Ids{};
-}
-
-void ModuleNames::truncate(unsigned tag, std::size_t count) {
-    if (tag >= kTagCount || count >= tags_[tag].ends.size()) return;
-    Ids& t = tags_[tag];
-    t.ends.resize(count);
-    t.text.resize(count == 0 ? 0 : t.ends.back());
 }
 
 std::size_t ModuleNames::total() const {
@@ -236,6 +250,7 @@ bool ReadNameFile(std::string_view file, std::string_view bytes, ModuleNames& na
         case IdLayout::Prefixed: declared = ReadPrefixed(*l, bytes, ids); break;
         case IdLayout::MapIcons: declared = ReadMapIcons(*l, bytes, ids); break;
         case IdLayout::Music: declared = ReadMusic(*l, bytes, ids); break;
+        case IdLayout::Actions: declared = ReadActions(*l, bytes, ids); break;
         case IdLayout::Scripts: {
             foundation::CollectingReporter quiet;
             const ScriptsFile f = ReadScriptsFile(bytes, quiet);

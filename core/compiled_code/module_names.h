@@ -20,6 +20,10 @@ inline constexpr unsigned kTagCount = 0x18;
 inline constexpr unsigned kTagRegister = 0x01;
 inline constexpr unsigned kTagVariable = 0x02;
 inline constexpr unsigned kTagLocalVariable = 0x11;
+// Animations have no tag (the compiled code writes them as plain numbers), but actions.txt
+// names them; their table sits after the tags'.
+inline constexpr unsigned kNamesAnimation = 0x18;
+inline constexpr unsigned kNameTables = 0x19;
 
 // Per tag, number -> id as the module source writes it (without quotes). The ids of a tag
 // are kept end to end in one text with an offset each, so a table costs about the size of
@@ -32,7 +36,7 @@ public:
 
     // The id of a number, or nullopt when the table has none for it.
     std::optional<std::string_view> name(unsigned tag, std::uint64_t number) const {
-        if (tag >= kTagCount || number >= tags_[tag].ends.size()) return std::nullopt;
+        if (tag >= kNameTables || number >= tags_[tag].ends.size()) return std::nullopt;
         const Ids& t = tags_[tag];
         const auto i = static_cast<std::size_t>(number);
         const std::size_t from = i == 0 ? 0 : t.ends[i - 1];
@@ -40,15 +44,13 @@ public:
         return std::string_view(t.text).substr(from, t.ends[i] - from);
     }
     // How many records of the tag have a number (named or not).
-    std::size_t count(unsigned tag) const { return tag < kTagCount ? tags_[tag].ends.size() : 0; }
+    std::size_t count(unsigned tag) const { return tag < kNameTables ? tags_[tag].ends.size() : 0; }
     // Appends the id of the next record: prefix and rest. false (and the record keeps its
     // number, unnamed) when it is longer than kMaxIdLength or the table is full.
     bool add(unsigned tag, std::string_view prefix, std::string_view rest);
     void clear(unsigned tag);
     // Room for the ids of a file read at once.
     void reserve(unsigned tag, std::size_t bytes, std::size_t ids);
-    // Drops the ids from the given count on.
-    void truncate(unsigned tag, std::size_t count);
     std::size_t total() const;
     // Bytes held by the tables (for the benchmark).
     std::size_t bytes() const;
@@ -58,7 +60,7 @@ private:
         std::string text;
         std::vector<std::uint32_t> ends;  // end of each id in text
     };
-    std::array<Ids, kTagCount> tags_;
+    std::array<Ids, kNameTables> tags_;
 };
 
 // The files that name the objects of one tag, in the order they are read.

@@ -222,6 +222,7 @@ std::string_view PrefixOf(unsigned k) {
         case kind::Skill: return "skl_";
         case kind::Mesh: return "mesh_";
         case kind::Presentation: return "prsnt_";
+        case kind::Animation: return "anim_";
         default: return {};
     }
 }

@@ -63,6 +63,7 @@ TEST(ModuleNames, EveryKindFromItsFile) {
              {0x15, 1, "prsnt_battle", 2},
              {0x16, 1, "qstr_{s17}_has_{reg17}_de", 2},
              {0x17, 1, "track_ambushed_by_neutral", 2},
+             {kNamesAnimation, 1, "anim_stand_man", 2},  // the sequences' resources are not ids
          }) {
         EXPECT_EQ(NameOr(names, c.tag, c.number), c.id) << TagName(c.tag);
         EXPECT_EQ(names.count(c.tag), c.count) << TagName(c.tag);
@@ -110,6 +111,7 @@ TEST(ModuleNames, TruncatedAndDamagedFiles) {
              {"map_icons.txt", "2133 2", "", 1},  // inside the second icon's trigger
              {"music.txt", "ambushed", "", 1},
              {"sounds.txt", "snd_gong", "", 1},
+             {"actions.txt", "  3.500000", "", 1},  // inside the second animation's sequences
              {"meshes.txt", "", "2\r\nmesh_a 0\r\nmesh_b 0\r\nmesh_c 0\r\n", 0},  // more ids than records
              {"troops.txt", "", "troopsfile version 2\r\nmany\r\ntrp_a A A 0\r\n", 0},  // no count
              {"skills.txt", "", "\r\n", 0},
@@ -138,7 +140,7 @@ TEST(ModuleNames, AnEmptyTableIsNotAFault) {
     ModuleNames names;
     EXPECT_TRUE(ReadNameFile("quests.txt", "questsfile version 1\r\n0\r\n", names, rep));
     EXPECT_TRUE(rep.reports.empty());
-    EXPECT_FALSE(ReadNameFile("actions.txt", "1\r\nstand 0\r\n", names, rep));
+    EXPECT_FALSE(ReadNameFile("postfx.txt", "1\r\nstand 0\r\n", names, rep));
     EXPECT_EQ(rep.reports.size(), 1u);
 }
 
