@@ -5,6 +5,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -206,6 +207,8 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
     NameCounts counts;
     std::int64_t blocks = 0;
     std::int64_t failedBlocks = 0;
+    std::vector<std::string> unknownCodes;  // every code without a name, once, in the order met
+    std::set<std::string> unknownSeen;
     int failedFiles = 0;
     for (std::size_t i = 0; i < todo.size(); ++i) {
         const DecodableFile& f = *todo[i];
@@ -230,6 +233,8 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
         }
         if (!d.complete || d.failedBlocks > 0 || !d.unknownCodes.empty() || reporter.count != before) ++failedFiles;
         counts.add(d.counts);
+        for (const std::string& c : d.unknownCodes)
+            if (unknownSeen.insert(c).second) unknownCodes.push_back(c);
         blocks += d.blocks;
         failedBlocks += d.failedBlocks;
         err << "pyrnik-cli: " << f.file << " -> " << f.output << ": " << d.records << " of " << d.declared
@@ -268,6 +273,14 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
         << " of them through locals and script parameters)";
     if (nameReports > 0) err << ", " << nameReports << " name files missing or damaged";
     err << '\n';
+    if (!unknownCodes.empty()) {
+        // The whole list once; a module of thousands of such codes shows the first ones.
+        constexpr std::size_t kShown = 50;
+        err << "pyrnik-cli: " << unknownCodes.size() << " operation codes have no name in the catalogue and stay numbers:";
+        for (std::size_t i = 0; i < unknownCodes.size() && i < kShown; ++i) err << (i ? ", " : " ") << unknownCodes[i];
+        if (unknownCodes.size() > kShown) err << " and " << (unknownCodes.size() - kShown) << " more";
+        err << '\n';
+    }
     return failedFiles == 0 ? 0 : 1;
 }
 

@@ -97,6 +97,19 @@ TEST_F(ModuleCli, WhyExplainsTheNamesThatLocalsAndParametersGive) {
     EXPECT_EQ(run({"block", "--why"}, "1 1 0"), 2);  // only the module command infers
 }
 
+TEST_F(ModuleCli, CodesWithoutANameAreListedOnceAtTheEnd) {
+    const auto module = dir.path() / "module";
+    std::filesystem::copy(Fixture(), module);
+    testing::WriteBytes(module / "scripts.txt",
+                        "scriptsfile version 1\r\n2\r\na -1\r\n 2 99 0 98 0\r\nb -1\r\n 1 99 0\r\n");
+    testing::WriteBytes(module / "simple_triggers.txt", "simple_triggers_file version 1\r\n1\r\n0.0 1 99 0\r\n");
+    EXPECT_EQ(run({"module", module.string(), (dir.path() / "out").string()}), 1);
+    const std::string e = err.str();
+    const std::string last = "pyrnik-cli: 2 operation codes have no name in the catalogue and stay numbers: 99, 98\n";
+    ASSERT_GE(e.size(), last.size());
+    EXPECT_EQ(e.substr(e.size() - last.size()), last) << e;
+}
+
 TEST_F(ModuleCli, UsageErrors) {
     EXPECT_EQ(run({"module", Fixture().string()}), 2);
     EXPECT_EQ(run({"module", (dir.path() / "none").string(), dir.path().string()}), 2);
