@@ -39,6 +39,8 @@ if [ -f "$beggars/troops.txt" ]; then
 else
   echo "== module check: skipped, no $beggars"
 fi
+echo "== converter on hostile input: a 20,000-deep block, 16,000 unknown codes, a 50 MB variables.txt"
+"$b/converter/bench_bounded_decode"
 echo "== troop tree: export of the synthetic module"
 tree_tmp=$(mktemp -d)
 "$b/troop_tree/bench_troop_tree" --keep "$tree_tmp/synthetic/troopsTree.html"

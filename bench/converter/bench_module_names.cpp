@@ -2,7 +2,8 @@
 // converting every block of its scripts.txt with names, and the whole-module command
 // (every file with operation blocks decoded and written).
 //   bench_module_names MODULE_DIR [header_operations.py]
-// Targets: names < 50 ms, scripts.txt with names < 0.5 s, whole module < 2 s.
+// Targets: names < 50 ms, scripts.txt with names < 0.5 s, whole module (with the kinds of
+// locals and script parameters, with and without --why) < 2 s.
 
 #include <algorithm>
 #include <chrono>
@@ -77,7 +78,20 @@ int main(int argc, char** argv) {
     std::uintmax_t written = 0;
     for (const auto& f : fs::directory_iterator(out, ec)) written += f.file_size(ec);
     fs::remove_all(out, ec);
-    std::printf("whole module (pyrnik-cli module): %.1f MB written in %.1f ms (target < 2000 ms)\n",
+    std::printf("whole module (pyrnik-cli module, kinds of locals and parameters inferred): %.1f MB written in "
+                "%.1f ms (target < 2000 ms)\n",
                 static_cast<double>(written) / (1024.0 * 1024.0), moduleS * 1000);
+    const double whyS = bestSeconds(3, [&] {
+        std::istringstream in;
+        std::ostringstream o;
+        std::ostringstream e;
+        pyrnik::RunCli({"module", "--why", "--catalogue", catalogue, module.string(), out.string()}, in, o, e, {});
+        sink += e.str().size();
+    });
+    written = 0;
+    for (const auto& f : fs::directory_iterator(out, ec)) written += f.file_size(ec);
+    fs::remove_all(out, ec);
+    std::printf("whole module with --why: %.1f MB written in %.1f ms (target < 2000 ms)\n",
+                static_cast<double>(written) / (1024.0 * 1024.0), whyS * 1000);
     return sink == 0 ? 1 : 0;
 }

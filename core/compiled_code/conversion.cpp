@@ -1,6 +1,8 @@
 #include "core/compiled_code/conversion.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <exception>
 #include <limits>
 
@@ -145,35 +147,35 @@ void AppendArgument(std::string& out, std::string_view word, int L, foundation::
     }
 }
 
-void AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
+bool AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
                          foundation::Reporter& reporter, NameCounts* counts, unsigned kind) {
     // A plain number where the operation takes an object of a known kind.
     if (kind != 0 && !word.empty() && word.size() <= 17 &&
         word.find_first_not_of("0123456789") == std::string_view::npos) {
         const foundation::U64 v = foundation::U64FromDecimal(word);
         if ((v >> 56) == 0) {
-            if (const std::string* id = names.name(kind, v)) {
+            if (const std::optional<std::string_view> id = names.name(kind, v)) {
                 out += '"';
                 out += *id;
                 out += '"';
                 if (counts) ++counts->namedPlain;
-                return;
+                return true;
             }
         }
     }
     if (static_cast<std::int64_t>(word.size()) <= static_cast<std::int64_t>(L) + 1 ||
         (!word.empty() && word[0] == '-')) {
         out += word;
-        return;
+        return false;
     }
     const foundation::U64 v = foundation::U64FromDecimal(word);
     const auto tag = static_cast<unsigned>(v >> 56);
     if (TagName(tag).empty()) {
         AppendArgument(out, word, L, reporter);
-        return;
+        return false;
     }
     const std::uint64_t number = v & 0x00FFFFFFFFFFFFFFull;
-    const std::string* id = nullptr;
+    std::optional<std::string_view> id;
     if (tag == kTagRegister) {
         out += "reg";
         out += std::to_string(number);
@@ -181,16 +183,17 @@ void AppendArgumentNamed(std::string& out, std::string_view word, int L, const M
         out += "\":l";
         out += std::to_string(number);
         out += '"';
-    } else if ((id = names.name(tag, number)) != nullptr) {
+    } else if ((id = names.name(tag, number))) {
         out += '"';
         out += *id;
         out += '"';
     } else {
         if (counts) ++counts->unnamed[tag];
         AppendArgument(out, word, L, reporter);
-        return;
+        return false;
     }
     if (counts) ++counts->named[tag];
+    return false;
 }
 
 std::string DecodeArgument(std::string_view word, int L, foundation::Reporter& reporter) {
@@ -227,7 +230,7 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
 
 ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int L,
                               const ModuleNames* names, foundation::Reporter& reporter,
-                              NameCounts* counts) {
+                              NameCounts* counts, const BlockKinds* inferred) {
     ConversionResult r;
     state.gScanPos = 1;
     try {
@@ -251,6 +254,9 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
         r.output.reserve(input.size() * 2);
         std::string line;        // the current line; carried over after a negative count
         std::int64_t depth = 0;
+        const bool inferring = names && inferred && inferred->module;
+        std::vector<std::string_view> args;  // the words of one operation, when inferring
+        std::string notes;                   // why each inferred name of the line
         for (std::int32_t i = 0; i < *n; ++i) {
             const std::optional<ScannedWord> codeWord = reader.next();
             if (!codeWord) {
@@ -277,23 +283,69 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
                 return r;
             }
             // A modified name never matches the block words, so it keeps the current depth.
-            line.append(IndentFor(oc.modifier.empty() ? std::string_view(*py) : oc.modifier, depth), ' ');
+            std::size_t indent = IndentFor(oc.modifier.empty() ? std::string_view(*py) : oc.modifier, depth);
+            const auto level = static_cast<std::int64_t>(indent / 2);
+            const bool deep = level > kMaxIndentLevels;
+            if (deep) {
+                indent = static_cast<std::size_t>(kMaxIndentLevels) * 2;
+                ++r.deepLines;
+                r.deepest = std::max(r.deepest, level);
+            }
+            line.append(indent, ' ');
             line += '(';
             line += oc.modifier;
             line += *py;
             const ArgumentKinds* kinds = names ? KindsOfArguments(*py) : nullptr;
             if (*argc >= 0) {
+                args.clear();
                 for (std::int32_t j = 0; j < *argc; ++j) {
                     const std::optional<ScannedWord> arg = reader.next();
                     if (!arg) {
                         pastEnd();
                         return r;
                     }
+                    if (inferring) {
+                        args.push_back(arg->word);
+                        continue;
+                    }
                     line += ", ";
                     if (names) AppendArgumentNamed(line, arg->word, L, *names, reporter, counts, kinds ? kinds->at(j) : 0u);
                     else AppendArgument(line, arg->word, L, reporter);
                 }
-                line += "),\r\n";
+                notes.clear();
+                for (std::size_t j = 0; j < args.size(); ++j) {
+                    // The operation's own kinds first; what a local or parameter carries
+                    // only where the operation says nothing of an object there.
+                    unsigned k = kinds ? kinds->at(static_cast<int>(j)) : 0u;
+                    std::string why;
+                    bool fromInference = false;
+                    if (!kind::IsObject(k)) {
+                        k = inferred->module->kindAt(inferred->block, *py, args, j, names,
+                                                     inferred->why ? &why : nullptr);
+                        fromInference = k != 0;
+                    }
+                    line += ", ";
+                    const std::size_t at = line.size();
+                    const bool named = AppendArgumentNamed(line, args[j], L, *names, reporter, counts, k);
+                    if (named && fromInference) {
+                        if (counts) ++counts->namedInferred;
+                        if (inferred->why) {
+                            notes += notes.empty() ? "  # " : " | ";
+                            notes.append(line, at, line.size() - at);
+                            notes += ": ";
+                            notes += why;
+                        }
+                    }
+                }
+                line += "),";
+                line += notes;
+                if (deep) {
+                    line += notes.empty() ? "  # " : " | ";
+                    line += "nested ";
+                    line += std::to_string(level);
+                    line += " levels deep";
+                }
+                line += "\r\n";
                 r.output += line;
                 line.clear();
             }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/compiled_code/catalogue.h"
+#include "core/compiled_code/kind_inference.h"
 #include "core/compiled_code/module_names.h"
 #include "core/foundation/report.h"
 
@@ -47,12 +48,16 @@ std::string DecodeArgument(std::string_view word, int L, foundation::Reporter& r
 // ":l0" for a local variable, reg0 for a register); any other word as above. counts, when
 // given, counts the tagged references written with and without a name.
 // kind, when not 0, is the tag of the object kind that the operation takes at this argument:
-// a plain number there is written with that kind's name too.
-void AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
+// a plain number there is written with that kind's name too (and true returned).
+bool AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
                          foundation::Reporter& reporter, NameCounts* counts = nullptr, unsigned kind = 0);
 
 // Indentation of one operation line (two blanks per level) and the depth after it.
 std::size_t IndentFor(std::string_view name, std::int64_t& depth);
+
+// Lines nested deeper than this keep the indentation of this level and end with a comment
+// saying how deep they are, so the output stays in proportion to the input.
+inline constexpr std::int64_t kMaxIndentLevels = 40;
 
 struct ConversionResult {
     // Lines converted so far, each ended by CR LF: what the output box shows afterwards.
@@ -65,6 +70,8 @@ struct ConversionResult {
     std::string lookupCode;
     std::string status;          // "找不到[" code "]对应的code！"
     std::size_t failedAt = 0;    // offset of the failing operation's code word in the input
+    std::int64_t deepLines = 0;  // lines nested deeper than kMaxIndentLevels
+    std::int64_t deepest = 0;    // the deepest level met
 };
 
 // Converts one operation block. Resets state.gScanPos to 1 first. Errors other than an
@@ -75,10 +82,13 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
                               foundation::Reporter& reporter);
 
 // The same conversion with the names of a module (AppendArgumentNamed); a null names gives
-// exactly the output above.
+// exactly the output above. inferred, when given with names, also names the plain numbers
+// that the block's locals and the called scripts' parameters take (kind_inference.h), and
+// with its why set ends each line that has such names with a comment saying where each
+// kind came from.
 ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int L,
                               const ModuleNames* names, foundation::Reporter& reporter,
-                              NameCounts* counts = nullptr);
+                              NameCounts* counts = nullptr, const BlockKinds* inferred = nullptr);
 
 // The input text after a failed lookup: the text, CR LF, CR LF (or the given line break
 // twice) and the part of the text that begins with the failing operation's code word.

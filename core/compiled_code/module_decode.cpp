@@ -46,6 +46,14 @@ void Put(std::string& o, const T&... parts) {
     (PutOne(o, parts), ...);
 }
 
+// A word of the module in a problem line: long words are cut and their length given, so a
+// hostile file cannot make every line as long as itself.
+std::string Shown(std::string_view w) {
+    constexpr std::size_t kMax = 80;
+    if (w.size() <= kMax) return std::string(w);
+    return std::string(w.substr(0, kMax)) + "... (" + std::to_string(w.size()) + " bytes)";
+}
+
 std::string_view WithoutPrefix(std::string_view w, std::string_view prefix) {
     return w.substr(0, prefix.size()) == prefix ? w.substr(prefix.size()) : w;
 }
@@ -55,6 +63,17 @@ public:
     Decoder(ConverterState& state, std::string_view bytes, const ModuleNames* names, int L,
             foundation::Reporter& reporter, DecodedFile& out)
         : state_(state), words_(bytes), names_(names), L_(L), reporter_(reporter), out_(out) {}
+
+    // Reads the blocks into kinds instead of converting them.
+    void analyseInto(ModuleKinds* kinds) { analyse_ = kinds; }
+    // Names through what locals and script parameters carry, as learnt for file.
+    void inferWith(const ModuleKinds* kinds, std::string_view file, bool why) {
+        kinds_ = kinds;
+        file_ = file;
+        why_ = why;
+    }
+    // The script whose body the next blocks are (-1: not a script).
+    void script(std::int64_t number) { script_ = number; }
 
     std::string& text() { return out_.text; }
 
@@ -75,7 +94,7 @@ public:
     std::int64_t number(const char* what) {
         const std::string_view w = word(what);
         const std::optional<std::int64_t> n = TxtWords::Number(w);
-        if (!n) throw StopFile{std::string(what) + " \"" + std::string(w) + "\" is not a number"};
+        if (!n) throw StopFile{std::string(what) + " \"" + Shown(w) + "\" is not a number"};
         return *n;
     }
     // A count of things that follow, each taking at least one word.
@@ -91,22 +110,28 @@ public:
     void block(std::size_t indent) {
         const std::optional<std::string_view> view = words_.block();
         if (!view) throw StopFile{"an operation block does not read"};
-        ++out_.blocks;
+        const std::int64_t ordinal = out_.blocks++;
+        if (analyse_) {
+            analyse_->addBlock(*view, script_);
+            out_.text += "[]";
+            return;
+        }
+        // A code the catalogue does not name is written as its number, so the rest of the
+        // block still reads; each such code is reported once per file. One pass over the
+        // block finds them all before it is converted (the catalogue here is the decoder's
+        // own copy), so many unknown codes cost no more than known ones.
+        nameUnknownCodes(*view);
         CountingReporter counting(reporter_);
         NameCounts counts;
-        ConversionResult r = ConvertBlock(state_, *view, L_, names_, counting, &counts);
-        // A code the catalogue does not name is written as its number, so the rest of the
-        // block still reads; each such code is reported once per file. The catalogue here is
-        // the decoder's own copy. Every retry names one more code, so this ends.
-        while (r.unknownCode && counting.count == 0) {
-            out_.problems.push_back(where_ + ": operation code " + r.lookupCode +
-                                    " has no name in the catalogue; written as its number");
-            out_.unknownCodes.push_back(r.lookupCode);
-            state_.catalogue.add(r.lookupCode, r.lookupCode);
-            counts = NameCounts{};
-            r = ConvertBlock(state_, *view, L_, names_, counting, &counts);
-        }
+        BlockKinds inferred;
+        if (kinds_) inferred = BlockKinds{kinds_, kinds_->blockOf(file_, ordinal), why_};
+        ConversionResult r = ConvertBlock(state_, *view, L_, names_, counting, &counts, kinds_ ? &inferred : nullptr);
         out_.counts.add(counts);
+        if (r.deepLines > 0) {
+            out_.problems.push_back(where_ + ": operations nested " + std::to_string(r.deepest) +
+                                    " levels deep; lines below level " + std::to_string(kMaxIndentLevels) +
+                                    " keep its indentation and say how deep they are");
+        }
         std::string& o = out_.text;
         const bool failed = r.unknownCode || !r.completed || counting.count > 0;
         if (r.output.empty() && !failed) {
@@ -133,6 +158,23 @@ public:
         }
         o.append(indent, ' ');
         o += ']';
+    }
+
+    void nameUnknownCodes(std::string_view block) {
+        TxtWords w(block);
+        const std::optional<std::int64_t> n = w.nextNumber();
+        for (std::int64_t i = 0; n && i < *n; ++i) {
+            const std::string_view code = w.next();
+            const std::optional<std::int64_t> argc = w.nextNumber();
+            if (code.empty() || !argc) return;
+            for (std::int64_t j = 0; j < *argc; ++j) w.next();
+            const OperationCode oc = SplitOperationCode(code);
+            if (state_.catalogue.lookupName(oc.lookup)) continue;
+            out_.problems.push_back(where_ + ": operation code " + Shown(oc.lookup) +
+                                    " has no name in the catalogue; written as its number");
+            out_.unknownCodes.push_back(oc.lookup);
+            state_.catalogue.add(oc.lookup, oc.lookup);
+        }
     }
 
     // A trigger of presentations, scene props, items and simple triggers: interval, block.
@@ -178,7 +220,7 @@ public:
     }
 
     void record(std::int64_t i, std::string_view id) {
-        where_ = "record " + std::to_string(i) + (id.empty() ? std::string() : " (" + std::string(id) + ")");
+        where_ = "record " + std::to_string(i) + (id.empty() ? std::string() : " (" + Shown(id) + ")");
     }
     void done() { ++out_.records; }
     bool atEnd() { return words_.atEnd(); }
@@ -194,6 +236,11 @@ private:
     foundation::Reporter& reporter_;
     DecodedFile& out_;
     std::string where_;
+    ModuleKinds* analyse_ = nullptr;
+    const ModuleKinds* kinds_ = nullptr;
+    std::string_view file_;
+    bool why_ = false;
+    std::int64_t script_ = -1;
 };
 
 void Scripts(Decoder& d) {
@@ -205,7 +252,9 @@ void Scripts(Decoder& d) {
         d.record(i, name);
         d.word("the script's number");
         Put(o, "    (", Q{name}, ", ");
+        d.script(i);
         d.block(kStep);
+        d.script(-1);
         o += "),\n";
         d.done();
     }
@@ -387,7 +436,7 @@ std::string Partner(std::string_view word, const ModuleNames* names) {
         s += '|';
     }
     const unsigned tag = (p & 0x20000) ? 0x08u : 0x05u;
-    const std::string* name = names ? names->name(tag, who) : nullptr;
+    const std::optional<std::string_view> name = names ? names->name(tag, who) : std::nullopt;
     if (who == 0xFFF) s += "anyone";
     else if (name) Put(s, Q{*name});
     else s += std::to_string(who);
@@ -529,13 +578,10 @@ const DecodableFile* FindDecodableFile(std::string_view file) {
     return nullptr;
 }
 
-DecodedFile DecodeModuleFile(ConverterState& state, std::string_view file, std::string_view bytes,
-                             const ModuleNames* names, int L, foundation::Reporter& reporter) {
-    DecodedFile out;
-    out.text.reserve(bytes.size() * 2);
-    // Codes without a name are added to a copy, never to the caller's catalogue.
-    ConverterState own = state;
-    Decoder d(own, bytes, names, L, reporter, out);
+namespace {
+
+// Walks one file by its layout; the decoder converts or analyses its blocks.
+void Walk(Decoder& d, DecodedFile& out, std::string_view file, std::string_view bytes) {
     try {
         if (file == "scripts.txt") Scripts(d);
         else if (file == "triggers.txt") Triggers(d);
@@ -549,8 +595,8 @@ DecodedFile DecodeModuleFile(ConverterState& state, std::string_view file, std::
         else if (file == "map_icons.txt") MapIcons(d);
         else if (file == "tableau_materials.txt") TableauMaterials(d);
         else {
-            out.problems.push_back(std::string(file) + ": not a file with operation blocks");
-            return out;
+            out.problems.push_back(Shown(file) + ": not a file with operation blocks");
+            return;
         }
         out.complete = true;
     } catch (const StopFile& stop) {
@@ -559,6 +605,30 @@ DecodedFile DecodeModuleFile(ConverterState& state, std::string_view file, std::
     } catch (const std::exception& ex) {
         out.problems.push_back(ex.what());
     }
+}
+
+}  // namespace
+
+void AnalyseModuleFile(ModuleKinds& kinds, std::string_view file, std::string_view bytes) {
+    kinds.beginFile(file);
+    DecodedFile out;
+    ConverterState none;
+    foundation::NullReporter quiet;
+    Decoder d(none, bytes, nullptr, 4, quiet, out);
+    d.analyseInto(&kinds);
+    Walk(d, out, file, bytes);
+}
+
+DecodedFile DecodeModuleFile(ConverterState& state, std::string_view file, std::string_view bytes,
+                             const ModuleNames* names, int L, foundation::Reporter& reporter,
+                             const ModuleKinds* kinds, bool why) {
+    DecodedFile out;
+    out.text.reserve(bytes.size() * 2);
+    // Codes without a name are added to a copy, never to the caller's catalogue.
+    ConverterState own = state;
+    Decoder d(own, bytes, names, L, reporter, out);
+    if (kinds && names) d.inferWith(kinds, file, why);
+    Walk(d, out, file, bytes);
     return out;
 }
 

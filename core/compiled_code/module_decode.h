@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/compiled_code/catalogue.h"
+#include "core/compiled_code/kind_inference.h"
 #include "core/compiled_code/module_names.h"
 #include "core/foundation/report.h"
 
@@ -39,7 +40,16 @@ struct DecodedFile {
 // Decodes the bytes of one compiled file (its file name chooses the layout). names may be
 // null: every reference then keeps its number, as the block conversion writes it. A record
 // that does not read ends the file with a problem naming the record; the text so far is kept.
+// kinds, when given with names, names plain numbers through what locals and script
+// parameters carry (every file analysed into it first, then solved); why adds to each line
+// with such names a comment saying where their kinds came from.
 DecodedFile DecodeModuleFile(ConverterState& state, std::string_view file, std::string_view bytes,
-                             const ModuleNames* names, int L, foundation::Reporter& reporter);
+                             const ModuleNames* names, int L, foundation::Reporter& reporter,
+                             const ModuleKinds* kinds = nullptr, bool why = false);
+
+// Reads the operation blocks of one compiled file into kinds, in the order DecodeModuleFile
+// meets them (scripts.txt gives each block its script's number). Files that do not read are
+// analysed up to where they stop, as they are decoded.
+void AnalyseModuleFile(ModuleKinds& kinds, std::string_view file, std::string_view bytes);
 
 }  // namespace pyrnik

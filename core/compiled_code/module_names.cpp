@@ -1,5 +1,6 @@
 #include "core/compiled_code/module_names.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/compiled_code/scripts_file.h"
@@ -19,6 +20,7 @@ enum class IdLayout {
     MapIcons,   // map_icons.txt: records without prefix, each with its triggers
     Music,      // music.txt: one track file per line; the id is made from the file name
     Variables,  // variables.txt: one global variable per line, no count
+    Actions,    // actions.txt: per animation its id, two flag words and its sequences
 };
 
 enum class CountAt {
@@ -63,6 +65,7 @@ const std::vector<Layout>& Layouts() {
         // Tracks carry no id in the compiled file; the track's file name without its
         // extension is the closest readable stand-in.
         {0x17, "music.txt", IdLayout::Music, {}, "track_"},
+        {kNamesAnimation, "actions.txt", IdLayout::Actions, {}, "anim_"},
     };
     return layouts;
 }
@@ -77,10 +80,28 @@ void Report(foundation::Reporter& reporter, int number, const std::string& text)
     foundation::logErr(reporter, kModule, "LoadModuleNames", number, text);
 }
 
+void ReportTooLong(foundation::Reporter& reporter, std::string_view file, std::size_t n) {
+    if (n == 0) return;
+    Report(reporter, foundation::err::TypeMismatch,
+           std::string(file) + ": " + std::to_string(n) + " ids longer than " +
+               std::to_string(ModuleNames::kMaxIdLength) + " bytes; those objects stay unnamed");
+}
+
 bool StartsWith(std::string_view w, std::string_view prefix) { return w.substr(0, prefix.size()) == prefix; }
 
 // The declared count and the ids after it. Returns the declared count (nullopt when none).
-std::optional<std::int64_t> ReadPrefixed(const Layout& l, std::string_view bytes, std::vector<std::string>& ids) {
+// Where the readers put the ids of one file; counts the ids too long to be names.
+struct Sink {
+    ModuleNames& names;
+    unsigned tag;
+    std::size_t tooLong = 0;
+    void add(std::string_view prefix, std::string_view rest) {
+        if (!names.add(tag, prefix, rest)) ++tooLong;
+    }
+    std::size_t size() const { return names.count(tag); }
+};
+
+std::optional<std::int64_t> ReadPrefixed(const Layout& l, std::string_view bytes, Sink& ids) {
     TxtWords words(bytes);
     // A header line ("partiesfile version 1") holds a number that is not the count.
     if (!TxtWords::Number(words.peek())) words.restOfLine();
@@ -91,9 +112,7 @@ std::optional<std::int64_t> ReadPrefixed(const Layout& l, std::string_view bytes
         if (StartsWith(w, l.prefix)) {
             if (first && l.countAt == CountAt::BeforeFirstId) declared = previous;
             first = false;
-            std::string id(l.sourcePrefix);
-            id += w.substr(l.prefix.size());
-            ids.push_back(std::move(id));
+            ids.add(l.sourcePrefix, w.substr(l.prefix.size()));
             continue;
         }
         previous = TxtWords::Number(w);
@@ -113,7 +132,7 @@ std::optional<std::int64_t> ReadPrefixed(const Layout& l, std::string_view bytes
     return declared;
 }
 
-std::optional<std::int64_t> ReadMapIcons(const Layout& l, std::string_view bytes, std::vector<std::string>& ids) {
+std::optional<std::int64_t> ReadMapIcons(const Layout& l, std::string_view bytes, Sink& ids) {
     TxtWords words(bytes);
     if (!TxtWords::Number(words.peek())) {
         words.restOfLine();  // the header line
@@ -131,14 +150,31 @@ std::optional<std::int64_t> ReadMapIcons(const Layout& l, std::string_view bytes
             ok = !words.next().empty() && words.block().has_value();
         }
         if (!ok) break;
-        std::string name(l.sourcePrefix);
-        name += id;
-        ids.push_back(std::move(name));
+        ids.add(l.sourcePrefix, id);
     }
     return declared;
 }
 
-std::optional<std::int64_t> ReadMusic(const Layout& l, std::string_view bytes, std::vector<std::string>& ids) {
+std::optional<std::int64_t> ReadActions(const Layout& l, std::string_view bytes, Sink& ids) {
+    TxtWords words(bytes);
+    const std::optional<std::int64_t> declared = words.nextNumber();
+    if (!declared) return std::nullopt;
+    for (std::int64_t i = 0; i < *declared; ++i) {
+        const std::string_view id = words.next();
+        words.next();  // flags
+        words.next();  // master animation flags
+        const std::optional<std::int64_t> sequences = words.nextNumber();
+        if (id.empty() || !sequences || *sequences < 0) break;
+        // duration, resource, two frames, flags, pack, three offsets and the blend time
+        bool ok = true;
+        for (std::int64_t k = 0; k < *sequences * 10 && ok; ++k) ok = !words.next().empty();
+        if (!ok) break;
+        ids.add(l.sourcePrefix, id);
+    }
+    return declared;
+}
+
+std::optional<std::int64_t> ReadMusic(const Layout& l, std::string_view bytes, Sink& ids) {
     TxtWords words(bytes);
     const std::optional<std::int64_t> declared = words.nextNumber();
     if (!declared) return std::nullopt;
@@ -148,18 +184,46 @@ std::optional<std::int64_t> ReadMusic(const Layout& l, std::string_view bytes, s
         const std::string_view flags2 = words.next();
         if (file.empty() || !TxtWords::Number(flags) || !TxtWords::Number(flags2)) break;
         const std::size_t dot = file.rfind('.');
-        std::string name(l.sourcePrefix);
-        name += dot == std::string_view::npos || dot == 0 ? file : file.substr(0, dot);
-        ids.push_back(std::move(name));
+        ids.add(l.sourcePrefix, dot == std::string_view::npos || dot == 0 ? file : file.substr(0, dot));
     }
     return declared;
 }
 
 }  // namespace
 
+bool ModuleNames::add(unsigned tag, std::string_view prefix, std::string_view rest) {
+    if (tag >= kNameTables) return false;
+    Ids& t = tags_[tag];
+    const std::size_t length = prefix.size() + rest.size();
+    const bool fits = length <= kMaxIdLength && t.text.size() + length <= 0xFFFFFFFFu;
+    if (fits) {
+        t.text += prefix;
+        t.text += rest;
+    }
+    t.ends.push_back(static_cast<std::uint32_t>(t.text.size()));
+    return fits;
+}
+
+void ModuleNames::reserve(unsigned tag, std::size_t bytes, std::size_t ids) {
+    if (tag >= kNameTables) return;
+    tags_[tag].text.reserve(std::min<std::size_t>(bytes, 0xFFFFFFFFu));
+    tags_[tag].ends.reserve(ids);
+}
+
+void ModuleNames::clear(unsigned tag) {
+    if (tag >= kNameTables) return;
+    tags_[tag] = Ids{};
+}
+
 std::size_t ModuleNames::total() const {
     std::size_t n = 0;
-    for (const auto& v : ids_) n += v.size();
+    for (const Ids& t : tags_) n += t.ends.size();
+    return n;
+}
+
+std::size_t ModuleNames::bytes() const {
+    std::size_t n = 0;
+    for (const Ids& t : tags_) n += t.text.capacity() + t.ends.capacity() * sizeof(std::uint32_t);
     return n;
 }
 
@@ -179,34 +243,40 @@ bool ReadNameFile(std::string_view file, std::string_view bytes, ModuleNames& na
         Report(reporter, foundation::err::TypeMismatch, std::string(file) + ": not a file that names objects");
         return false;
     }
-    std::vector<std::string>& ids = names.ids(l->tag);
-    ids.clear();
+    names.clear(l->tag);
+    Sink ids{names, l->tag};
     std::optional<std::int64_t> declared;
     switch (l->layout) {
         case IdLayout::Prefixed: declared = ReadPrefixed(*l, bytes, ids); break;
         case IdLayout::MapIcons: declared = ReadMapIcons(*l, bytes, ids); break;
         case IdLayout::Music: declared = ReadMusic(*l, bytes, ids); break;
+        case IdLayout::Actions: declared = ReadActions(*l, bytes, ids); break;
         case IdLayout::Scripts: {
             foundation::CollectingReporter quiet;
             const ScriptsFile f = ReadScriptsFile(bytes, quiet);
-            for (const CompiledScript& s : f.scripts) ids.push_back(std::string(l->sourcePrefix) + s.name);
+            for (const CompiledScript& s : f.scripts) ids.add(l->sourcePrefix, s.name);
             if (f.declared > 0 || f.complete) declared = f.declared;
             break;
         }
         case IdLayout::Variables: {
-            // One name per line; the file has no count, so every line is a variable.
+            // One name per line; the file has no count, so every line is a variable. Sized
+            // once: the ids are at most the file plus a "$" per line.
+            const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+            names.reserve(l->tag, bytes.size() + lines, lines);
             TxtWords words(bytes);
             while (!words.atEnd()) {
                 const std::string_view line = words.restOfLine();
                 TxtWords lineWords(line);
-                ids.push_back(std::string(l->sourcePrefix) + std::string(lineWords.next()));
+                ids.add(l->sourcePrefix, lineWords.next());
             }
+            ReportTooLong(reporter, file, ids.tooLong);
             return true;
         }
     }
     const std::string shown(file);
+    ReportTooLong(reporter, file, ids.tooLong);
     if (!declared || *declared < 0) {
-        ids.clear();
+        names.clear(l->tag);
         Report(reporter, foundation::err::TypeMismatch, shown + ": no record count where one belongs; its objects stay unnamed");
         return false;
     }
@@ -223,7 +293,7 @@ bool ReadNameFile(std::string_view file, std::string_view bytes, ModuleNames& na
         Report(reporter, foundation::err::TypeMismatch,
                shown + ": " + std::to_string(ids.size()) + " ids for " + std::to_string(count) +
                    " records; its objects stay unnamed");
-        ids.clear();
+        names.clear(l->tag);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,21 +20,47 @@ inline constexpr unsigned kTagCount = 0x18;
 inline constexpr unsigned kTagRegister = 0x01;
 inline constexpr unsigned kTagVariable = 0x02;
 inline constexpr unsigned kTagLocalVariable = 0x11;
+// Animations have no tag (the compiled code writes them as plain numbers), but actions.txt
+// names them; their table sits after the tags'.
+inline constexpr unsigned kNamesAnimation = 0x18;
+inline constexpr unsigned kNameTables = 0x19;
 
-// Per tag, number -> id as the module source writes it (without quotes).
+// Per tag, number -> id as the module source writes it (without quotes). The ids of a tag
+// are kept end to end in one text with an offset each, so a table costs about the size of
+// its files (a 50 MB variables.txt of short names is not 30 bytes of string per line).
 class ModuleNames {
 public:
-    // The id of a number, or nullptr when the table has none for it.
-    const std::string* name(unsigned tag, std::uint64_t number) const {
-        if (tag >= kTagCount || number >= ids_[tag].size()) return nullptr;
-        return &ids_[tag][static_cast<std::size_t>(number)];
+    // Ids longer than this are not a name anyone writes; they stay unnamed, so that every
+    // reference costs a bounded length in the output.
+    static constexpr std::size_t kMaxIdLength = 1024;
+
+    // The id of a number, or nullopt when the table has none for it.
+    std::optional<std::string_view> name(unsigned tag, std::uint64_t number) const {
+        if (tag >= kNameTables || number >= tags_[tag].ends.size()) return std::nullopt;
+        const Ids& t = tags_[tag];
+        const auto i = static_cast<std::size_t>(number);
+        const std::size_t from = i == 0 ? 0 : t.ends[i - 1];
+        if (t.ends[i] == from) return std::nullopt;  // an id too long to show
+        return std::string_view(t.text).substr(from, t.ends[i] - from);
     }
-    const std::vector<std::string>& ids(unsigned tag) const { return ids_.at(tag); }
-    std::vector<std::string>& ids(unsigned tag) { return ids_.at(tag); }
+    // How many records of the tag have a number (named or not).
+    std::size_t count(unsigned tag) const { return tag < kNameTables ? tags_[tag].ends.size() : 0; }
+    // Appends the id of the next record: prefix and rest. false (and the record keeps its
+    // number, unnamed) when it is longer than kMaxIdLength or the table is full.
+    bool add(unsigned tag, std::string_view prefix, std::string_view rest);
+    void clear(unsigned tag);
+    // Room for the ids of a file read at once.
+    void reserve(unsigned tag, std::size_t bytes, std::size_t ids);
     std::size_t total() const;
+    // Bytes held by the tables (for the benchmark).
+    std::size_t bytes() const;
 
 private:
-    std::array<std::vector<std::string>, kTagCount> ids_;
+    struct Ids {
+        std::string text;
+        std::vector<std::uint32_t> ends;  // end of each id in text
+    };
+    std::array<Ids, kNameTables> tags_;
 };
 
 // The files that name the objects of one tag, in the order they are read.
@@ -60,9 +87,11 @@ ModuleNames LoadModuleNames(const std::filesystem::path& folder, foundation::Rep
 struct NameCounts {
     std::array<std::uint64_t, kTagCount> named{};
     std::array<std::uint64_t, kTagCount> unnamed{};
-    std::uint64_t namedPlain = 0;  // plain numbers named by the kind their operation takes
+    std::uint64_t namedPlain = 0;     // plain numbers named by the kind their operation takes
+    std::uint64_t namedInferred = 0;  // of those, named by what a local or a script parameter carries
     void add(const NameCounts& o) {
         namedPlain += o.namedPlain;
+        namedInferred += o.namedInferred;
         for (unsigned t = 0; t < kTagCount; ++t) {
             named[t] += o.named[t];
             unnamed[t] += o.unnamed[t];

@@ -5,11 +5,13 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 
 #include "core/compiled_code/catalogue.h"
 #include "core/compiled_code/conversion.h"
+#include "core/compiled_code/kind_inference.h"
 #include "core/compiled_code/module_decode.h"
 #include "core/compiled_code/module_names.h"
 #include "core/compiled_code/scripts_file.h"
@@ -24,11 +26,13 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: pyrnik-cli block   [--catalogue FILE] [--len L] [--names MODULE_DIR] [INPUT|-]\n"
     "       pyrnik-cli scripts [--catalogue FILE] [--len L] [--names MODULE_DIR] scripts.txt\n"
-    "       pyrnik-cli module  [--catalogue FILE] [--len L] MODULE_DIR OUT_DIR\n"
+    "       pyrnik-cli module  [--catalogue FILE] [--len L] [--why] MODULE_DIR OUT_DIR\n"
     "Converts compiled operation blocks into pseudo source. The catalogue defaults to\n"
     "header_operations.py beside the program; L (digit length of arguments) to 4.\n"
     "--names writes references with the ids of the module's objects; module decodes every\n"
-    "file of MODULE_DIR that holds operation blocks into OUT_DIR, with its names.\n";
+    "file of MODULE_DIR that holds operation blocks into OUT_DIR, with its names; plain\n"
+    "numbers are named where an operation, a local or a script parameter fixes their kind,\n"
+    "and --why ends each line with such names with a comment saying where the kind came from.\n";
 
 // Reports go to stderr as they come, one line each.
 class StreamReporter final : public foundation::Reporter {
@@ -78,6 +82,7 @@ struct Options {
     std::string catalogue;
     std::string names;  // module folder whose ids name the references; empty: numbers
     int len = 4;
+    bool why = false;  // module: explain each name inferred through locals and parameters
     std::vector<std::string> inputs;
 };
 
@@ -113,6 +118,8 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::ostr
                 }
                 o.len = *L;
             }
+        } else if (a == "--why" && o.command == "module") {
+            o.why = true;
         } else if (a == "-h" || a == "--help") {
             err << kUsage;
             return std::nullopt;
@@ -187,22 +194,34 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
     for (const DecodableFile& f : DecodableFiles())
         if (has(f.file)) todo.push_back(&f);
 
+    // What locals and script parameters carry, from every file, before any file is written.
+    std::vector<std::optional<std::string>> contents;
+    contents.reserve(todo.size());
+    ModuleKinds kinds(state.catalogue);
+    for (const DecodableFile* f : todo) {
+        contents.push_back(foundation::ReadFileBytes(moduleDir / std::filesystem::path(f->file)));
+        if (contents.back()) AnalyseModuleFile(kinds, f->file, *contents.back());
+    }
+    kinds.solve();
+
     NameCounts counts;
     std::int64_t blocks = 0;
     std::int64_t failedBlocks = 0;
+    std::vector<std::string> unknownCodes;  // every code without a name, once, in the order met
+    std::set<std::string> unknownSeen;
     int failedFiles = 0;
     for (std::size_t i = 0; i < todo.size(); ++i) {
         const DecodableFile& f = *todo[i];
         err << "pyrnik-cli: [" << (i + 1) << "/" << todo.size() << "] " << f.file << '\n';
         err.flush();
-        const std::optional<std::string> bytes = foundation::ReadFileBytes(moduleDir / std::filesystem::path(f.file));
+        const std::optional<std::string>& bytes = contents[i];
         if (!bytes) {
             err << "pyrnik-cli: cannot read \"" << f.file << "\"\n";
             ++failedFiles;
             continue;
         }
         const int before = reporter.count;
-        const DecodedFile d = DecodeModuleFile(state, f.file, *bytes, &names, o.len, reporter);
+        const DecodedFile d = DecodeModuleFile(state, f.file, *bytes, &names, o.len, reporter, &kinds, o.why);
         for (const std::string& p : d.problems) err << "pyrnik-cli: " << f.file << ": " << p << '\n';
         const std::filesystem::path target = outDir / std::filesystem::path(f.output);
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
@@ -214,6 +233,8 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
         }
         if (!d.complete || d.failedBlocks > 0 || !d.unknownCodes.empty() || reporter.count != before) ++failedFiles;
         counts.add(d.counts);
+        for (const std::string& c : d.unknownCodes)
+            if (unknownSeen.insert(c).second) unknownCodes.push_back(c);
         blocks += d.blocks;
         failedBlocks += d.failedBlocks;
         err << "pyrnik-cli: " << f.file << " -> " << f.output << ": " << d.records << " of " << d.declared
@@ -241,16 +262,25 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
         unnamed += counts.unnamed[t];
         if (counts.named[t] > 0) err << "pyrnik-cli: " << TagName(t) << ": " << counts.named[t] << " references named\n";
         if (counts.unnamed[t] == 0) continue;
-        const std::size_t have = names.ids(t).size();
+        const std::size_t have = names.count(t);
         err << "pyrnik-cli: " << TagName(t) << ": " << counts.unnamed[t] << " references without a name ("
             << (have == 0 ? std::string("no names for this tag") : "number past the " + std::to_string(have) + " names")
             << ")\n";
     }
     err << "pyrnik-cli: " << todo.size() << " files, " << blocks << " blocks (" << failedBlocks << " failed), "
         << named << " tagged references named, " << unnamed << " kept their number, " << counts.namedPlain
-        << " plain numbers named by their operation";
+        << " plain numbers named by their kind (" << counts.namedInferred
+        << " of them through locals and script parameters)";
     if (nameReports > 0) err << ", " << nameReports << " name files missing or damaged";
     err << '\n';
+    if (!unknownCodes.empty()) {
+        // The whole list once; a module of thousands of such codes shows the first ones.
+        constexpr std::size_t kShown = 50;
+        err << "pyrnik-cli: " << unknownCodes.size() << " operation codes have no name in the catalogue and stay numbers:";
+        for (std::size_t i = 0; i < unknownCodes.size() && i < kShown; ++i) err << (i ? ", " : " ") << unknownCodes[i];
+        if (unknownCodes.size() > kShown) err << " and " << (unknownCodes.size() - kShown) << " more";
+        err << '\n';
+    }
     return failedFiles == 0 ? 0 : 1;
 }
 
@@ -295,6 +325,9 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         const int before = reporter.count;
         const ConversionResult r = ConvertBlock(state, *input, o.len, named, reporter);
         WriteLf(out, r.output);
+        if (r.deepLines > 0)
+            err << "pyrnik-cli: operations nested " << r.deepest << " levels deep; lines below level "
+                << kMaxIndentLevels << " keep its indentation and say how deep they are\n";
         if (r.unknownCode) {
             ReportUnknown(err, "", r, *input);
             return 1;

@@ -3,10 +3,12 @@
 //
 //   pyrnik-cli block   [--catalogue FILE] [--len L] [--names MODULE_DIR] [INPUT|-]
 //   pyrnik-cli scripts [--catalogue FILE] [--len L] [--names MODULE_DIR] scripts.txt
-//   pyrnik-cli module  [--catalogue FILE] [--len L] MODULE_DIR OUT_DIR
+//   pyrnik-cli module  [--catalogue FILE] [--len L] [--why] MODULE_DIR OUT_DIR
 //
 // The catalogue defaults to header_operations.py beside the program, L to 4 (as the window).
-// --names writes references with the ids of the module's objects. module writes one readable
+// --names writes references with the ids of the module's objects. module names plain
+// numbers also through what locals and script parameters carry (--why says how, in a comment
+// after each line with such names). module writes one readable
 // file per compiled file with operation blocks into OUT_DIR (created when missing), a
 // progress line per file and a summary on stderr. Output lines end with LF. Exit status:
 // 0 converted, 1 an unknown code, a conversion error or a damaged file, 2 a usage error or

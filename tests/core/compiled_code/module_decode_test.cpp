@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/compiled_code/catalogue.h"
+#include "core/compiled_code/conversion.h"
 #include "core/compiled_code/module_decode.h"
 #include "core/compiled_code/module_names.h"
 #include "core/foundation/report.h"
@@ -154,6 +155,52 @@ TEST_F(ModuleDecode, AnUnknownCodeIsWrittenAsItsNumberAndTheBlockGoesOn) {
     ASSERT_EQ(d.problems.size(), 1u);
     EXPECT_NE(d.problems[0].find("record 0 (a)"), std::string::npos);
     EXPECT_EQ(st.catalogue.gOPCount(), before);  // the caller's catalogue is untouched
+}
+
+// A hostile block nested 20,000 deep: the output stays in proportion to the input (each line
+// keeps the indentation of the deepest shown level and says how deep it is), with a problem.
+TEST_F(ModuleDecode, ADeepBlockKeepsABoundedIndentWithAMarkerAndAReport) {
+    constexpr int kDepth = 20000;
+    std::string block = std::to_string(2 * kDepth + 1);
+    for (int i = 0; i < kDepth; ++i) block += " 4 0";  // try_begin
+    block += " 2133 2 1 2";                          // assign, at the bottom
+    for (int i = 0; i < kDepth; ++i) block += " 3 0";  // try_end
+    const std::string bytes = "scriptsfile version 1\r\n1\r\ndeep -1\r\n " + block + "\r\n";
+    const DecodedFile d = DecodeModuleFile(st, "scripts.txt", bytes, &names, 4, rep);
+    EXPECT_TRUE(d.complete);
+    EXPECT_EQ(d.failedBlocks, 0);
+    EXPECT_LT(d.text.size(), bytes.size() * 40) << "output not in proportion to the input";
+    const std::string bottom(8 + 2 * static_cast<std::size_t>(kMaxIndentLevels), ' ');
+    EXPECT_NE(d.text.find("\n" + bottom + "(assign, 1, 2),  # nested 20000 levels deep\n"), std::string::npos);
+    EXPECT_NE(d.text.find("\n" + bottom + "(try_begin),  # nested 41 levels deep\n"), std::string::npos);
+    EXPECT_NE(d.text.find("\n" + bottom + "(try_begin),\n"), std::string::npos);  // level 40 as ever
+    ASSERT_EQ(d.problems.size(), 1u);
+    EXPECT_NE(d.problems[0].find("record 0 (deep): operations nested 20000 levels deep"), std::string::npos)
+        << d.problems[0];
+    // The block conversion (the window and pyrnik-cli block) caps the same way.
+    const ConversionResult r = ConvertBlock(st, block, 4, rep);
+    EXPECT_TRUE(r.completed);
+    EXPECT_EQ(r.deepest, kDepth);
+    EXPECT_EQ(r.deepLines, 2 * (kDepth - kMaxIndentLevels - 1) + 1);  // levels 41 and below, down and up
+    EXPECT_LT(r.output.size(), block.size() * 40);
+    EXPECT_TRUE(rep.reports.empty());
+}
+
+// 16,000 different codes the catalogue lacks, twice: each is listed once and written as its
+// number, in one pass (this took quadratic time when every code restarted the block).
+TEST_F(ModuleDecode, ManyUnknownCodesAreListedOnceEachAndWrittenAsNumbers) {
+    constexpr int kCodes = 16000;
+    std::string block = std::to_string(kCodes);
+    for (int i = 0; i < kCodes; ++i) block += " " + std::to_string(9000000 + i) + " 1 7";
+    const std::string bytes = "scriptsfile version 1\r\n2\r\na -1\r\n " + block + "\r\nb -1\r\n " + block + "\r\n";
+    const DecodedFile d = DecodeModuleFile(st, "scripts.txt", bytes, &names, 4, rep);
+    EXPECT_TRUE(d.complete);
+    EXPECT_EQ(d.failedBlocks, 0);
+    ASSERT_EQ(d.unknownCodes.size(), static_cast<std::size_t>(kCodes));
+    EXPECT_EQ(d.unknownCodes.front(), "9000000");
+    EXPECT_EQ(d.unknownCodes.back(), std::to_string(9000000 + kCodes - 1));
+    EXPECT_EQ(d.problems.size(), static_cast<std::size_t>(kCodes));
+    EXPECT_NE(d.text.find("        (9015999, 7),\n    ]),\n    (\"b\", [\n        (9000000, 7),\n"), std::string::npos);
 }
 
 TEST_F(ModuleDecode, AFileCutShortKeepsWhatWasReadAndSaysWhere) {

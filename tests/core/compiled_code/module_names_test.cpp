@@ -24,8 +24,8 @@ std::filesystem::path ModuleFixture() {
 }
 
 std::string NameOr(const ModuleNames& names, unsigned tag, std::uint64_t n) {
-    const std::string* id = names.name(tag, n);
-    return id ? *id : std::string("<none>");
+    const std::optional<std::string_view> id = names.name(tag, n);
+    return id ? std::string(*id) : std::string("<none>");
 }
 
 TEST(ModuleNames, EveryKindFromItsFile) {
@@ -63,13 +63,14 @@ TEST(ModuleNames, EveryKindFromItsFile) {
              {0x15, 1, "prsnt_battle", 2},
              {0x16, 1, "qstr_{s17}_has_{reg17}_de", 2},
              {0x17, 1, "track_ambushed_by_neutral", 2},
+             {kNamesAnimation, 1, "anim_stand_man", 2},  // the sequences' resources are not ids
          }) {
         EXPECT_EQ(NameOr(names, c.tag, c.number), c.id) << TagName(c.tag);
-        EXPECT_EQ(names.ids(c.tag).size(), c.count) << TagName(c.tag);
-        EXPECT_EQ(names.name(c.tag, c.count), nullptr) << TagName(c.tag);
+        EXPECT_EQ(names.count(c.tag), c.count) << TagName(c.tag);
+        EXPECT_FALSE(names.name(c.tag, c.count).has_value()) << TagName(c.tag);
     }
-    EXPECT_TRUE(names.ids(0x01).empty());
-    EXPECT_TRUE(names.ids(0x11).empty());
+    EXPECT_EQ(names.count(0x01), 0u);
+    EXPECT_EQ(names.count(0x11), 0u);
 }
 
 TEST(ModuleNames, AMissingFileLeavesItsTagUnnamedWithOneReport) {
@@ -87,9 +88,9 @@ TEST(ModuleNames, AMissingFileLeavesItsTagUnnamedWithOneReport) {
     EXPECT_NE(rep.reports[1].description.find("scenes.txt"), std::string::npos);
     EXPECT_NE(rep.reports[2].description.find("music.txt"), std::string::npos);
     EXPECT_EQ(rep.reports[0].module, "ModuleNames");
-    EXPECT_TRUE(names.ids(0x05).empty());
-    EXPECT_TRUE(names.ids(0x0A).empty());
-    EXPECT_TRUE(names.ids(0x17).empty());
+    EXPECT_EQ(names.count(0x05), 0u);
+    EXPECT_EQ(names.count(0x0A), 0u);
+    EXPECT_EQ(names.count(0x17), 0u);
     EXPECT_EQ(NameOr(names, 0x04, 1), "itm_torch");
 }
 
@@ -110,6 +111,7 @@ TEST(ModuleNames, TruncatedAndDamagedFiles) {
              {"map_icons.txt", "2133 2", "", 1},  // inside the second icon's trigger
              {"music.txt", "ambushed", "", 1},
              {"sounds.txt", "snd_gong", "", 1},
+             {"actions.txt", "  3.500000", "", 1},  // inside the second animation's sequences
              {"meshes.txt", "", "2\r\nmesh_a 0\r\nmesh_b 0\r\nmesh_c 0\r\n", 0},  // more ids than records
              {"troops.txt", "", "troopsfile version 2\r\nmany\r\ntrp_a A A 0\r\n", 0},  // no count
              {"skills.txt", "", "\r\n", 0},
@@ -129,7 +131,7 @@ TEST(ModuleNames, TruncatedAndDamagedFiles) {
         unsigned tag = 0;
         for (const NameFile& f : NameFiles())
             if (f.file == c.file) tag = f.tag;
-        EXPECT_EQ(names.ids(tag).size(), c.kept) << c.file << " " << c.cutBefore;
+        EXPECT_EQ(names.count(tag), c.kept) << c.file << " " << c.cutBefore;
     }
 }
 
@@ -138,7 +140,7 @@ TEST(ModuleNames, AnEmptyTableIsNotAFault) {
     ModuleNames names;
     EXPECT_TRUE(ReadNameFile("quests.txt", "questsfile version 1\r\n0\r\n", names, rep));
     EXPECT_TRUE(rep.reports.empty());
-    EXPECT_FALSE(ReadNameFile("actions.txt", "1\r\nstand 0\r\n", names, rep));
+    EXPECT_FALSE(ReadNameFile("postfx.txt", "1\r\nstand 0\r\n", names, rep));
     EXPECT_EQ(rep.reports.size(), 1u);
 }
 
@@ -153,7 +155,7 @@ protected:
         // Two ids for every tag that takes names from files.
         for (unsigned tag = 2; tag < kTagCount; ++tag) {
             if (tag == kTagLocalVariable) continue;
-            names.ids(tag) = {"id" + std::to_string(tag) + "_0", "id" + std::to_string(tag) + "_1"};
+            for (const char* n : {"_0", "_1"}) names.add(tag, "id" + std::to_string(tag), n);
         }
     }
     static std::string Tagged(unsigned tag, std::uint64_t n) { return std::to_string((std::uint64_t{tag} << 56) + n); }

@@ -78,6 +78,38 @@ TEST_F(ModuleCli, NamesForBlockAndScripts) {
     EXPECT_NE(out.str().find("init_town\n(call_script, \"script_game_start\"),\n"), std::string::npos) << out.str();
 }
 
+TEST_F(ModuleCli, WhyExplainsTheNamesThatLocalsAndParametersGive) {
+    // The fixture module with two scripts: pay stores its first parameter in a local and
+    // gives that local gold, and game_start calls pay with a plain 1.
+    const auto module = dir.path() / "module";
+    std::filesystem::copy(Fixture(), module);
+    const std::string local = std::to_string((std::uint64_t{0x11} << 56));
+    testing::WriteBytes(module / "scripts.txt",
+                        "scriptsfile version 1\r\n2\r\ngame_start -1\r\n 1 1 2 1 1\r\n"
+                        "pay -1\r\n 2 21 1 " + local + " 1528 2 " + local + " 5\r\n");
+    EXPECT_EQ(run({"module", "--why", module.string(), (dir.path() / "out").string()}), 0) << err.str();
+    const std::string scripts = ReadBytes(dir.path() / "out" / "scripts.py");
+    EXPECT_NE(scripts.find("(call_script, \"script_pay\", \"trp_multiplayer_profile_troop_male\"),  # \"trp_multiplayer_profile_troop_male\": "
+                           "parameter 1 of \"script_pay\" is stored in \":l0\" (operation 1)"),
+              std::string::npos)
+        << scripts;
+    EXPECT_TRUE(says("1 of them through locals and script parameters")) << err.str();
+    EXPECT_EQ(run({"block", "--why"}, "1 1 0"), 2);  // only the module command infers
+}
+
+TEST_F(ModuleCli, CodesWithoutANameAreListedOnceAtTheEnd) {
+    const auto module = dir.path() / "module";
+    std::filesystem::copy(Fixture(), module);
+    testing::WriteBytes(module / "scripts.txt",
+                        "scriptsfile version 1\r\n2\r\na -1\r\n 2 99 0 98 0\r\nb -1\r\n 1 99 0\r\n");
+    testing::WriteBytes(module / "simple_triggers.txt", "simple_triggers_file version 1\r\n1\r\n0.0 1 99 0\r\n");
+    EXPECT_EQ(run({"module", module.string(), (dir.path() / "out").string()}), 1);
+    const std::string e = err.str();
+    const std::string last = "pyrnik-cli: 2 operation codes have no name in the catalogue and stay numbers: 99, 98\n";
+    ASSERT_GE(e.size(), last.size());
+    EXPECT_EQ(e.substr(e.size() - last.size()), last) << e;
+}
+
 TEST_F(ModuleCli, UsageErrors) {
     EXPECT_EQ(run({"module", Fixture().string()}), 2);
     EXPECT_EQ(run({"module", (dir.path() / "none").string(), dir.path().string()}), 2);
