@@ -34,6 +34,8 @@ class PTEditor final : public QObject {
     void troopsLoaded();
     void partyTemplatesLoaded();
     void fillTroopsPicker(const QStringList& troopLines);
+    // After an undo or redo: the template list and the shown template again from the table.
+    void showAfterUndo();
 
     // --- handlers ------------------------------------------------------------------------
     void ptlist_Click();

@@ -126,6 +126,9 @@ void PTEditor::cmdAddTrigger_Click() {
             return;
         }
         const BusyPointer busy;
+        // The line written to triggers.txt is no table change: an undo of the new template leaves it.
+        const EditorSession::StepScope step(
+            s, services_.languageText("Edit_Messages", "newTemplateTrigger", "new party template (its triggers.txt line stays)"));
         const int n = s.partyTemplates.gPTCount;
         const std::string line = SpawnTriggerLine(n, Ss(form_.NPT_spawn_time->text()),
                                                   Ss(form_.NPT_num_parties_of_template->text()),
