@@ -183,13 +183,17 @@ class EditorSession {
     // typing on in the same box of the same record stays in its step.
     class StepScope {
       public:
-        StepScope(EditorSession& s, std::string name) : log_(s.edits) { log_.beginGroup(std::move(name)); }
-        ~StepScope() { log_.endGroup(); }
+        StepScope(EditorSession& s, std::string name) : s_(s) { s_.edits.beginGroup(std::move(name)); }
+        // The step can be undone once it ends: the windows hear of it.
+        ~StepScope() {
+            s_.edits.endGroup();
+            if (s_.onHistory) s_.onHistory();
+        }
         StepScope(const StepScope&) = delete;
         StepScope& operator=(const StepScope&) = delete;
 
       private:
-        EditLog& log_;
+        EditorSession& s_;
     };
     bool canUndo() const { return edits.canUndo(); }
     bool canRedo() const { return edits.canRedo(); }
