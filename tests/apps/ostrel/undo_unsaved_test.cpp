@@ -151,18 +151,23 @@ TEST_F(UndoTest, TemplateMemberAndModuleTesterCommandsUndoneToTheFiles) {
     ASSERT_GT(room, 0);
     selectRow(pt.ptlist, room);
     selectRow(pt.troopsPicker, 3);
+    typeInto(pt.trpsMin, "1");
+    typeInto(pt.trpsMax, "5");
     click(pt.cmdAddTroopAsMember[0]);
     EXPECT_TRUE(pt.isWindowModified());
 
     ostrel::ModTesterForm& mt = shell->modTesterForm();
     showWindow(3, mt);
-    dialogs.answers = {true, false}; // go on; do not save now
+    // The demo has no horse of requirement 1: said so, nothing changed, no step.
     click(mt.cmdMoreHorse);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0], "没有可给的马（类型为马、需求为1的物品），没有做任何修改。");
+    dialogs.answers = {true, false}; // go on; do not save now
+    click(mt.cmdBT1);
     ASSERT_GE(dialogs.questions().size(), 1u);
     const std::string asked = dialogs.questions()[0];
-    EXPECT_NE(asked.find("这将修改 "), std::string::npos) << asked;
-    const std::string horses = std::to_string(session().edits.steps().back().count);
-    EXPECT_NE(asked.find(horses + " 条记录"), std::string::npos) << asked;
+    const std::string ammo = std::to_string(session().edits.steps().back().count);
+    EXPECT_NE(asked.find("这将修改 " + ammo + " 条记录"), std::string::npos) << asked;
     dialogs.answers = {true, false};
     click(mt.cmdWeakeningFood);
     EXPECT_EQ(session().edits.steps().size(), 3u) << "each command one step";
@@ -253,6 +258,8 @@ TEST_F(UndoTest, PartySizeCommandKeepsUnsavedTemplateEdits) {
     ASSERT_GT(room, 0);
     selectRow(pt.ptlist, room);
     selectRow(pt.troopsPicker, 3);
+    typeInto(pt.trpsMin, "1");
+    typeInto(pt.trpsMax, "5");
     click(pt.cmdAddTroopAsMember[0]);
     const auto members = session().partyTemplates.gPartyTemplates[static_cast<std::size_t>(room)].members;
 
