@@ -81,6 +81,10 @@ EditorShell::EditorShell(ShellOptions options)
     ptEditor_ = std::make_unique<PTEditor>(*ptForm_, *this);
     modTesterController_ = std::make_unique<ModTester>(*modTester_, *this);
     // New items reach the troop editor's item picker at once: every item, position = number.
+    connect(modTesterController_.get(), &ModTester::tablesChanged, this, [this] {
+        troopEditor_->showAfterUndo(false);
+        itemEditor_->showAfterUndo();
+    });
     connect(itemEditor_.get(), &ItemEditor::itemsAppended, this, [this] {
         const QSignalBlocker block(form1_->itmTypeList);
         form1_->itmTypeList->setCurrentRow(-1);
@@ -89,10 +93,13 @@ EditorShell::EditorShell(ShellOptions options)
     session_->onEdited = [this](const Edit& e) {
         troopEditor_->edited(e);
         itemEditor_->edited(e);
+        showHistory();
     };
+    session_->onHistory = [this] { showHistory(); };
 
     connectEvents();
     setUpModuleCheck();
+    createUndoMenus();
 }
 
 EditorShell::~EditorShell() {
@@ -371,6 +378,7 @@ void EditorShell::openStepDone(OpenStep step) {
 
 void EditorShell::Cmd_Open_Click() {
     if (busy_) return;
+    if (!askBeforeLosing("reopenDrops", "Reading the files again drops them.")) return;
     const CommandScope command(busy_);
     // The arrow again however the open ends (a loader that ended the program returns here when
     // the end is only recorded).
@@ -410,10 +418,12 @@ void EditorShell::Cmd_Open_Click() {
 
 void EditorShell::cmdSave_Click() {
     if (busy_) return;
+    if (!settlePendingNewRecords()) return;
     const CommandScope command(busy_);
     const BusyPointer pointer;
     try {
         const SaveResult saved = session_->save();
+        reportSave(saved);
         // The bar ends full when every file was written, empty when one was not, so it never
         // stops part-way as if something were still running.
         QProgressBar* bar = form2_->MainProgBar;

@@ -39,6 +39,7 @@ class OstrelWindow;
 class PTEditor;
 class PTForm;
 class TroopEditor;
+class UndoMenu;
 
 struct ShellOptions {
     // The program file: its folder holds the language and help files and the settings INI
@@ -118,6 +119,17 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     // The windows that carry captions, in the order captions are applied.
     std::vector<OstrelWindow*> captionWindows();
 
+    // --- unsaved changes, undo and redo (editor_shell_undo.cpp) -----------------------------
+    // Before an action that would drop the tables in memory (re-open, quit, module change):
+    // when a table is unsaved or a new record pending, asks Save / Discard / Cancel naming the
+    // files and why. true when the action may go on (saved, discarded, or nothing to lose).
+    bool askBeforeLosing(const char* whyKey, const char* whyDefault);
+    // Undo / redo of the newest step, from any editing window's menu or keys.
+    void undoStep();
+    void redoStep();
+    // The editing windows' Edit menus, in the order of captionWindows without Form2.
+    UndoMenu& undoMenu(int i) { return *undoMenus_[static_cast<std::size_t>(i)]; }
+
   private:
     // Keeps busy_ set while an open, save or module change runs, so a second click waits.
     class CommandScope {
@@ -161,6 +173,18 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     // The module check window: opened by the control panel's button, its double click shows
     // the record in its editor.
     void setUpModuleCheck();
+    // Edit menus, modified marks and the shown records after a change of the history.
+    void createUndoMenus();
+    void showHistory();
+    // A text of the edit messages ([Edit_Messages]) in the chosen language.
+    std::string editText(const char* key, const char* dflt);
+    // At a save: a new troop or template still pending is accepted or dropped after a
+    // question; false when the user cancels the save.
+    bool settlePendingNewRecords();
+    // The save's report: the files written and those refused, in the information label.
+    void reportSave(const SaveResult& saved);
+    // true when a new troop or template is being built (undo waits until it is accepted or dropped).
+    bool newRecordPending() const;
 
     ShellOptions options_;
     std::unique_ptr<ui_common::QtDialogs> qtDialogs_;
@@ -188,6 +212,7 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     std::unique_ptr<LanguagePack> language_;
     std::unique_ptr<HelpBook> help_;
     std::unique_ptr<DebugHelpView> helpView_;
+    std::vector<UndoMenu*> undoMenus_; // owned by their windows
 
     std::string msgTitle_;     // message 9: the title of the editors' message boxes
     QStringList troopLines_;   // the troop list's lines of the open, for the pickers

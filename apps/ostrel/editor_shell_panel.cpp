@@ -164,6 +164,7 @@ void EditorShell::cmdLanguage_Click(int index) {
 
 void EditorShell::cmdSelectMod_Click(int index) {
     if (busy_) return;
+    if (!askBeforeLosing("moduleDrops", "Changing the module drops them.")) return;
     const CommandScope command(busy_);
     ModuleSelectEnv env{session_->workspace, session_->ini,         dialogs_, session_->messages, *labels_,
                         *reporter_,          language_->AppFolder()};
@@ -212,6 +213,7 @@ void EditorShell::cmdClearMsg_Click() {
 }
 
 void EditorShell::cmdQuit_Click() {
+    if (!askBeforeLosing("quitDrops", "Quitting drops them.")) return;
     try {
         rememberPlaces();
     } catch (const std::exception& e) {

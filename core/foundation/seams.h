@@ -72,6 +72,16 @@ public:
     virtual void messageBox(const std::string& text, const std::string& title) = 0;
     // true only when the user answers OK.
     virtual bool askOkCancel(const std::string& text, const std::string& title) = 0;
+    // A question with two actions and Cancel: Save / Discard / Cancel before unsaved changes
+    // would be lost, Accept / Drop / Cancel for a new record still pending. first and second
+    // are the two buttons' texts. Closing the box is Cancel; an implementation that cannot ask
+    // answers Cancel, so nothing is lost.
+    enum class Answer { First, Second, Cancel };
+    virtual Answer askThreeWay(const std::string& text, const std::string& title, const std::string& first,
+                               const std::string& second) {
+        (void)text, (void)title, (void)first, (void)second;
+        return Answer::Cancel;
+    }
     // Absolute path chosen, or "" when cancelled. filter is e.g. "module.ini (module.ini)".
     virtual std::string openFile(const std::string& title, const std::string& startFolder,
                                  const std::string& filter) = 0;

@@ -128,6 +128,23 @@ bool IsHeroTroop(const TroopRecord& troop) {
     return foundation::U64TestBit(foundation::U64FromDecimal(troop.flags), 4);
 }
 
+namespace {
+bool PowerNpcMatches(const TroopRecord& troop, const PowerNpcOptions& options, const std::string& key) {
+    if (options.onlyNPC && !IsHeroTroop(troop)) return false;
+    return troop.id.find(key) != std::string::npos || troop.name.find(key) != std::string::npos;
+}
+} // namespace
+
+std::int32_t CountPowerNpc(const EditorSession& session, const PowerNpcOptions& options) {
+    const TroopTable& table = session.troops;
+    const std::string key = options.key.empty() ? std::string("npc") : options.key;
+    std::int32_t count = 0;
+    const std::int32_t n = std::min<std::int32_t>(table.gTroopCount, static_cast<std::int32_t>(table.gTroops.size()));
+    for (std::int32_t t = 0; t < n; ++t)
+        if (PowerNpcMatches(table.gTroops[static_cast<std::size_t>(t)], options, key)) ++count;
+    return count;
+}
+
 std::int32_t PowerNpc(EditorSession& session, const PowerNpcOptions& options, foundation::RandomSource& random) {
     TroopTable& table = session.troops;
     const std::string key = options.key.empty() ? std::string("npc") : options.key;
@@ -135,8 +152,7 @@ std::int32_t PowerNpc(EditorSession& session, const PowerNpcOptions& options, fo
     const std::int32_t n = std::min<std::int32_t>(table.gTroopCount, static_cast<std::int32_t>(table.gTroops.size()));
     for (std::int32_t t = 0; t < n; ++t) {
         const TroopRecord& troop = table.gTroops[static_cast<std::size_t>(t)];
-        if (options.onlyNPC && !IsHeroTroop(troop)) continue;
-        if (troop.id.find(key) == std::string::npos && troop.name.find(key) == std::string::npos) continue;
+        if (!PowerNpcMatches(troop, options, key)) continue;
         if (options.strengthen || options.withPlayerItems) {
             // Troop 0's slots as they are when this troop's turn comes (troop 0 may match first).
             const auto playerItems = table.gTroops[0].inventory;
@@ -170,7 +186,12 @@ std::int32_t HorseToGive(const ItemTable& items) {
     return horse;
 }
 
-std::int32_t MoreHorse(EditorSession& session) {
+namespace {
+
+// Calls give(troop, slot) for every troop without a horse that has an empty slot, with the
+// horse to give; returns how many times give returned true.
+template <class Give>
+std::int32_t ForEachTroopWithoutHorse(const EditorSession& session, Give give) {
     const std::int32_t horse = HorseToGive(session.items);
     if (horse < 0) return 0;
     const ItemTable& items = session.items;
@@ -180,7 +201,7 @@ std::int32_t MoreHorse(EditorSession& session) {
     for (std::int32_t i = 0; i < itemCount; ++i)
         isHorse[static_cast<std::size_t>(i)] = ItemTypeCode(items.gItems[static_cast<std::size_t>(i)].flags) == 1;
     std::int32_t given = 0;
-    TroopTable& table = session.troops;
+    const TroopTable& table = session.troops;
     const std::int32_t n = std::min<std::int32_t>(table.gTroopCount, static_cast<std::int32_t>(table.gTroops.size()));
     for (std::int32_t t = 0; t < n; ++t) {
         const TroopRecord& troop = table.gTroops[static_cast<std::size_t>(t)];
@@ -199,16 +220,27 @@ std::int32_t MoreHorse(EditorSession& session) {
             }
         }
         if (hasHorse || empty < 0) continue;
-        if (session.editTroop(
-                t, "horse",
-                [&](TroopRecord& r) {
-                    r.inventory[static_cast<std::size_t>(empty)].itemId = horse;
-                    return true;
-                },
-                EditorSession::Mark::No))
-            ++given;
+        if (give(t, empty, horse)) ++given;
     }
     return given;
+}
+
+} // namespace
+
+std::int32_t MoreHorse(EditorSession& session) {
+    return ForEachTroopWithoutHorse(session, [&](std::int32_t t, int empty, std::int32_t horse) {
+        return session.editTroop(
+            t, "horse",
+            [&](TroopRecord& r) {
+                r.inventory[static_cast<std::size_t>(empty)].itemId = horse;
+                return true;
+            },
+            EditorSession::Mark::No);
+    });
+}
+
+std::int32_t CountMoreHorse(const EditorSession& session) {
+    return ForEachTroopWithoutHorse(session, [](std::int32_t, int, std::int32_t) { return true; });
 }
 
 namespace {
@@ -249,16 +281,41 @@ std::int32_t TimesTen(EditorSession& session, std::string_view procedure, std::s
 
 } // namespace
 
+namespace {
+bool IsFood(int type) {
+    return type % 16 == 11;
+}
+bool IsAmmo(int type) {
+    return type == 5 || type == 6 || type == 18;
+}
+template <class Select>
+std::int32_t CountItems(const ItemTable& items, Select select) {
+    std::int32_t count = 0;
+    const std::int32_t n = std::min<std::int32_t>(items.gItemCount, static_cast<std::int32_t>(items.gItems.size()));
+    for (std::int32_t i = 0; i < n; ++i)
+        if (select(ItemTypeCode(items.gItems[static_cast<std::size_t>(i)].flags))) ++count;
+    return count;
+}
+} // namespace
+
+std::int32_t CountFood(const ItemTable& items) {
+    return CountItems(items, IsFood);
+}
+
+std::int32_t CountAmmo(const ItemTable& items) {
+    return CountItems(items, IsAmmo);
+}
+
 std::int32_t WeakenFood(EditorSession& session, bool* completed) {
     return TimesTen(
-        session, "cmdWeakeningFood_Click", "lighter food", [](int type) { return type % 16 == 11; },
+        session, "cmdWeakeningFood_Click", "lighter food", IsFood,
         [](ItemRecord& r) { r.weight = foundation::NumberText(std::floor(foundation::LeadingNumber(r.weight) / 10.0)); },
         completed);
 }
 
 std::int32_t MoreAmmo(EditorSession& session, bool* completed) {
     return TimesTen(
-        session, "cmdBT1_Click", "more ammunition", [](int type) { return type == 5 || type == 6 || type == 18; },
+        session, "cmdBT1_Click", "more ammunition", IsAmmo,
         [](ItemRecord&) {}, completed);
 }
 
@@ -266,10 +323,10 @@ bool WriteScaledPartyTemplates(EditorSession& session, double minF, double maxF)
     session.PartySizeScale.enabled = true;
     session.PartySizeScale.maxFactor = maxF;
     session.PartySizeScale.minFactor = minF;
-    bool written = false;
-    if (LoadPTFile(session.partyTemplates, session.env(), "party_templates.txt"))
-        written = savePartyTemplateFile(session.partyTemplates, session.PartySizeScale, session.env(),
-                                        "party_templates.txt");
+    // The table in memory, not the file read again: reading it again would drop the unsaved
+    // template changes (and new templates whose spawn triggers are already in triggers.txt).
+    const bool written = savePartyTemplateFile(session.partyTemplates, session.PartySizeScale, session.env(),
+                                               "party_templates.txt");
     session.PartySizeScale = PartySizeScaleSettings{};
     return written;
 }

@@ -57,6 +57,8 @@ struct PowerNpcOptions {
     bool onlyNPC = false;         // heroes only (bit 4 of flags)
     std::string key = "npc";      // must occur in the id or the name (case-sensitive); "" = "npc"
 };
+// The troops PowerNpc would match (and change, when it strengthens or re-equips).
+std::int32_t CountPowerNpc(const EditorSession& session, const PowerNpcOptions& options);
 // Strengthens and re-equips every troop that matches; returns how many matched.
 std::int32_t PowerNpc(EditorSession& session, const PowerNpcOptions& options, foundation::RandomSource& random);
 
@@ -69,6 +71,8 @@ std::int32_t HorseToGive(const ItemTable& items);
 // (slots scanned up to the first empty one; item numbers outside the table passed over).
 // Returns the number of troops that got one.
 std::int32_t MoreHorse(EditorSession& session);
+// The troops MoreHorse would give a horse (0 when there is no horse to give).
+std::int32_t CountMoreHorse(const EditorSession& session);
 
 // Food (type code modulo 16 is 11): ten times the portions, a tenth of the weight, rounded
 // down. Returns the number of items changed; stops with a report (procedure
@@ -77,10 +81,13 @@ std::int32_t WeakenFood(EditorSession& session, bool* completed = nullptr);
 // Arrows, bolts and bullets (type codes 5, 6, 18): ten times the ammunition. Stops like
 // WeakenFood (procedure "cmdBT1_Click").
 std::int32_t MoreAmmo(EditorSession& session, bool* completed = nullptr);
+// The items WeakenFood / MoreAmmo would change.
+std::int32_t CountFood(const ItemTable& items);
+std::int32_t CountAmmo(const ItemTable& items);
 
-// Reads party_templates.txt again and writes it with every member's lowest count times minF
-// and highest count times maxF; PartySizeScale is off again afterwards. The table keeps the
-// counts of the file. true when written.
+// Writes party_templates.txt from the table in memory (unsaved changes included) with every
+// member's lowest count times minF and highest count times maxF; PartySizeScale is off again
+// afterwards. The table keeps its counts. true when written.
 bool WriteScaledPartyTemplates(EditorSession& session, double minF, double maxF);
 
 } // namespace ostrel

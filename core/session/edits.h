@@ -1,9 +1,10 @@
 #pragma once
 // The one path by which the windows change the tables. Every change names the table, the
 // record and what it changes, and keeps the record as it was before and as it is after: the
-// edit marks and counts the windows show follow from it, and an undo is the "before" record
-// put back (one log entry at a time, newest first).
+// edit marks and counts the windows show follow from it, and an undo is the "before" records
+// of one step put back (newest first).
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,6 +19,7 @@
 namespace ostrel {
 
 enum class TableKind { Troops, Items, PartyTemplates };
+inline constexpr std::size_t kTableKinds = 3;
 
 // One applied change. `appended` marks a record that the change added at the end of its table
 // (a new troop accepted, a new item): its "before" is the empty record.
@@ -28,20 +30,66 @@ struct Edit {
     std::variant<TroopRecord, ItemRecord, PartyTemplateRecord> before;
     std::variant<TroopRecord, ItemRecord, PartyTemplateRecord> after;
     bool appended = false;
+    // A change of one typed field: the next change of the same field of the same record joins
+    // its undo step, so undoing "77" typed into a box takes back both keys at once.
+    bool typed = false;
 };
 
-// The edits since the last open, oldest first. A deque, so that a long batch change appends
-// without moving the records already logged.
+// One user action: the edits it made, undone and redone together. A step's id is never used
+// again, so "the table is as saved" is "the newest step that touched it is the one it was saved at".
+struct EditStep {
+    std::uint64_t id = 0;
+    std::string name;         // shown after "Undo:" / "Redo:"
+    std::size_t count = 0;    // its edits (the newest `count` edits of the log while applied)
+    std::array<bool, kTableKinds> tables{};
+    bool typing = false;      // one typed field of one record, which further typing joins
+    std::vector<Edit> edits;  // held here only while undone (oldest first)
+};
+
+// The edits since the last open, oldest first, in undo steps; and the steps undone since the
+// last new change (the redo list). A deque, so that a long batch change appends without moving
+// the records already logged.
 class EditLog {
   public:
-    void clear() { edits_.clear(); }
-    void add(Edit e) { edits_.push_back(std::move(e)); }
+    void clear();
+    // Adds an applied edit: to the open group, to the newest step when it continues the same
+    // typed field, else as a step of its own named `name`. Empties the redo list.
+    void add(Edit e, std::string name = {});
     const std::deque<Edit>& edits() const { return edits_; }
     bool empty() const { return edits_.empty(); }
     Edit& last() { return edits_.back(); }
 
+    // Edits between begin and end are one step named `name` (nested groups join the outer one).
+    void beginGroup(std::string name);
+    void endGroup();
+    // The next edit starts a new step (after a save, an undo, a change of the shown record).
+    void seal() { sealed_ = true; }
+
+    const std::vector<EditStep>& steps() const { return steps_; }
+    const std::vector<EditStep>& undone() const { return redo_; }
+    bool canUndo() const { return !steps_.empty() && groupDepth_ == 0; }
+    bool canRedo() const { return !redo_.empty() && groupDepth_ == 0; }
+    // Moves the newest step, with its edits, to the redo list and returns it.
+    const EditStep& popForUndo();
+    // Moves the newest undone step back to the log and returns it (its edits are the log's last).
+    const EditStep& popForRedo();
+
+    // The state of a table: the id of the newest applied step that touched it (0: as opened).
+    std::uint64_t state(TableKind t) const;
+
   private:
+    EditStep& newStep(std::string name);
+    void touch(EditStep& step, TableKind t);
+
     std::deque<Edit> edits_;
+    std::vector<EditStep> steps_;
+    std::vector<EditStep> redo_;
+    std::array<std::vector<std::uint64_t>, kTableKinds> tops_;
+    std::uint64_t nextId_ = 1;
+    int groupDepth_ = 0;
+    std::string groupName_;
+    bool groupStarted_ = false;
+    bool sealed_ = true;
 };
 
 } // namespace ostrel

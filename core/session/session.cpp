@@ -30,6 +30,7 @@ void EditorSession::publicInit() {
         gTroopEditCount = 0;
         gItemEditCount = 0;
         edits.clear();
+        savedState_ = {};
     } catch (const std::exception& e) {
         logErr(reporter, "Functions", "publicInit", foundation::err::PathFileAccess, e.what());
     }
@@ -142,15 +143,18 @@ OpenResult EditorSession::open(OpenHooks* hooks) {
     }
     result.programEnded = programEnded();
     if (gCsvMissing && !result.programEnded) result.displayNamesReport = MissingDisplayNamesReport(env_);
+    if (onHistory) onHistory();
     return result;
 }
 
 namespace {
 
 // Applies change to records[index] and logs it when the record changed.
+// records[count] is the scratch entry (a new record being built): its changes are told to the
+// windows but are no undo step; its acceptance is one (appended).
 template <class Record, class Change>
-bool applyEdit(std::vector<Record>& records, std::int32_t index, TableKind table, std::string_view what,
-               const Change& change, EditLog& log, Edit*& applied) {
+bool applyEdit(std::vector<Record>& records, std::int32_t index, std::int32_t count, bool typed, TableKind table,
+               std::string_view what, const Change& change, EditLog& log, Edit*& applied, Edit& scratch) {
     applied = nullptr;
     if (index < 0 || static_cast<std::size_t>(index) >= records.size()) return false;
     Record& r = records[static_cast<std::size_t>(index)];
@@ -165,7 +169,14 @@ bool applyEdit(std::vector<Record>& records, std::int32_t index, TableKind table
     e.what.assign(what);
     e.before = std::move(before);
     e.after = r;
-    log.add(std::move(e));
+    e.typed = typed;
+    if (index >= count) {
+        scratch = std::move(e);
+        applied = &scratch;
+        return true;
+    }
+    std::string name = e.what + " of " + r.id;
+    log.add(std::move(e), std::move(name));
     applied = &log.last();
     return true;
 }
@@ -175,8 +186,11 @@ bool applyEdit(std::vector<Record>& records, std::int32_t index, TableKind table
 bool EditorSession::editTroop(std::int32_t index, std::string_view what,
                               const std::function<bool(TroopRecord&)>& change, Mark mark) {
     Edit* applied = nullptr;
+    Edit scratchEdit;
     const bool scratch = index == troops.gTroopCount;
-    if (!applyEdit(troops.gTroops, index, TableKind::Troops, what, change, edits, applied)) return false;
+    if (!applyEdit(troops.gTroops, index, troops.gTroopCount, mark == Mark::Yes, TableKind::Troops, what, change,
+                   edits, applied, scratchEdit))
+        return false;
     TroopRecord& t = troops.gTroops[static_cast<std::size_t>(index)];
     if (mark == Mark::Yes && !scratch && !t.edited) {
         t.edited = true;
@@ -190,8 +204,11 @@ bool EditorSession::editTroop(std::int32_t index, std::string_view what,
 bool EditorSession::editItem(std::int32_t index, std::string_view what,
                              const std::function<bool(ItemRecord&)>& change, Mark mark) {
     Edit* applied = nullptr;
+    Edit scratchEdit;
     if (index >= items.gItemCount) return false;
-    if (!applyEdit(items.gItems, index, TableKind::Items, what, change, edits, applied)) return false;
+    if (!applyEdit(items.gItems, index, items.gItemCount, mark == Mark::Yes, TableKind::Items, what, change, edits,
+                   applied, scratchEdit))
+        return false;
     ItemRecord& it = items.gItems[static_cast<std::size_t>(index)];
     if (mark == Mark::Yes && !it.edited) {
         it.edited = true;
@@ -205,8 +222,11 @@ bool EditorSession::editItem(std::int32_t index, std::string_view what,
 bool EditorSession::editPartyTemplate(std::int32_t index, std::string_view what,
                                       const std::function<bool(PartyTemplateRecord&)>& change) {
     Edit* applied = nullptr;
-    if (!applyEdit(partyTemplates.gPartyTemplates, index, TableKind::PartyTemplates, what, change, edits,
-                   applied))
+    Edit scratchEdit;
+    // The id and name boxes are typed into; members are added and removed by buttons.
+    const bool typed = what == "id" || what == "name";
+    if (!applyEdit(partyTemplates.gPartyTemplates, index, partyTemplates.gPTCount, typed, TableKind::PartyTemplates,
+                   what, change, edits, applied, scratchEdit))
         return false;
     if (onEdited) onEdited(*applied);
     return true;
@@ -222,7 +242,8 @@ std::int32_t EditorSession::logAppended(TableKind table, std::int32_t index, con
     e.before = Record{};
     e.after = record;
     e.appended = true;
-    edits.add(std::move(e));
+    std::string name = e.what + " " + record.id;
+    edits.add(std::move(e), std::move(name));
     if (onEdited) onEdited(edits.last());
     return index;
 }
@@ -263,7 +284,117 @@ SaveResult EditorSession::save() {
     result.troops = saveTroopFile(troops, env_, "troops.txt");
     result.partyTemplates =
         savePartyTemplateFile(partyTemplates, PartySizeScale, env_, "party_templates.txt");
+    for (const auto& f : result.files())
+        if (f.saved) markSaved(f.table);
     return result;
+}
+
+// ---- undo, redo and the unsaved state --------------------------------------------------------
+
+std::string EditorSession::undoName() const {
+    return canUndo() ? edits.steps().back().name : std::string();
+}
+
+std::string EditorSession::redoName() const {
+    return canRedo() ? edits.undone().back().name : std::string();
+}
+
+namespace {
+
+// Removes the appended record `index` (the table's last; a scratch entry after it stays).
+template <class Record>
+void removeAppended(std::vector<Record>& records, std::int32_t& count, std::int32_t index, std::int32_t& selected) {
+    if (index < 0 || static_cast<std::size_t>(index) >= records.size()) return;
+    records.erase(records.begin() + index);
+    count = index;
+    if (selected >= index) selected = -1;
+}
+
+template <class Record>
+void insertAppended(std::vector<Record>& records, std::int32_t& count, std::int32_t index, const Record& r) {
+    if (index < 0 || static_cast<std::size_t>(index) > records.size()) return;
+    records.insert(records.begin() + index, r);
+    count = index + 1;
+}
+
+// The record put back, and the edit count kept equal to the records marked.
+template <class Record>
+void putRecord(std::vector<Record>& records, std::int32_t index, const Record& r, int* editCount) {
+    if (index < 0 || static_cast<std::size_t>(index) >= records.size()) return;
+    Record& target = records[static_cast<std::size_t>(index)];
+    if constexpr (requires { r.edited; }) {
+        if (editCount && target.edited != r.edited) *editCount += r.edited ? 1 : -1;
+    }
+    target = r;
+}
+
+} // namespace
+
+void EditorSession::restore(const Edit& e, bool undo) {
+    const auto& record = undo ? e.before : e.after;
+    switch (e.table) {
+    case TableKind::Troops: {
+        const auto& r = std::get<TroopRecord>(record);
+        if (e.appended && undo) removeAppended(troops.gTroops, troops.gTroopCount, e.index, troops.gTroopIndex);
+        else if (e.appended) insertAppended(troops.gTroops, troops.gTroopCount, e.index, std::get<TroopRecord>(e.after));
+        else putRecord(troops.gTroops, e.index, r, &gTroopEditCount);
+        break;
+    }
+    case TableKind::Items: {
+        const auto& r = std::get<ItemRecord>(record);
+        if (e.appended && undo) removeAppended(items.gItems, items.gItemCount, e.index, items.gItemIndex);
+        else if (e.appended) insertAppended(items.gItems, items.gItemCount, e.index, std::get<ItemRecord>(e.after));
+        else putRecord(items.gItems, e.index, r, &gItemEditCount);
+        break;
+    }
+    case TableKind::PartyTemplates: {
+        auto& t = partyTemplates;
+        const auto& r = std::get<PartyTemplateRecord>(record);
+        if (e.appended && undo) removeAppended(t.gPartyTemplates, t.gPTCount, e.index, t.gPTIndex);
+        else if (e.appended)
+            insertAppended(t.gPartyTemplates, t.gPTCount, e.index, std::get<PartyTemplateRecord>(e.after));
+        else putRecord(t.gPartyTemplates, e.index, r, static_cast<int*>(nullptr));
+        break;
+    }
+    }
+}
+
+const EditStep* EditorSession::undo() {
+    if (!canUndo()) return nullptr;
+    const EditStep& step = edits.popForUndo();
+    for (auto it = step.edits.rbegin(); it != step.edits.rend(); ++it) restore(*it, true);
+    if (onHistory) onHistory();
+    return &step;
+}
+
+const EditStep* EditorSession::redo() {
+    if (!canRedo()) return nullptr;
+    const EditStep& step = edits.popForRedo();
+    const auto& all = edits.edits();
+    for (auto it = all.end() - static_cast<std::ptrdiff_t>(step.count); it != all.end(); ++it) restore(*it, false);
+    if (onHistory) onHistory();
+    return &step;
+}
+
+bool EditorSession::unsaved(TableKind table) const {
+    return edits.state(table) != savedState_[static_cast<std::size_t>(table)];
+}
+
+bool EditorSession::anyUnsaved() const {
+    return unsaved(TableKind::Troops) || unsaved(TableKind::Items) || unsaved(TableKind::PartyTemplates);
+}
+
+void EditorSession::markSaved(TableKind table) {
+    savedState_[static_cast<std::size_t>(table)] = edits.state(table);
+    edits.seal();
+    if (onHistory) onHistory();
+}
+
+std::string EditorSession::unsavedFiles() const {
+    std::string out;
+    for (const auto& f : SaveResult{}.files())
+        if (unsaved(f.table)) out += (out.empty() ? "" : ", ") + std::string(f.name);
+    return out;
 }
 
 } // namespace ostrel

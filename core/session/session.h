@@ -5,6 +5,8 @@
 // The control panel and ostrel-cli both open and save a module through it; the windows read
 // and change the tables it owns. Every test creates its own.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -50,6 +52,17 @@ struct SaveResult {
     bool troops = false;
     bool partyTemplates = false;
     bool all() const { return items && troops && partyTemplates; }
+    // The table's file name and whether it was written, in the save's order.
+    struct File {
+        TableKind table;
+        const char* name;
+        bool saved;
+    };
+    std::array<File, kTableKinds> files() const {
+        return {{{TableKind::Items, "item_kinds1.txt", items},
+                 {TableKind::Troops, "troops.txt", troops},
+                 {TableKind::PartyTemplates, "party_templates.txt", partyTemplates}}};
+    }
 };
 
 // The steps of an open after which the window layer fills what depends on them.
@@ -102,6 +115,9 @@ class EditorSession {
     EditLog edits;
     // Runs after every change through the edit path (the windows refresh marks and captions).
     std::function<void(const Edit&)> onEdited;
+    // Runs after an undo, a redo, a save and an open: the tables' records, counts or unsaved
+    // state changed other than by onEdited (the windows refresh what they show).
+    std::function<void()> onHistory;
 
     // The readers' and writers' view of this session.
     ModuleEnv& env() { return env_; }
@@ -157,8 +173,46 @@ class EditorSession {
     std::int32_t acceptNewPartyTemplate(std::string_view what);
 
     // The save: saveItemfile, saveTroopFile, savePartyTemplateFile, in this order. A table
-    // that cannot be saved is reported and skipped; the others are saved as usual.
+    // that cannot be saved is reported and skipped; the others are saved as usual. A table
+    // written is as saved afterwards (markSaved).
     SaveResult save();
+
+    // --- undo, redo and the unsaved state ----------------------------------------------------
+    // Edits made while a StepScope lives are one undo step named `name` (a batch command, a
+    // copy made 32 times). Edits outside one are a step each, named "<what> of <record id>";
+    // typing on in the same box of the same record stays in its step.
+    class StepScope {
+      public:
+        StepScope(EditorSession& s, std::string name) : s_(s) { s_.edits.beginGroup(std::move(name)); }
+        // The step can be undone once it ends: the windows hear of it.
+        ~StepScope() {
+            s_.edits.endGroup();
+            if (s_.onHistory) s_.onHistory();
+        }
+        StepScope(const StepScope&) = delete;
+        StepScope& operator=(const StepScope&) = delete;
+
+      private:
+        EditorSession& s_;
+    };
+    bool canUndo() const { return edits.canUndo(); }
+    bool canRedo() const { return edits.canRedo(); }
+    // The name of the step an undo / a redo would take back / do again; "" when none.
+    std::string undoName() const;
+    std::string redoName() const;
+    // Puts back the records of the newest step (an appended record is removed again) and
+    // returns it; nullptr when there is none. The edited marks and counts follow the records.
+    const EditStep* undo();
+    // Applies the newest undone step again; nullptr when there is none.
+    const EditStep* redo();
+    // Whether a table differs from its file as last opened or saved (undone back to that
+    // state, it does not).
+    bool unsaved(TableKind table) const;
+    bool anyUnsaved() const;
+    // The table is as its file now (after a save of it); the next edit starts a new step.
+    void markSaved(TableKind table);
+    // Names of the unsaved tables' files, joined by ", ".
+    std::string unsavedFiles() const;
 
     // true once a loader asked to end the program (the command line then stops).
     bool programEnded() const { return endWatch_.ended; }
@@ -173,6 +227,10 @@ class EditorSession {
         }
         bool askOkCancel(const std::string& text, const std::string& title) override {
             return inner_.askOkCancel(text, title);
+        }
+        Answer askThreeWay(const std::string& text, const std::string& title, const std::string& first,
+                           const std::string& second) override {
+            return inner_.askThreeWay(text, title, first, second);
         }
         std::string openFile(const std::string& title, const std::string& startFolder,
                              const std::string& filter) override {
@@ -193,8 +251,12 @@ class EditorSession {
     template <class Record>
     std::int32_t logAppended(TableKind table, std::int32_t index, const Record& record, std::string_view what);
 
+    // Puts one edit's before (undo) or after (redo) record into its table.
+    void restore(const Edit& e, bool undo);
+
     EndWatchDialogs endWatch_;
     ModuleEnv env_;
+    std::array<std::uint64_t, kTableKinds> savedState_{};
 };
 
 } // namespace ostrel

@@ -504,6 +504,9 @@ void ItemEditor::cmdCopyItem_Click(int index) {
         }
         const int copies = index == 0 ? 1 : 32;
         int made = 0;
+        // The copies of one click are one undo step.
+        const EditorSession::StepScope step(s, Ss(form_.cmdCopyItem[static_cast<std::size_t>(index)]->text()) + " " +
+                                                   source.id);
         for (int n = 1; n <= copies; ++n) {
             if (ItemRoomLeft(s.items) <= 0) {
                 report("cmdCopyItem_Click", foundation::err::SubscriptOutOfRange,

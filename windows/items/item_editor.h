@@ -28,6 +28,9 @@ class ItemEditor final : public QObject {
     void troopsLoaded();
     // After a change through the edit path: the edit mark and the caption's count.
     void edited(const Edit& edit);
+    // After an undo or redo: the list (when the count changed), the shown item and the
+    // caption's count again from the table.
+    void showAfterUndo();
 
     // --- handlers (the controls' signals call them; tests may call them directly) --------
     void itmTypeList_Click();

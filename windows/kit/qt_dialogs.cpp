@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,22 @@ bool QtDialogs::askOkCancel(const std::string& text, const std::string& title) {
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
+}
+
+foundation::Dialogs::Answer QtDialogs::askThreeWay(const std::string& text, const std::string& title,
+                                                   const std::string& first, const std::string& second) {
+    const ArrowWhileAsking arrow;
+    QMessageBox box(QMessageBox::Question, titleOf(title), shown(text), QMessageBox::NoButton, parentWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* firstButton = box.addButton(fromUtf8(first), QMessageBox::AcceptRole);
+    QPushButton* secondButton = box.addButton(fromUtf8(second), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(firstButton);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == firstButton) return Answer::First;
+    if (box.clickedButton() == secondButton) return Answer::Second;
+    return Answer::Cancel;
 }
 
 std::string QtDialogs::openFile(const std::string& title, const std::string& startFolder,

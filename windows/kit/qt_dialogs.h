@@ -26,6 +26,8 @@ class QtDialogs final : public foundation::Dialogs {
 
     void messageBox(const std::string& text, const std::string& title) override;
     bool askOkCancel(const std::string& text, const std::string& title) override;
+    Answer askThreeWay(const std::string& text, const std::string& title, const std::string& first,
+                       const std::string& second) override;
     std::string openFile(const std::string& title, const std::string& startFolder,
                          const std::string& filter) override;
     void endProgram() override;

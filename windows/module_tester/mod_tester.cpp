@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -81,10 +82,23 @@ void ModTester::offerToSave(bool items) {
     if (!ask(text("saveNow", "是否立即保存刚才的修改？"))) return;
     EditorSession& s = services_.session();
     const BusyPointer busy;
-    if (items)
-        saveItemfile(s.items, s.env(), "item_kinds1.txt");
-    else
-        saveTroopFile(s.troops, s.env(), "troops.txt");
+    const bool saved = items ? saveItemfile(s.items, s.env(), "item_kinds1.txt")
+                             : saveTroopFile(s.troops, s.env(), "troops.txt");
+    if (saved) s.markSaved(items ? TableKind::Items : TableKind::Troops);
+}
+
+bool ModTester::askMany(const std::string& question, std::int32_t records) {
+    if (records <= 0) {
+        notice(text("noneToChange", "No record matches: nothing was changed."));
+        return false;
+    }
+    std::string count = text("changesCount", "This changes %1 records (one undo step).");
+    if (const auto at = count.find("%1"); at != std::string::npos) count.replace(at, 2, std::to_string(records));
+    return ask(question + "\r\n" + count);
+}
+
+void ModTester::showAfterChange() {
+    emit tablesChanged();
 }
 
 // ---- troops and parties -------------------------------------------------------------------
@@ -98,8 +112,9 @@ void ModTester::cmdBatchModify_Click() {
         notice(text("chooseFirst", "请先选择!"));
         return;
     }
-    if (!ask(text("batchAsk", "你确认要“批量修改兵种的属性”吗？”") + "\r\n" +
-             text("batchNote", "注：将修改全部兵种的该属性！")))
+    if (!askMany(text("batchAsk", "你确认要“批量修改兵种的属性”吗？”") + "\r\n" +
+                     text("batchNote", "注：将修改全部兵种的该属性！"),
+                 std::max(s.troops.gTroopCount, 0)))
         return;
     auto number = [&](const QLineEdit* box) -> std::optional<std::int32_t> {
         const auto v = foundation::IntegerToken(Str(box->text()));
@@ -128,28 +143,51 @@ void ModTester::cmdBatchModify_Click() {
         return;
     }
     const BusyPointer busy;
-    BatchModify(s, type, *batchVal, *min, *max);
+    BatchResult result;
+    {
+        const EditorSession::StepScope step(s, Str(form_.cmdBatchModify->text()) + " " + type);
+        result = BatchModify(s, type, *batchVal, *min, *max);
+    }
+    if (result.changed == 0) notice(text("nothingChanged", "没有做任何修改!"));
+    showAfterChange();
 }
 
 void ModTester::cmdPowerNPC_Click() {
     EditorSession& s = services_.session();
-    const BusyPointer busy;
     PowerNpcOptions options;
     options.withPlayerItems = form_.Chk4PowerNPC[0]->isChecked();
     options.strengthen = form_.Chk4PowerNPC[1]->isChecked();
     options.onlyNPC = form_.chkOnlyNPC->isChecked();
     options.key = Str(form_.txtPowerNpcKey->text());
-    const std::int32_t count = PowerNpc(s, options, *random_);
+    // Without either box only the matches are counted; nothing changes, so nothing is asked.
+    if ((options.strengthen || options.withPlayerItems) &&
+        !askMany(text("powerAsk", "Strengthen and re-equip the matching troops?"), CountPowerNpc(s, options)))
+        return;
+    const BusyPointer busy;
+    std::int32_t count = 0;
+    {
+        const EditorSession::StepScope step(s, Str(form_.cmdPowerNPC->text()));
+        count = PowerNpc(s, options, *random_);
+    }
     s.labels.SetDebugMessage("Total:" + std::to_string(count));
+    showAfterChange();
 }
 
 void ModTester::cmdMoreHorse_Click() {
-    if (!ask(text("horseAsk", "你确认要“尽可能让各个兵种都至少有一匹马”吗？"))) return;
+    EditorSession& s = services_.session();
+    if (HorseToGive(s.items) < 0) {
+        notice(text("noHorse", "No horse to give: no item of type horse with requirement 1. Nothing was changed."));
+        return;
+    }
+    if (!askMany(text("horseAsk", "你确认要“尽可能让各个兵种都至少有一匹马”吗？"), CountMoreHorse(s))) return;
+    std::int32_t given = 0;
     {
         const BusyPointer busy;
-        MoreHorse(services_.session());
+        const EditorSession::StepScope step(s, Str(form_.cmdMoreHorse->text()));
+        given = MoreHorse(s);
     }
-    services_.SetStatusText(text("horseDone", "尽可能让各个兵种都至少有一匹马,OK."));
+    showAfterChange();
+    services_.SetStatusText(text("horseDone", "尽可能让各个兵种都至少有一匹马,OK.") + " (" + std::to_string(given) + ")");
     offerToSave(false);
 }
 
@@ -169,26 +207,42 @@ void ModTester::cmdMoreP_Click() {
         return;
     }
     const BusyPointer busy;
-    if (!ask(text("partyAsk", "你确认要大幅度增加各个部队的成员数量吗？如果继续，将放大") +
-             foundation::NumberText(*minF) + "-" + foundation::NumberText(*maxF) + text("partyAskEnd", "倍。")))
-        return;
+    std::string question = text("partyAsk", "你确认要大幅度增加各个部队的成员数量吗？如果继续，将放大") +
+                           foundation::NumberText(*minF) + "-" + foundation::NumberText(*maxF) +
+                           text("partyAskEnd", "倍。");
+    // The file is written from the table in memory: unsaved template changes go into it too.
+    if (s.unsaved(TableKind::PartyTemplates))
+        question += "\r\n" + text("partyUnsaved", "The unsaved party template changes are written with it.");
+    if (!ask(question)) return;
     WriteScaledPartyTemplates(s, *minF, *maxF);
 }
 
 // ---- items and patches --------------------------------------------------------------------
 
 void ModTester::cmdWeakeningFood_Click() {
-    if (!ask(text("foodAsk", "你确认要“弱化食物”吗？如果继续，将对各种食物“重量减轻到10分之1,数量增加10倍.”")))
+    if (!askMany(text("foodAsk", "你确认要“弱化食物”吗？如果继续，将对各种食物“重量减轻到10分之1,数量增加10倍.”"),
+                 CountFood(services_.session().items)))
         return;
     bool completed = true;
-    WeakenFood(services_.session(), &completed);
+    {
+        EditorSession& s = services_.session();
+        const EditorSession::StepScope step(s, Str(form_.cmdWeakeningFood->text()));
+        WeakenFood(s, &completed);
+    }
+    showAfterChange();
     if (completed) offerToSave(true);
 }
 
 void ModTester::cmdBT1_Click() {
-    if (!ask(text("ammoAsk", "你确认要“让弓箭、弩箭和子弹的数量增加10倍”吗？"))) return;
+    if (!askMany(text("ammoAsk", "你确认要“让弓箭、弩箭和子弹的数量增加10倍”吗？"), CountAmmo(services_.session().items)))
+        return;
     bool completed = true;
-    MoreAmmo(services_.session(), &completed);
+    {
+        EditorSession& s = services_.session();
+        const EditorSession::StepScope step(s, Str(form_.cmdBT1->text()));
+        MoreAmmo(s, &completed);
+    }
+    showAfterChange();
     if (!completed) return;
     services_.SetStatusText(text("ammoDone", "弓箭、弩箭和子弹的数量增加10倍,OK."));
     offerToSave(true);

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,12 +37,19 @@ class ModTester final : public QObject {
     void cmdPartyCompanionLimit_Click(int index);
     void txtPartyCompanionLimit_Change(int index);
 
+  signals:
+    // Records changed by a command (the editing windows show them again).
+    void tablesChanged();
+
   private:
     // A text of the window's messages in the chosen language ([ModTesterForm_Messages]).
     std::string text(const char* key, const char* dflt);
     bool ask(const std::string& question);
     void notice(const std::string& message);
     void offerToSave(bool items);
+    // A command that changes many records asks first, naming how many; none: it says so.
+    bool askMany(const std::string& question, std::int32_t records);
+    void showAfterChange();
 
     ModTesterForm& form_;
     EditorServices& services_;

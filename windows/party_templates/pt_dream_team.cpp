@@ -123,6 +123,13 @@ void PTEditor::cmdInsertToPartyTemplate_Click() {
             services_.dialogs().messageBox(services_.message(20), services_.msgTitle());
             return;
         }
+        // It replaces lines of mission_templates.txt at once: no undo takes that back.
+        if (!services_.dialogs().askOkCancel(
+                services_.languageText("Edit_Messages", "summonAsk",
+                                       "Summoning the dream team replaces the inventory triggers in "
+                                       "mission_templates.txt at once; no undo takes it back. Go on?"),
+                services_.msgTitle()))
+            return;
         const BusyPointer busy;
         const SummonedTeamResult r = WriteSummonedTeam(PathFromUtf8(path), PathFromUtf8(s.workspace.ModPath),
                                                        SummonedTeamLine(s.dreamTeam), s.clock, services_.reporter());

@@ -39,6 +39,8 @@ class PTEditor final : public QObject {
     // Shows template i with one of its fields selected: "id", or "members(k)..." (the member's
     // line, its counts beside it); false when it is not listed.
     bool showField(int i, const std::string& field);
+    // After an undo or redo: the template list and the shown template again from the table.
+    void showAfterUndo();
 
     // --- handlers ------------------------------------------------------------------------
     void ptlist_Click();

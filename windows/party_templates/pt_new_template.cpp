@@ -204,6 +204,9 @@ void PTEditor::cmdAddTrigger_Click() {
         if (!TriggersFile::Read(PathFromUtf8(path), services_.reporter(), "PTForm", "cmdAddTrigger_Click")) return;
         // The template and its trigger land together: the new template is kept and
         // party_templates.txt saved first; the trigger is written only when the file holds it.
+        // The line written to triggers.txt is no table change: an undo of the new template leaves it.
+        const EditorSession::StepScope step(
+            s, services_.languageText("Edit_Messages", "newTemplateTrigger", "new party template (its triggers.txt line stays)"));
         const int n = s.partyTemplates.gPTCount;
         cmdSaveNewParty_Click();
         if (s.partyTemplates.gPTCount != n + 1) return;

@@ -31,6 +31,9 @@ class TroopEditor final : public QObject {
     QStringList troopsLoaded();
     // After a change through the edit path: the edit mark and the caption's count.
     void edited(const Edit& edit);
+    // After an undo or redo: the list, the shown troop and the caption's count again from the
+    // table (itemsToo: the item picker as well, when items were added or removed).
+    void showAfterUndo(bool itemsToo);
 
     // --- the window's operations (the controls' handlers) --------------------------------
     bool checkEnable();

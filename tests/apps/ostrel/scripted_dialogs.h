@@ -4,6 +4,7 @@
 // the next scripted path ("" = cancelled). Plain C++, so core and window tests share it.
 
 #include <deque>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace ostrel_test {
 class ScriptedDialogs final : public foundation::Dialogs {
 public:
     struct Asked {
-        std::string kind;  // "message", "question", "openFile", "endProgram"
+        std::string kind;  // "message", "question", "threeWay", "openFile", "endProgram"
         std::string text;  // message/question text; for openFile the start folder
         std::string title; // title; for openFile the filter
     };
@@ -28,6 +29,17 @@ public:
         const bool ok = answers.front();
         answers.pop_front();
         return ok;
+    }
+    // Three-way questions take the next scripted answer; Cancel when the script is used up,
+    // so a test that did not expect the question loses nothing.
+    Answer askThreeWay(const std::string& text, const std::string& title, const std::string& first,
+                       const std::string& second) override {
+        asked.push_back({"threeWay", text, title});
+        threeWayButtons.push_back({first, second});
+        if (threeWayAnswers.empty()) return Answer::Cancel;
+        const Answer a = threeWayAnswers.front();
+        threeWayAnswers.pop_front();
+        return a;
     }
     std::string openFile(const std::string& title, const std::string& startFolder,
                          const std::string& filter) override {
@@ -51,9 +63,12 @@ public:
     }
     std::vector<std::string> messages() const { return texts("message"); }
     std::vector<std::string> questions() const { return texts("question"); }
+    std::vector<std::string> threeWayQuestions() const { return texts("threeWay"); }
 
     std::deque<bool> answers;        // answers of askOkCancel, in order
     std::deque<std::string> files;   // answers of openFile, in order
+    std::deque<Answer> threeWayAnswers; // answers of askThreeWay, in order
+    std::vector<std::pair<std::string, std::string>> threeWayButtons;
     std::vector<Asked> asked;
     std::vector<std::string> openFileTitles;
     int endProgramCalls = 0;

@@ -16,12 +16,18 @@ public:
         questions.push_back(text);
         return answerOk;
     }
+    Answer askThreeWay(const std::string& text, const std::string&, const std::string&,
+                       const std::string&) override {
+        questions.push_back(text);
+        return threeWayAnswer;
+    }
     std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
     void endProgram() override { ++endCalls; }
 
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     bool answerOk = false;
+    Answer threeWayAnswer = Answer::Cancel;
     int endCalls = 0;
 };
 

@@ -113,6 +113,71 @@ TEST(EditPath, EditsReachTheSavedFile) {
     EXPECT_EQ(again.troops.gTroops[1].strength, 15);
 }
 
+TEST(EditPath, UndoAndRedoFollowStepsAndTheUnsavedStateFollowsTheSave) {
+    OpenedModule m;
+    ASSERT_TRUE(m.session.openData().tablesComplete());
+    EditorSession& s = m.session;
+    const TroopRecord troop1 = s.troops.gTroops[1];
+    const std::int32_t items = s.items.gItemCount;
+    const std::int32_t slot2 = s.troops.gTroops[2].inventory[0].itemId;
+    EXPECT_FALSE(s.anyUnsaved());
+    // Typing on in one box is one step; a second field, a grouped batch and an append are one each.
+    for (std::int16_t v : {1, 17})
+        s.editTroop(1, "strength", [v](TroopRecord& t) {
+            t.strength = v;
+            return true;
+        });
+    s.editTroop(1, "agility", [](TroopRecord& t) {
+        t.agility = 3;
+        return true;
+    });
+    {
+        const EditorSession::StepScope step(s, "batch");
+        for (int i = 0; i < 3; ++i)
+            s.editTroop(i, "inventory", [](TroopRecord& t) {
+                t.inventory[0].itemId = 2;
+                return true;
+            }, EditorSession::Mark::No);
+    }
+    s.appendItem(s.items.gItems[0], "copy");
+    EXPECT_EQ(s.edits.steps().size(), 4u);
+    EXPECT_EQ(s.undoName(), "copy " + s.items.gItems[0].id);
+    EXPECT_TRUE(s.unsaved(TableKind::Troops));
+    EXPECT_TRUE(s.unsaved(TableKind::Items));
+    EXPECT_FALSE(s.unsaved(TableKind::PartyTemplates));
+
+    ASSERT_TRUE(s.undo());
+    EXPECT_EQ(s.items.gItemCount, items);
+    EXPECT_FALSE(s.unsaved(TableKind::Items));
+    EXPECT_EQ(s.undoName(), "batch");
+    ASSERT_TRUE(s.undo());
+    EXPECT_EQ(s.troops.gTroops[2].inventory[0].itemId, slot2);
+    EXPECT_EQ(s.undoName(), "agility of " + troop1.id);
+    ASSERT_TRUE(s.redo());
+    EXPECT_EQ(s.redoName(), "copy " + s.items.gItems[0].id);
+
+    // Saved here: clean; undone past the save: unsaved; redone to it: clean again.
+    ASSERT_TRUE(s.save().all());
+    EXPECT_FALSE(s.anyUnsaved());
+    s.undo();
+    EXPECT_TRUE(s.unsaved(TableKind::Troops));
+    s.redo();
+    EXPECT_FALSE(s.anyUnsaved());
+    while (s.undo()) {
+    }
+    EXPECT_EQ(s.troops.gTroops[1].strength, troop1.strength);
+    EXPECT_EQ(s.troops.gTroops[1].agility, troop1.agility);
+    EXPECT_FALSE(s.troops.gTroops[1].edited);
+    EXPECT_EQ(s.gTroopEditCount, 0);
+    EXPECT_TRUE(s.unsaved(TableKind::Troops)) << "the file holds the saved changes";
+    // A new change empties the redo list.
+    s.editTroop(0, "level", [](TroopRecord& t) {
+        t.level = 9;
+        return true;
+    });
+    EXPECT_FALSE(s.canRedo());
+}
+
 TEST(OpenHooks, EveryStepIsSeenInOrder) {
     OpenedModule m;
     struct Hooks : OpenHooks {
