@@ -131,21 +131,17 @@ TEST(SaveKilled, AtEveryStepNoPartialBackupAndLeftoversGoNextTime) {
         }
         const std::size_t left = leftTemporaries(e.module).size();
 
-        Edited next;  // its own copy; the leftovers are moved into it
-        for (const fs::path& d : {fs::path(), fs::path("backup")}) {
-            if (!fs::exists(e.module / d)) continue;
-            fs::create_directories(next.module / d);
-            for (const std::string& n : namesIn(e.module / d))
-                if (foundation::IsLeftTemporaryName(n)) fs::copy_file(e.module / d / n, next.module / d / n);
-        }
-        next.session.openData();
-        EXPECT_TRUE(leftTemporaries(next.module).empty());
-        EXPECT_EQ(containsText(next.reports(), "that an interrupted save left"), left > 0)
-            << ::testing::PrintToString(next.reports());
-        next.reporter.reports.clear();
-        EXPECT_TRUE(next.session.save().all());
-        EXPECT_TRUE(leftTemporaries(next.module).empty());
-        EXPECT_FALSE(containsText(next.reports(), "interrupted save")) << ::testing::PrintToString(next.reports());
+        // The next open of the module.
+        e.reporter.reports.clear();
+        e.session.openData();
+        EXPECT_TRUE(leftTemporaries(e.module).empty());
+        EXPECT_EQ(containsText(e.reports(), "that an interrupted save left"), left > 0)
+            << ::testing::PrintToString(e.reports());
+        e.reporter.reports.clear();
+        e.session.items.gItems[0].price = 8;
+        EXPECT_TRUE(e.session.save().all());
+        EXPECT_TRUE(leftTemporaries(e.module).empty());
+        EXPECT_FALSE(containsText(e.reports(), "interrupted save")) << ::testing::PrintToString(e.reports());
     }
     EXPECT_TRUE(finished);
     EXPECT_GT(step, 10);
