@@ -4,7 +4,7 @@
 # lib/ostrel) and puts commands in /usr/bin and menu entries beside it.
 include(GNUInstallDirs)
 
-if(OSTREL_BUILD_UI AND NOT CMAKE_INSTALL_BINDIR STREQUAL "bin")
+if(OSTREL_BUILD_UI AND NOT WIN32 AND NOT CMAKE_INSTALL_BINDIR STREQUAL "bin")
   set(_links ${CMAKE_BINARY_DIR}/packaging/bin)
   file(MAKE_DIRECTORY ${_links})
   file(RELATIVE_PATH _to ${CMAKE_INSTALL_PREFIX}/bin ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR})

@@ -236,7 +236,8 @@ TEST(WorkspaceInit, AMissingLanguageFileKeepsTheStoredLanguage) {
 TEST(WorkspaceInit, AFolderOutsideTheGameHasNoGameFolder) {
     Installed in;
     const fs::path loose = in.dir / "loose" / "classic";
-    fs::create_directories(loose);
+    // Copied to a new folder: MinGW's std::filesystem refuses to copy into an existing one.
+    fs::create_directories(loose.parent_path());
     fs::copy(in.game / "Modules" / "classic", loose, fs::copy_options::recursive);
     writeBytes(in.dir / "bin" / "ostrel.ini",
                "[Modules]\r\nModDir=" + PathToUtf8(loose) + S + "\r\n[Main]\r\nLanguage=en\r\n");
