@@ -30,7 +30,8 @@ cmake --build build/windows-release
 # Every test, the window tests offscreen (each test sets QT_QPA_PLATFORM=offscreen).
 ctest --test-dir build/windows-release --output-on-failure -j "$(nproc)"
 
-# The folder a user unpacks: the programs with their files (an install into one folder), the
+# The folder a user unpacks: the programs with their files (an install into one folder: the
+# preset installs programs at the top), the
 # demo game, Qt's platform and style plugins, and every DLL the programs load that Windows
 # does not bring.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -59,9 +60,9 @@ while [ ${#pending[@]} -gt 0 ]; do
   pending=("${pending[@]:1}")
   while read -r dll; do
     [ -n "$dll" ] || continue
-    if ls "$dist" | grep -qix "$dll"; then continue; fi
+    if ls "$dist" | grep -Fqix "$dll"; then continue; fi
     for d in "${dll_dirs[@]}"; do
-      found=$(ls "$d" 2>/dev/null | grep -ix "$dll" | head -n1 || true)
+      found=$(ls "$d" 2>/dev/null | grep -Fix "$dll" | head -n1 || true)
       if [ -n "$found" ]; then
         cp "$d/$found" "$dist/"
         pending+=("$dist/$found")

@@ -52,8 +52,14 @@ TEST(WorkspacePaths, ModNameAndGameFolderWithEitherSeparator) {
 }
 
 TEST(WorkspacePaths, SettingsIniIsNamedAfterTheProgram) {
-    EXPECT_EQ(SettingsIniPathFor(fs::path("/opt/ostrel/bin/ostrel")), "/opt/ostrel/bin" + S + "ostrel.ini");
-    EXPECT_EQ(SettingsIniPathFor(fs::path("/opt/ostrel/Ostrel.exe")), "/opt/ostrel" + S + "Ostrel.ini");
+    // With the platform's separator throughout, also where the folder was given with "/".
+    const auto native = [](std::string p) {
+        for (char& c : p)
+            if (c == '/') c = kPathSeparator;
+        return p;
+    };
+    EXPECT_EQ(SettingsIniPathFor(fs::path("/opt/ostrel/bin/ostrel")), native("/opt/ostrel/bin/ostrel.ini"));
+    EXPECT_EQ(SettingsIniPathFor(fs::path("/opt/ostrel/Ostrel.exe")), native("/opt/ostrel/Ostrel.ini"));
 }
 
 TEST(WorkspaceFiles, FileExistsOnlyForFiles) {
