@@ -42,6 +42,8 @@ PatchOutcome PatchCenterImproveLines(LineFile& file, const AskReplace& ask, int*
 // the prisoners every " 5 " becomes box 3; for the companions " 10 " becomes box 0, then
 // " 5 " box 1, then " 25 " box 2 (so a box 0 of 5 is replaced again by box 1). nullopt when a
 // box value is not a single token (it would change the block's layout).
+// The party limit boxes: positive whole numbers (a patch of 0 would leave no party at all).
+inline constexpr foundation::BoxRange kPartyLimitRange{1, 2147483647};
 std::optional<std::string> PartyLimitBlock(int button, const std::array<std::string, 4>& boxes);
 
 // Patches the first script whose name line matches (ignoring case, in full) among the scripts

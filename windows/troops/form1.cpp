@@ -171,6 +171,8 @@ void Form1::buildBaseFrame() {
     for (auto* l : {labUpgrade1Name, labUpgrade2Name}) {
         IgnoreTextWidth(l);
         l->setMinimumWidth(110);
+        // A long name wraps onto a second line instead of running under the type list.
+        l->setWordWrap(true);
         l->setStyleSheet(QStringLiteral("color: #404080;"));
     }
     cmdCopyForNewTroop = button(QStringLiteral("cmdCopyForNewTroop"), QStringLiteral("复制成新兵种"));
@@ -306,7 +308,7 @@ void Form1::buildWpFrame() {
         labWP[i] = label(QStringLiteral("labWP"), QString::fromUtf8(kWpNames[i]), i);
         txtWP[i] = text(QStringLiteral("txtWP"), QStringLiteral("0"), 3, i);
         txtWP[i]->setMaximumWidth(56);
-        Sldwp[i] = slider(QStringLiteral("Sldwp"), 1, 999, i);
+        Sldwp[i] = slider(QStringLiteral("Sldwp"), 0, 999, i); // the proficiency boxes' range
         Sldwp[i]->setSingleStep(1);
         Sldwp[i]->setPageStep(5);
         cmdWP1[i] = button(QStringLiteral("cmdWP1"), QStringLiteral("-"), i);
