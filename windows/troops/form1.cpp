@@ -171,8 +171,6 @@ void Form1::buildBaseFrame() {
     for (auto* l : {labUpgrade1Name, labUpgrade2Name}) {
         IgnoreTextWidth(l);
         l->setMinimumWidth(110);
-        // A long name wraps onto a second line instead of running under the type list.
-        l->setWordWrap(true);
         l->setStyleSheet(QStringLiteral("color: #404080;"));
     }
     cmdCopyForNewTroop = button(QStringLiteral("cmdCopyForNewTroop"), QStringLiteral("复制成新兵种"));
