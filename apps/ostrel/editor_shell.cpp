@@ -168,7 +168,7 @@ void EditorShell::start() {
     form2_->show();
     placeEditor(form1_.get());
     // A report of the start-up opened the debug window before the panel stood anywhere.
-    if (debugForm_->isVisible()) placeEditor(debugForm_.get());
+    if (debugForm_->isVisible()) placeDebugForm();
 }
 
 void EditorShell::loadForm1() {

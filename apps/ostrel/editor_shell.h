@@ -164,6 +164,7 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     // that place would cover the panel.
     void placeEditor(OstrelWindow* window);
     bool restorePlace(OstrelWindow& window);
+    void placeDebugForm();
     // Stores where the user left a shown window (settings INI, section "Windows").
     void rememberPlace(OstrelWindow& window);
     void rememberPlaces();

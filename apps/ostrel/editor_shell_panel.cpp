@@ -96,9 +96,34 @@ void EditorShell::rememberPlaces() {
     rememberPlace(*debugForm_);
 }
 
+void EditorShell::placeDebugForm() {
+    // Beside the control panel and away from the open editors: a report never covers the
+    // fields being edited, nor takes a keystroke meant for them.
+    if (!form2_->isVisible()) return;
+    if (debugForm_->layout()) debugForm_->layout()->activate();
+    QList<QRect> editors;
+    for (OstrelWindow* w : std::initializer_list<OstrelWindow*>{ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()})
+        if (w->isVisible()) editors.push_back(w->frameGeometry());
+    const QSize size = frameSize(*debugForm_, *form2_);
+    const auto clear = [&](const QPoint& at) {
+        const QRect r(at, size);
+        if (r.intersects(form2_->frameGeometry())) return false;
+        for (const QRect& e : editors)
+            if (r.intersects(e)) return false;
+        return true;
+    };
+    const bool first = !debugForm_->property("placed").toBool();
+    debugForm_->setProperty("placed", true);
+    if (first && restorePlace(*debugForm_) && clear(debugForm_->pos())) return;
+    if (!first && clear(debugForm_->pos())) return;
+    QRect area;
+    if (QScreen* screen = form2_->screen()) area = screen->availableGeometry();
+    debugForm_->move(PlaceBesideAvoiding(form2_->frameGeometry(), size, area, editors));
+}
+
 void EditorShell::showDebugForm(const std::string& caption) {
     // Reports and help pages open beside the control panel too, never over its buttons.
-    if (!debugForm_->isVisible()) placeEditor(debugForm_.get());
+    if (!debugForm_->isVisible()) placeDebugForm();
     debugForm_->showWith(caption);
 }
 
@@ -119,6 +144,7 @@ void EditorShell::cmdChangeForm_Click(int index) {
             b->setEnabled(true);
         placeEditor(windows[index]);
         windows[index]->show();
+        if (debugForm_->isVisible()) placeDebugForm(); // off the editor just shown
         form2_->cmdChangeForm[index]->setEnabled(false);
     } catch (const std::exception& e) {
         foundation::logErr(*reporter_, "Form2", "cmdChangeForm_Click", 51, e.what());
@@ -145,6 +171,11 @@ void EditorShell::cmdLanguage_Click(int index) {
             SetDebugMessage("Current Language FileName:\n" + language_->AppFolder() + "\n" +
                             foundation::TrimPath(path));
             fillItemTypeLists();
+            // A window grown with the language's captions moves off the panel, and the debug
+            // window off the editors.
+            for (OstrelWindow* w : std::initializer_list<OstrelWindow*>{ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()})
+                if (w->isVisible()) placeEditor(w);
+            if (debugForm_->isVisible()) placeDebugForm();
         }
         if (index == 0) {
             std::vector<WidgetCaptionWindow> adapters;
@@ -203,7 +234,7 @@ void EditorShell::cmdDebug_Click() {
         rememberPlace(*debugForm_);
         debugForm_->hide();
     } else {
-        placeEditor(debugForm_.get());
+        placeDebugForm();
         debugForm_->show();
     }
 }

@@ -187,7 +187,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::error_code ec;
     bool usable = parse(rest, o, err);
     if (usable && !std::filesystem::is_directory(PathFromUtf8(o.positional[0]), ec)) {
-        err << "ostrel-cli: not a folder: " << o.positional[0] << '\n';
+        err << "ostrel-cli: not a folder: " << shown(o.positional[0], foundation::kNoCut) << '\n';
         usable = false;
     }
     if (!usable) {
@@ -196,7 +196,9 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     StreamReporter reporter(err);
     StreamDialogs dialogs(err);
-    StreamLabels labels(err);
+    MessageCatalogue messages;
+    fillMessages(messages);
+    StreamLabels labels(err, messages);
     foundation::NullProgress progress;
     foundation::SystemClock clock;
     EditorSession session(reporter, progress, clock, dialogs, labels);

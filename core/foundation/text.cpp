@@ -91,4 +91,31 @@ bool AcceptLanguageCode(std::string_view code, std::string_view source, Reporter
     return false;
 }
 
+std::optional<std::int64_t> WholeNumberIn(std::string_view text, std::int64_t min, std::int64_t max) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    if (i == text.size() || text.size() - i > 18) return std::nullopt; // 18 digits never overflow
+    std::int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    if (negative) v = -v;
+    if (v < min || v > max) return std::nullopt;
+    return v;
+}
+
+bool IsSingleToken(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return false;
+    return true;
+}
+
+std::optional<std::int64_t> WholeNumberIn(std::string_view text, BoxRange range) {
+    return WholeNumberIn(text, range.min, range.max);
+}
+
 }  // namespace foundation

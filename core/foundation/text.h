@@ -2,6 +2,7 @@
 // Small text and path helpers shared by both programs.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,19 @@ bool AcceptLanguageCode(std::string_view code, std::string_view source, Reporter
 
 // Removes spaces and tabs at both ends.
 std::string_view TrimBlanks(std::string_view s);
+
+// A whole number typed into a box: an optional "-" and decimal digits, nothing else (no
+// blanks, no ".", no letters); nullopt for any other text or a value outside [min, max].
+// Unlike the integer-token rule it never reads "ab" as 0 or "2.5" as 2.
+// The whole numbers a box accepts; its message names them.
+struct BoxRange {
+    std::int64_t min;
+    std::int64_t max;
+};
+std::optional<std::int64_t> WholeNumberIn(std::string_view text, BoxRange range);
+std::optional<std::int64_t> WholeNumberIn(std::string_view text, std::int64_t min, std::int64_t max);
+// A field the TXT files hold as one token: not empty and no blank, tab or line break in it
+// (the files separate fields by blanks).
+bool IsSingleToken(std::string_view text);
 
 }  // namespace foundation

@@ -147,4 +147,25 @@ std::int32_t ItemRoomLeft(const ItemTable& table) {
     return static_cast<std::int32_t>(std::max<std::int64_t>(0, kMaxItems - used));
 }
 
+std::optional<std::int32_t> ItemNumberValue(std::string_view text) {
+    const auto v = foundation::WholeNumberIn(text, kItemNumberRange);
+    if (!v) return std::nullopt;
+    return static_cast<std::int32_t>(*v);
+}
+
+bool IsWordText(std::string_view text) {
+    static constexpr std::string_view kMost = "18446744073709551615";
+    if (text.empty() || text.size() > kMost.size()) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return text.size() < kMost.size() || text <= kMost;
+}
+
+std::int32_t OtherItemWithId(const ItemTable& table, std::int32_t index, std::string_view id) {
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, table.gItemCount)), table.gItems.size());
+    for (std::size_t i = 0; i < count; ++i)
+        if (static_cast<std::int32_t>(i) != index && table.gItems[i].id == id) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
 } // namespace ostrel

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/foundation/text.h"
 #include "core/items/item_record.h"
 
 namespace ostrel {
@@ -39,6 +40,15 @@ std::string FlipWordBit(std::string_view decimalText, int k);
 // A number typed into a numeric box, by the integer-token rule: nullopt when it lies outside
 // the signed 32-bit range.
 std::optional<std::int32_t> NumericBoxValue(std::string_view text);
+// A whole number for one of the record's 32-bit number fields (price, armour, damage ...):
+// digits only, in the signed 32-bit range; nullopt for "ab", "2.5", "" or an overflow.
+inline constexpr foundation::BoxRange kItemNumberRange{-2147483648LL, 2147483647LL};
+std::optional<std::int32_t> ItemNumberValue(std::string_view text);
+// A 64-bit word box (type code, attack actions, prefix limits): decimal digits only, at most
+// 18446744073709551615, so the file holds one number the game can read.
+bool IsWordText(std::string_view text);
+// The number of another item (not `index`) whose id is `id`, or -1; linear in the table.
+std::int32_t OtherItemWithId(const ItemTable& table, std::int32_t index, std::string_view id);
 // The mesh count typed into T_mdl: nullopt when it is below 0 or above the 16 mesh slots.
 std::optional<std::int32_t> MeshCountValue(std::string_view text);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/foundation/text.h"
 #include "core/module/line_file.h"
 #include "core/session/session.h"
 
@@ -48,6 +49,8 @@ PatchOutcome PatchCenterImproveLines(LineFile& file, const AskReplace& ask, int*
 // divisor: 0 is refused too).
 inline constexpr long kPartyLimitMin = 1;
 inline constexpr long kPartyLimitMax = 2147483647;
+// The same range for the boxes that hold them.
+inline constexpr foundation::BoxRange kPartyLimitRange{kPartyLimitMin, kPartyLimitMax};
 std::optional<std::string> PartyLimitBlock(int button, const std::array<std::string, 4>& boxes);
 
 // Patches the first script whose name line matches (ignoring case, in full) among the scripts

@@ -9,7 +9,7 @@
 namespace ostrel {
 
 std::string PartyTemplateListLine(int number, const PartyTemplateRecord& pt) {
-    return " " + std::to_string(number) + " " + pt.dispName;
+    return " " + std::to_string(number) + " " + PartyTemplateShownName(pt);
 }
 
 bool IsPrisonerFlags(std::string_view flags) {
@@ -105,6 +105,16 @@ int TroopNumberOfLine(std::string_view line) {
     int v = -1;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
     return r.ec == std::errc() ? v : -1;
+}
+
+std::optional<std::int32_t> MemberCountValue(std::string_view text) {
+    const auto v = foundation::WholeNumberIn(text, kMemberCountRange);
+    if (!v) return std::nullopt;
+    return static_cast<std::int32_t>(*v);
+}
+
+const std::string& PartyTemplateShownName(const PartyTemplateRecord& pt) {
+    return pt.dispName.empty() ? pt.name : pt.dispName;
 }
 
 } // namespace ostrel

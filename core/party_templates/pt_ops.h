@@ -5,10 +5,12 @@
 // reads its controls and calls these.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/foundation/ini.h"
+#include "core/foundation/text.h"
 #include "core/party_templates/pt_record.h"
 #include "core/troops/troop_record.h"
 
@@ -50,6 +52,13 @@ PartyTemplateRecord CopyForNewParty(const PartyTemplateRecord& source, int a, in
 bool RecordNewParty(foundation::IniLayer& ini, const std::string& registryIni, int newCount);
 // "Trigger": NewTriggerCount + 1 and Trigger<n> = the spawned template's number.
 bool RecordNewTrigger(foundation::IniLayer& ini, const std::string& registryIni, int templateNumber);
+
+// The member count boxes (trpsMin, trpsMax): whole numbers from 1, the minimum never above
+// the maximum (a member "(25-3)" is no count the game can spawn).
+inline constexpr foundation::BoxRange kMemberCountRange{1, 2147483647};
+std::optional<std::int32_t> MemberCountValue(std::string_view text);
+// The name shown in lists and titles: the display name, or the TXT name when it is empty.
+const std::string& PartyTemplateShownName(const PartyTemplateRecord& pt);
 
 // The troop number of a troop picker line in level order: the number at its start.
 int TroopNumberOfLine(std::string_view line);

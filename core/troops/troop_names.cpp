@@ -42,7 +42,7 @@ std::string TroopListLine(const TroopRecord& troop, int number, bool showMode) {
     const char* mark = hero ? "[NPC]" : ".";
     std::string line = TroopNumberField(number) + " Lv" + TroopLevelField(troop.level) + " ";
     if (showMode)
-        line += troop.dispName + mark;
+        line += (troop.dispName.empty() ? troop.name : troop.dispName) + mark; // never an empty name
     else
         line += troop.id + mark + troop.dispName;
     return line;

@@ -243,4 +243,31 @@ std::optional<std::int16_t> AttributeFromText(std::string_view text) { return fo
 
 std::string UpgradeFromText(std::string_view text) { return foundation::NumberTextToken(text); }
 
+std::optional<std::int16_t> AttributeValue(std::string_view text) {
+    const auto v = foundation::WholeNumberIn(text, kAttributeRange);
+    if (!v) return std::nullopt;
+    return static_cast<std::int16_t>(*v);
+}
+
+foundation::BoxRange UpgradeRange(const TroopTable& table) {
+    return {0, std::max<std::int64_t>(0, std::min<std::int64_t>(table.gTroopCount, static_cast<std::int64_t>(table.gTroops.size())) - 1)};
+}
+
+std::optional<std::int32_t> UpgradeTargetValue(std::string_view text, const TroopTable& table) {
+    const auto v = foundation::WholeNumberIn(text, UpgradeRange(table));
+    if (!v) return std::nullopt;
+    return static_cast<std::int32_t>(*v);
+}
+
+std::int32_t OtherTroopWithId(const TroopTable& table, std::int32_t index, std::string_view id) {
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, table.gTroopCount)), table.gTroops.size());
+    for (std::size_t i = 0; i < count; ++i)
+        if (static_cast<std::int32_t>(i) != index && table.gTroops[i].id == id) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+const std::string& TroopShownName(const TroopRecord& troop) {
+    return troop.dispName.empty() ? troop.name : troop.dispName;
+}
+
 } // namespace ostrel

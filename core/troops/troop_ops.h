@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/foundation/report.h"
+#include "core/foundation/text.h"
 #include "core/items/item_record.h"
 #include "core/troops/troop_record.h"
 
@@ -85,5 +86,20 @@ std::string NewTroopListLine(const TroopRecord& troop, std::int32_t number);
 std::optional<std::int16_t> AttributeFromText(std::string_view text);
 // The upgrade boxes' rule: the box's number as number text ("0" for an empty box).
 std::string UpgradeFromText(std::string_view text);
+
+// --- checks of typed values -----------------------------------------------------------------
+// Attributes and level: whole numbers the record's 16-bit fields hold, never negative.
+inline constexpr foundation::BoxRange kAttributeRange{0, 32767};
+std::optional<std::int16_t> AttributeValue(std::string_view text);
+// Upgrade targets: 0 (no upgrade) or the number of a troop of the table (1 .. count - 1).
+foundation::BoxRange UpgradeRange(const TroopTable& table);
+std::optional<std::int32_t> UpgradeTargetValue(std::string_view text, const TroopTable& table);
+// Weapon proficiencies: 0 to 999, the most the proficiency boxes and sliders show.
+inline constexpr foundation::BoxRange kProficiencyRange{0, 999};
+// The number of another troop (not `index`) whose id is `id`, or -1; linear in the table.
+std::int32_t OtherTroopWithId(const TroopTable& table, std::int32_t index, std::string_view id);
+// The name shown in lists, status texts and titles: the display name, or the TXT name when
+// the display names are empty (a language without its own names).
+const std::string& TroopShownName(const TroopRecord& troop);
 
 } // namespace ostrel

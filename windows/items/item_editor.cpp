@@ -13,6 +13,7 @@
 #include "core/items/item_ops.h"
 #include "core/items/item_txt.h"
 #include "windows/items/form3.h"
+#include "windows/kit/box_checks.h"
 #include "windows/kit/pointer.h"
 #include "core/troops/troop_ops.h"
 
@@ -38,8 +39,9 @@ ItemEditor::ItemEditor(Form3& form, EditorServices& services) : form_(form), ser
 
 void ItemEditor::connectControls() {
     Form3& f = form_;
-    connect(f.itmTypeList, &QListWidget::currentRowChanged, this, [this](int) { itmTypeList_Click(); });
-    connect(f.itmlist, &QListWidget::currentRowChanged, this, [this](int) { itmlist_Click(); });
+    // The lists react to their selection, which a click, the keys and code all set.
+    connect(f.itmTypeList, &QListWidget::itemSelectionChanged, this, [this] { itmTypeList_Click(); });
+    connect(f.itmlist, &QListWidget::itemSelectionChanged, this, [this] { itmlist_Click(); });
     connect(f.txtItemFilter, &QLineEdit::textChanged, this, [this] { txtItemFilter_Change(); });
     connect(f.TabStrip2, &QTabBar::currentChanged, this, [this](int i) { TabStrip2_Click(i + 1); });
 
@@ -54,9 +56,12 @@ void ItemEditor::connectControls() {
                                {f.Tweight, &ItemRecord::weight, "Tweight_Change"},
                                {f.Titmtype, &ItemRecord::flags, "Titmtype_Change"},
                                {f.TAtt_act, &ItemRecord::attackActions, "TAtt_act_Change"}};
-    for (const auto& t : texts)
+    for (const auto& t : texts) {
         connect(t.box, &QLineEdit::textChanged, this,
-                [this, t] { textChanged(t.box, t.field, t.procedure); });
+                [this, t] { textChanged(t.box, t.field, t.procedure, BoxStep::Typing); });
+        connect(t.box, &QLineEdit::editingFinished, this,
+                [this, t] { textChanged(t.box, t.field, t.procedure, BoxStep::Leaving); });
+    }
 
     struct NumberField {
         QLineEdit* box;
@@ -76,9 +81,14 @@ void ItemEditor::connectControls() {
                                    {f.Tammo, &ItemRecord::maxAmmo, "Tammo_Change"},
                                    {f.Tthrust, &ItemRecord::thrustDamage, "Tthrust_Change"},
                                    {f.Tswing, &ItemRecord::swingDamage, "Tswing_Change"}};
-    for (const auto& n : numbers)
+    // Numbers are stored when the box is left, so a value typed digit by digit never stores
+    // its first digits; while typing the box is only checked.
+    for (const auto& n : numbers) {
         connect(n.box, &QLineEdit::textChanged, this,
-                [this, n] { numberChanged(n.box, n.field, n.procedure); });
+                [this, n] { numberChanged(n.box, n.field, n.procedure, BoxStep::Typing); });
+        connect(n.box, &QLineEdit::editingFinished, this,
+                [this, n] { numberChanged(n.box, n.field, n.procedure, BoxStep::Leaving); });
+    }
 
     // The boxes' own clicks only: a value set by a refresh is not a click (the refresh guards
     // stay for anything that sets a box while the boxes are being refreshed).
@@ -137,6 +147,11 @@ void ItemEditor::troopsLoaded() {
     FillList(form_.itmlist, lines);
     gItemTypeShowMode = 0;
     listFiltered_ = false;
+    // A new table: no field shows an item of the old one until an item is selected.
+    services_.session().items.gItemIndex = -1;
+    clearFields();
+    form_.labEdit->clear();
+    form_.setWindowTitle(Qs(services_.message(9)));
     form_.showEditFrame(1);
 }
 
@@ -154,7 +169,7 @@ void ItemEditor::edited(const Edit& edit) {
 
 void ItemEditor::showItemListByType() {
     const ItemTable& table = services_.session().items;
-    const int row = form_.itmTypeList->currentRow();
+    const int row = SelectedRow(form_.itmTypeList);
     const int type = row > 0 ? row : 0;
     const std::string filter = Ss(form_.txtItemFilter->text());
     const std::vector<std::int32_t> numbers = ItemsOfType(table, type, filter);
@@ -167,7 +182,7 @@ void ItemEditor::showItemListByType() {
 }
 
 void ItemEditor::itmTypeList_Click() {
-    const int row = form_.itmTypeList->currentRow();
+    const int row = SelectedRow(form_.itmTypeList);
     if (row < 0 || services_.session().items.gItemCount < 0) return;
     const BusyPointer pointer;
     try {
@@ -188,11 +203,12 @@ void ItemEditor::txtItemFilter_Change() {
 }
 
 std::int32_t ItemEditor::computeListID() const {
-    const QListWidgetItem* line = form_.itmlist->currentItem();
-    if (!line || form_.itmlist->currentRow() < 0) return -1;
+    const int row = SelectedRow(form_.itmlist);
+    const QListWidgetItem* line = form_.itmlist->item(row);
+    if (!line || row < 0) return -1;
     // Every item in number order: the line's position is the item number. Any filtered list
     // leads each line with its item's number.
-    if (gItemTypeShowMode == 0 && !listFiltered_) return form_.itmlist->currentRow();
+    if (gItemTypeShowMode == 0 && !listFiltered_) return row;
     return ItemNumberOfLine(Ss(line->text()));
 }
 
@@ -219,6 +235,10 @@ void ItemEditor::showItem(std::int32_t index) {
         bool& flag_;
     } filling(filling_);
 
+    for (QLineEdit* box : checkedBoxes())
+        MarkAccepted(box);
+    for (auto* page : f.edittabs)
+        page->setEnabled(true);
     f.Id_hex->setText(Qs("id:" + upperHex(static_cast<std::uint32_t>(index))));
     f.Tdbnm->setText(Qs(it.id));
     f.Tdisnm->setText(Qs(it.name));
@@ -263,54 +283,104 @@ void ItemEditor::showItem(std::int32_t index) {
     };
     f.LabThrustDamage->setText(Qs(damage("LabThrustDamage", "刺伤害", it.thrustDamage)));
     f.LabSwingDamage->setText(Qs(damage("LabSwingDamage", "挥伤害", it.swingDamage)));
-    f.labItemCsvName->setText(Qs(std::to_string(index) + " " + it.dispName));
+    f.labItemCsvName->setText(Qs(std::to_string(index) + " " + shownName(it)));
     f.labEdit->setText(it.edited ? Qs(services_.message(36)) : QString());
     f.txtItemTxtID->setText(Qs(getTXTID(4, index)));
-    services_.SetStatusText("Item:" + std::to_string(index) + " " + it.dispName);
+    services_.SetStatusText("Item:" + std::to_string(index) + " " + shownName(it));
     services_.ShowHexId(std::to_string(index));
 }
 
 // ---- base fields ----------------------------------------------------------------------------
 
-void ItemEditor::textChanged(QLineEdit* box, std::string ItemRecord::*field, const char* procedure) {
+const std::string& ItemEditor::shownName(const ItemRecord& it) { return it.dispName.empty() ? it.name : it.dispName; }
+
+std::vector<QLineEdit*> ItemEditor::checkedBoxes() const {
+    const Form3& f = form_;
+    return {f.Tdbnm,  f.Tdisnm, f.Ttexnm, f.Tweight, f.Titmtype, f.TAtt_act, f.Tprice,   f.Tabundance, f.THead,
+            f.TBody,  f.TLeg,   f.Treq,   f.Thp,     f.TSPD,     f.TMissle,  f.TRange,   f.Tammo,      f.Tthrust,
+            f.Tswing, f.T_mdl};
+}
+
+void ItemEditor::clearFields() {
+    for (QLineEdit* box : checkedBoxes()) {
+        const QSignalBlocker block(box);
+        box->clear();
+        MarkAccepted(box);
+    }
+    form_.labItemCsvName->clear();
+    form_.txtItemTxtID->clear();
+    form_.Id_hex->clear();
+    for (auto* page : form_.edittabs)
+        page->setEnabled(false);
+}
+
+void ItemEditor::refreshItemLine(std::int32_t index) {
+    // The selected line shows the item whose id or name was just typed: it follows at once.
+    const int row = SelectedRow(form_.itmlist);
+    QListWidgetItem* line = form_.itmlist->item(row);
+    if (!line || computeListID() != index) return;
+    const ItemRecord& it = services_.session().items.gItems[static_cast<std::size_t>(index)];
+    line->setText(Qs(gItemTypeShowMode == 0 && !listFiltered_ ? ItemListLine(it, index) : ItemEntryText(it, index)));
+}
+
+void ItemEditor::textChanged(QLineEdit* box, std::string ItemRecord::*field, const char* procedure, BoxStep step) {
     if (filling_ || gItemIndex() < 0) return;
     try {
         const std::string text = Ss(box->text());
-        if (field == &ItemRecord::weight && text != services_.session().items.gItems[static_cast<std::size_t>(gItemIndex())].weight &&
-            !IsWeightNumber(text)) {
-            // The writer writes the weight with six decimals: a text that is not a number is
-            // refused here, so the file never meets it.
-            report(procedure, foundation::err::TypeMismatch,
-                   "item " + std::to_string(gItemIndex()) + ": weight \"" + text +
-                       "\" is not a number; the weight keeps its value");
-            return;
+        const std::int32_t index = gItemIndex();
+        const ItemRecord& shown = services_.session().items.gItems[static_cast<std::size_t>(index)];
+        const std::string& stored = shown.*field;
+        if (field == &ItemRecord::weight) {
+            if (text != stored && !IsWeightNumber(text)) {
+                // The writer writes the weight with six decimals: a text that is not a number is
+                // refused here, so the file never meets it.
+                if (step == BoxStep::Leaving)
+                    report(procedure, foundation::err::TypeMismatch,
+                           "item " + std::to_string(index) + ": weight \"" + text + "\" is not a number; the weight keeps its value");
+                RefuseBox(services_, box, "item " + std::to_string(index) + ": weight \"" + text + "\" is not a number", stored, step);
+                return;
+            }
+            MarkAccepted(box);
+            if (step == BoxStep::Typing) return;
+        } else if (field == &ItemRecord::flags || field == &ItemRecord::attackActions) {
+            // A word typed digit by digit is stored when the box is left (the check boxes
+            // store theirs at once).
+            if (!CheckWordBox(services_, box, stored, step)) return;
+            if (step == BoxStep::Typing) return;
+        } else if (!CheckTokenBox(services_, box, stored, step) || step != BoxStep::Leaving) {
+            return; // stored when the box is left, like every checked box
         }
-        services_.session().editItem(gItemIndex(), Ss(box->objectName()), [&](ItemRecord& it) {
+        const bool changed = services_.session().editItem(index, Ss(box->objectName()), [&](ItemRecord& it) {
             if (it.*field == text) return false;
             it.*field = text;
             return true;
         });
+        if (changed && (field == &ItemRecord::id || field == &ItemRecord::name)) refreshItemLine(index);
+        if (field == &ItemRecord::id && step == BoxStep::Leaving) {
+            const int other = OtherItemWithId(services_.session().items, index, text);
+            if (other >= 0)
+                services_.SetDebugMessage(BoxMessage(services_, "duplicateId",
+                                                     "%1: the id \"%2\" is also the id of number %3; ids should differ.",
+                                                     {Ss(box->objectName()), text, std::to_string(other)}));
+        }
     } catch (const std::exception& e) {
         report(procedure, 51, e.what());
     }
 }
 
-void ItemEditor::numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure) {
+void ItemEditor::numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure, BoxStep step) {
     if (filling_ || gItemIndex() < 0) return;
     try {
-        const std::string text = Ss(box->text());
-        const double typed = foundation::LeadingNumber(text);
         const std::int32_t current = services_.session().items.gItems[static_cast<std::size_t>(gItemIndex())].*field;
-        if (typed == static_cast<double>(current)) return;
-        const auto value = NumericBoxValue(text);
-        if (!value) {
-            report(procedure, foundation::err::Overflow,
-                   "item " + std::to_string(gItemIndex()) + ": " + Ss(box->objectName()) + " \"" + text +
-                       "\" is outside the signed 32-bit range; the field keeps " + std::to_string(current));
-            return;
+        const auto value = CheckNumberBox(services_, box, kItemNumberRange, std::to_string(current), step);
+        if (!value || step != BoxStep::Leaving) return;
+        {
+            const QSignalBlocker block(box);
+            box->setText(QString::number(*value)); // as stored: "007" shows 7
         }
+        if (*value == current) return;
         services_.session().editItem(gItemIndex(), Ss(box->objectName()), [&](ItemRecord& it) {
-            it.*field = *value;
+            it.*field = static_cast<std::int32_t>(*value);
             return true;
         });
     } catch (const std::exception& e) {
@@ -375,7 +445,8 @@ void ItemEditor::TypChk_Click(int) {
         std::array<bool, 64> bits{};
         for (int k = 0; k < 64; ++k)
             bits[static_cast<std::size_t>(k)] = form_.TypChk[static_cast<std::size_t>(k)]->isChecked();
-        form_.Titmtype->setText(Qs(WordFromBits(bits))); // its change handler stores the word
+        form_.Titmtype->setText(Qs(WordFromBits(bits)));
+        textChanged(form_.Titmtype, &ItemRecord::flags, "Titmtype_Change", BoxStep::Leaving); // stored at once
     } catch (const std::exception& e) {
         report("TypChk_Click", 51, e.what());
     }
@@ -388,6 +459,7 @@ void ItemEditor::AttChk_Click(int) {
         for (int k = 0; k < 64; ++k)
             bits[static_cast<std::size_t>(k)] = form_.AttChk[static_cast<std::size_t>(k)]->isChecked();
         form_.TAtt_act->setText(Qs(WordFromBits(bits)));
+        textChanged(form_.TAtt_act, &ItemRecord::attackActions, "TAtt_act_Change", BoxStep::Leaving);
     } catch (const std::exception& e) {
         report("AttChk_Click", 51, e.what());
     }
@@ -399,7 +471,7 @@ void ItemEditor::chkPrefix_Click(int k) {
         labels.SetDebugMessage("waiting");
         return;
     }
-    if (form_.itmlist->selectedItems().isEmpty() || form_.itmlist->currentRow() < 0 || gItemIndex() < 0) {
+    if (SelectedRow(form_.itmlist) < 0 || gItemIndex() < 0) {
         labels.SetDebugMessage("Please Select Item First!");
         return;
     }

@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/session/edits.h"
+#include "windows/kit/box_checks.h"
 #include "windows/kit/editor_services.h"
+#include "core/items/item_record.h"
 
 class QLineEdit;
 
@@ -74,8 +77,13 @@ class ItemEditor final : public QObject {
     // Fills itmlist with the items of the selected type (all when none) narrowed by the filter.
     void showItemListByType();
     void showItem(std::int32_t index);
-    void textChanged(QLineEdit* box, std::string ItemRecord::*field, const char* procedure);
-    void numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure);
+    void textChanged(QLineEdit* box, std::string ItemRecord::*field, const char* procedure, BoxStep step);
+    void numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure, BoxStep step);
+    std::vector<QLineEdit*> checkedBoxes() const;
+    // Empties the fields and disables the editing frames (a new table, no item selected).
+    void clearFields();
+    void refreshItemLine(std::int32_t index);
+    static const std::string& shownName(const ItemRecord& it);
     void report(const char* procedure, int number, const std::string& description);
 
     Form3& form_;

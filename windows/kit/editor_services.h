@@ -3,6 +3,7 @@
 // tables and edit path, the dialogs, the numbered messages, the control panel's labels and the
 // language's texts. EditorShell implements it; the controllers know nothing else of the shell.
 
+#include <initializer_list>
 #include <string>
 
 #include "core/foundation/report.h"
@@ -32,5 +33,19 @@ class EditorServices {
     // The troop editor's CheckShowMode: the layout of every troop list's lines.
     virtual bool troopShowMode() = 0;
 };
+
+// A box's refusal text from the language file's "Box_Messages" section (default dflt), with
+// %1, %2, ... replaced by args in order: the box, the typed value, the range or the stored value.
+inline std::string BoxMessage(EditorServices& services, const char* key, const char* dflt,
+                              std::initializer_list<std::string> args) {
+    std::string text = services.languageText("Box_Messages", key, dflt);
+    int n = 0;
+    for (const std::string& a : args) {
+        const std::string mark = "%" + std::to_string(++n);
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + a.size()))
+            text.replace(at, mark.size(), a);
+    }
+    return text;
+}
 
 } // namespace ostrel

@@ -309,6 +309,36 @@ void FillList(QListWidget* list, const QStringList& lines) {
     if (list->property(kFitWidthProperty).toBool()) fitWidthToLines(list);
 }
 
+int SelectedRow(const QListWidget* list) {
+    if (!list) return -1;
+    const auto selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+namespace {
+constexpr char kRefusedProperty[] = "ostrelRefused";
+constexpr char kPlainTipProperty[] = "ostrelPlainToolTip";
+} // namespace
+
+void MarkRefused(QLineEdit* box, const QString& message) {
+    if (!box) return;
+    if (!box->property(kRefusedProperty).toBool()) {
+        box->setProperty(kPlainTipProperty, box->toolTip());
+        box->setProperty(kRefusedProperty, true);
+        box->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #d00000; }"));
+    }
+    box->setToolTip(message);
+}
+
+void MarkAccepted(QLineEdit* box) {
+    if (!box || !box->property(kRefusedProperty).toBool()) return;
+    box->setProperty(kRefusedProperty, false);
+    box->setStyleSheet(QString());
+    box->setToolTip(box->property(kPlainTipProperty).toString());
+}
+
+bool IsMarkedRefused(const QLineEdit* box) { return box && box->property(kRefusedProperty).toBool(); }
+
 void FitWidthToLines(QListWidget* list) {
     list->setProperty(kFitWidthProperty, true);
     fitWidthToLines(list);

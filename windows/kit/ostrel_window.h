@@ -114,6 +114,18 @@ class WidgetCaptionWindow final : public CaptionWindow {
 // Replaces a list's lines in one go, without a repaint per line.
 void FillList(QListWidget* list, const QStringList& lines);
 
+// The row of the list's selected line, -1 when no line is selected. A handler reads this,
+// not the current row: a mouse press makes a line current before it selects it, so a
+// handler of the current row would see no selection. Handlers are connected to the list's
+// itemSelectionChanged, which a click, the keys and code all raise once the selection is set.
+int SelectedRow(const QListWidget* list);
+
+// A box that refused a typed value: a red frame, and the message (box, value, range) as its
+// tool tip. MarkAccepted takes the mark away once the box holds a value its field can hold.
+void MarkRefused(QLineEdit* box, const QString& message);
+void MarkAccepted(QLineEdit* box);
+bool IsMarkedRefused(const QLineEdit* box);
+
 // A short list (a few dozen lines) that is as wide as its longest line, whatever language
 // its lines are in: now, and after every FillList.
 void FitWidthToLines(QListWidget* list);

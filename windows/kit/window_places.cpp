@@ -3,6 +3,7 @@
 #include <charconv>
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "core/foundation/text.h"
 
@@ -52,6 +53,35 @@ QPoint PlaceBeside(const QRect& panel, const QSize& window, const QRect& area) {
             best = placed.topLeft();
         }
         if (covered == 0) break;
+    }
+    return best;
+}
+
+QPoint PlaceBesideAvoiding(const QRect& panel, const QSize& window, const QRect& area, const QList<QRect>& avoid) {
+    const int w = window.width();
+    const int h = window.height();
+    QList<QRect> around{panel};
+    around.append(avoid);
+    std::vector<QPoint> candidates;
+    for (const QRect& r : around) {
+        candidates.push_back({r.right() + 1 + kGap, r.top()});
+        candidates.push_back({r.left(), r.bottom() + 1 + kGap});
+        candidates.push_back({r.left() - kGap - w, r.top()});
+        candidates.push_back({r.left(), r.top() - kGap - h});
+        candidates.push_back({r.right() + 1 + kGap, r.bottom() + 1 + kGap});
+    }
+    long long bestScore = LLONG_MAX;
+    QPoint best = candidates.front();
+    for (const QPoint& c : candidates) {
+        const QRect placed = area.isValid() ? clampInto(QRect(c, window), area) : QRect(c, window);
+        // Covering the panel weighs more than covering an editor: the panel must stay reachable.
+        long long score = overlapArea(placed, panel) * 4;
+        for (const QRect& r : avoid) score += overlapArea(placed, r);
+        if (score < bestScore) {
+            bestScore = score;
+            best = placed.topLeft();
+        }
+        if (score == 0) break;
     }
     return best;
 }

@@ -21,6 +21,11 @@ namespace ostrel {
 // screen needs; when none stays clear of the panel, the one that covers the least of it.
 QPoint PlaceBeside(const QRect& panel, const QSize& window, const QRect& area);
 
+// The same for a window that must also stay clear of other windows (the debug window beside
+// the open editors): around the panel first, then around each window to avoid; the first
+// place that covers none of them, else the one covering the least (the panel counting most).
+QPoint PlaceBesideAvoiding(const QRect& panel, const QSize& window, const QRect& area, const QList<QRect>& avoid);
+
 // True when a window whose frame would be `frame` can be seen and dragged on one of `screens`
 // (available areas): a good part of its top edge, where the title bar is, lies on a screen.
 bool PlaceIsOnScreen(const QRect& frame, const QList<QRect>& screens);

@@ -16,6 +16,7 @@
 #include "core/module_tester/batch.h"
 #include "core/module_tester/patches.h"
 #include "windows/module_tester/mod_tester_form.h"
+#include "windows/kit/box_checks.h"
 #include "windows/kit/pointer.h"
 #include "core/troops/troop_txt.h"
 
@@ -55,9 +56,13 @@ ModTester::ModTester(ModTesterForm& form, EditorServices& services)
     for (int i = 0; i < 2; ++i)
         connect(form_.cmdPartyCompanionLimit[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { cmdPartyCompanionLimit_Click(i); });
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         connect(form_.txtPartyCompanionLimit[static_cast<std::size_t>(i)], &QLineEdit::textEdited, this,
                 [this, i] { txtPartyCompanionLimit_Change(i); });
+        connect(form_.txtPartyCompanionLimit[static_cast<std::size_t>(i)], &QLineEdit::editingFinished, this,
+                [this, i] { limitLeft(i); });
+        limitKept_[static_cast<std::size_t>(i)] = Str(form_.txtPartyCompanionLimit[static_cast<std::size_t>(i)]->text());
+    }
 }
 
 ModTester::~ModTester() = default;
@@ -274,11 +279,19 @@ void ModTester::cmdQuickCenterImprove_Click() {
 }
 
 void ModTester::txtPartyCompanionLimit_Change(int index) {
-    QLineEdit* box = form_.txtPartyCompanionLimit[static_cast<std::size_t>(index)];
-    const double v = foundation::LeadingNumber(Str(box->text()));
-    if (!(v > 0)) notice(text("positive", "必须是正整数!"));
-    const QString shown = Qs(foundation::NumberText(v));
-    if (box->text() != shown) box->setText(shown);
+    // Checked as typed; a refused value is reported and put back when the box is left.
+    const auto k = static_cast<std::size_t>(index);
+    CheckNumberBox(services_, form_.txtPartyCompanionLimit[k], kPartyLimitRange, limitKept_[k], BoxStep::Typing);
+}
+
+bool ModTester::limitLeft(int index) {
+    const auto k = static_cast<std::size_t>(index);
+    QLineEdit* box = form_.txtPartyCompanionLimit[k];
+    const auto v = CheckNumberBox(services_, box, kPartyLimitRange, limitKept_[k], BoxStep::Leaving);
+    if (!v) return false;
+    limitKept_[k] = std::to_string(*v);
+    if (Str(box->text()) != limitKept_[k]) box->setText(Qs(limitKept_[k])); // "007" shows 7
+    return true;
 }
 
 void ModTester::cmdPartyCompanionLimit_Click(int index) {
@@ -292,8 +305,9 @@ void ModTester::cmdPartyCompanionLimit_Click(int index) {
         services_.SetInformText(miss);
         return;
     }
-    std::array<std::string, 4> boxes;
-    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = Str(form_.txtPartyCompanionLimit[i]->text());
+    // A box holding a refused value shows its kept value again; the patch writes only those.
+    for (int i = 0; i < 4; ++i) limitLeft(i);
+    std::array<std::string, 4> boxes = limitKept_;
     const auto differs = [this] {
         return services_.dialogs().askOkCancel(text("differs", "和Native版的不一样，替换吗？") + "\r\n" +
                                                    text("differsOk", "(点击[OK]将替换)"),

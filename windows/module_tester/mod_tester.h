@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ class ModTester final : public QObject {
     void cmdQuickCenterImprove_Click();
     void cmdPartyCompanionLimit_Click(int index);
     void txtPartyCompanionLimit_Change(int index);
+    // A limit box left: its value kept when it is a positive whole number, else refused and
+    // the kept value shown again. false when refused.
+    bool limitLeft(int index);
 
   signals:
     // Records changed by a command (the editing windows show them again).
@@ -53,6 +57,7 @@ class ModTester final : public QObject {
 
     ModTesterForm& form_;
     EditorServices& services_;
+    std::array<std::string, 4> limitKept_; // the limit boxes' last accepted values
     std::unique_ptr<foundation::SystemRandom> systemRandom_;
     foundation::RandomSource* random_ = nullptr;
 };

@@ -39,8 +39,8 @@ void PTEditor::cmdJoinX_Click() {
 void PTEditor::Dream_del_Click() {
     try {
         EditorSession& s = services_.session();
-        const int k = form_.Dream_list->currentRow();
-        if (k < 0 || !form_.Dream_list->item(k)->isSelected()) return;
+        const int k = SelectedRow(form_.Dream_list);
+        if (k < 0) return;
         if (s.dreamTeam.gDreamTeamCount == 0) {
             services_.dialogs().messageBox(
                 services_.languageText("PTForm_Messages", "nothingToRemove", "已经没了,还删..."),

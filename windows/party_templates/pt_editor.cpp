@@ -17,6 +17,7 @@
 #include "core/party_templates/pt_ops.h"
 #include "core/party_templates/trigger_file.h"
 #include "windows/party_templates/pt_form.h"
+#include "windows/kit/box_checks.h"
 #include "windows/kit/pointer.h"
 #include "core/troops/troop_names.h"
 #include "core/troops/troop_ops.h"
@@ -24,18 +25,22 @@
 namespace ostrel {
 
 PTEditor::PTEditor(PTForm& form, EditorServices& services) : form_(form), services_(services) {
-    connect(form_.trpsMin, &QLineEdit::textChanged, this,
-            [this] { memberCountChanged(form_.trpsMin, "MinMenberCount", "9"); });
-    connect(form_.trpsMax, &QLineEdit::textChanged, this,
-            [this] { memberCountChanged(form_.trpsMax, "MaxMenberCount", "99"); });
-    connect(form_.ptlist, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) ptlist_Click();
+    // The member counts are checked as typed and stored when the box is left.
+    for (QLineEdit* box : {form_.trpsMin, form_.trpsMax}) {
+        connect(box, &QLineEdit::textChanged, this, [this, box] { memberCountChanged(box, BoxStep::Typing); });
+        connect(box, &QLineEdit::editingFinished, this, [this, box] { memberCountChanged(box, BoxStep::Leaving); });
+    }
+    // The lists react to their selection, which a click, the keys and code all set.
+    connect(form_.ptlist, &QListWidget::itemSelectionChanged, this, [this] {
+        if (SelectedRow(form_.ptlist) >= 0) ptlist_Click();
     });
-    connect(form_.troopsList, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) troopsList_Click();
+    connect(form_.troopsList, &QListWidget::itemSelectionChanged, this, [this] {
+        if (SelectedRow(form_.troopsList) >= 0) troopsList_Click();
     });
-    connect(form_.txtID, &QLineEdit::textChanged, this, [this] { templateTextChanged(true); });
-    connect(form_.txtName, &QLineEdit::textChanged, this, [this] { templateTextChanged(false); });
+    connect(form_.txtID, &QLineEdit::textChanged, this, [this] { templateTextChanged(true, BoxStep::Typing); });
+    connect(form_.txtName, &QLineEdit::textChanged, this, [this] { templateTextChanged(false, BoxStep::Typing); });
+    connect(form_.txtID, &QLineEdit::editingFinished, this, [this] { templateTextChanged(true, BoxStep::Leaving); });
+    connect(form_.txtName, &QLineEdit::editingFinished, this, [this] { templateTextChanged(false, BoxStep::Leaving); });
     for (int i = 0; i < 2; ++i) {
         connect(form_.cmdAddTroopAsMember[i], &QPushButton::clicked, this,
                 [this, i] { cmdAddTroopAsMember_Click(i); });
@@ -101,6 +106,38 @@ void PTEditor::partyTemplatesLoaded() {
         lines << Qs(PartyTemplateListLine(i, t.gPartyTemplates[static_cast<std::size_t>(i)]));
     const QSignalBlocker block(form_.ptlist);
     FillList(form_.ptlist, lines);
+    // A new table: no field shows a template of the old one until one is selected.
+    services_.session().partyTemplates.gPTIndex = -1;
+    clearTemplateFields();
+    form_.labEdit->clear();
+}
+
+void PTEditor::clearTemplateFields() {
+    filling_ = true;
+    for (QLineEdit* b : {form_.txtID, form_.txtName, form_.txtMenu, form_.txtFaction, form_.txtPersonality,
+                         form_.txtFlags, form_.txtItemTxtID}) {
+        b->clear();
+        MarkAccepted(b);
+    }
+    filling_ = false;
+    FillList(form_.troopsList, {});
+    clearMemberFields();
+    form_.edittabs[0]->setTitle(QStringLiteral("Party"));
+}
+
+void PTEditor::clearMemberFields() {
+    for (QLineEdit* b : {form_.troopMin, form_.troopMax, form_.troopFlags, form_.txtLevel, form_.txtStr, form_.txtAgi,
+                         form_.txtInt, form_.txtCha})
+        b->clear();
+    form_.AttribFrame->setTitle(QStringLiteral("Troops"));
+}
+
+QString PTEditor::templateLine(int i) const {
+    const PartyTemplateTable& t = services_.session().partyTemplates;
+    const PartyTemplateRecord& r = t.gPartyTemplates.at(static_cast<std::size_t>(i));
+    // The waiting new template carries its source's display name: its line shows its own name.
+    if (gEditNewPartyFlag && i == t.gPTCount) return Qs(" " + std::to_string(i) + " " + r.name);
+    return Qs(PartyTemplateListLine(i, r));
 }
 
 void PTEditor::fillTroopsPicker(const QStringList& troopLines) {
@@ -110,21 +147,33 @@ void PTEditor::fillTroopsPicker(const QStringList& troopLines) {
         b->setEnabled(true);
 }
 
-void PTEditor::memberCountChanged(QLineEdit* box, const char* key, const char* fallback) {
-    const std::string current = Ss(box->text());
-    const double value = foundation::LeadingNumber(current);
-    if (value > 0) {
-        const std::string shortest = foundation::NumberText(value);
-        if (shortest != current) {
-            box->setText(Qs(shortest)); // runs this handler again, which stores it
-            return;
-        }
-        EditorSession& s = services_.session();
-        s.ini.WriteString(s.workspace.SettingsIniPath, "EditorConfig", key, current);
+void PTEditor::memberCountChanged(QLineEdit* box, BoxStep step) {
+    EditorSession& s = services_.session();
+    const bool isMin = box == form_.trpsMin;
+    const char* key = isMin ? "MinMenberCount" : "MaxMenberCount";
+    const std::string& settings = s.workspace.SettingsIniPath;
+    const std::string stored = s.ini.ReadString(settings, "EditorConfig", key, 250);
+    const auto value = CheckNumberBox(services_, box, kMemberCountRange, stored, step);
+    if (!value) return;
+    // The other box's value as it stands (typed, or stored when it holds none).
+    QLineEdit* other = isMin ? form_.trpsMax : form_.trpsMin;
+    const auto otherValue = MemberCountValue(Ss(other->text()));
+    if (otherValue && (isMin ? *value > *otherValue : *value < *otherValue)) {
+        const std::int64_t lo = isMin ? *value : *otherValue;
+        const std::int64_t hi = isMin ? *otherValue : *value;
+        RefuseBox(services_, box,
+                  BoxMessage(services_, "minAboveMax", "%1: the minimum %2 is above the maximum %3; the box shows the stored value %4.",
+                             {Ss(box->objectName()), std::to_string(lo), std::to_string(hi), stored}),
+                  stored, step);
         return;
     }
-    services_.dialogs().messageBox(services_.message(21), services_.msgTitle());
-    box->setText(QString::fromLatin1(fallback));
+    if (step != BoxStep::Leaving) return;
+    const std::string text = std::to_string(*value);
+    if (Ss(box->text()) != text) {
+        const QSignalBlocker block(box);
+        box->setText(Qs(text)); // "007" shows 7
+    }
+    if (stored != text) s.ini.WriteString(settings, "EditorConfig", key, text);
 }
 
 // ---- template selection ----------------------------------------------------------------------
@@ -133,6 +182,8 @@ void PTEditor::showTemplate(int i) {
     EditorSession& s = services_.session();
     const PartyTemplateRecord& t = s.partyTemplates.gPartyTemplates.at(static_cast<std::size_t>(i));
     filling_ = true;
+    for (QLineEdit* b : {form_.txtID, form_.txtName})
+        MarkAccepted(b);
     form_.txtID->setText(Qs(t.id));
     form_.txtName->setText(Qs(t.name));
     form_.txtMenu->setText(Qs(t.menu));
@@ -148,12 +199,12 @@ void PTEditor::showTemplate(int i) {
         const QSignalBlocker block(form_.troopsList);
         FillList(form_.troopsList, members);
     }
-    for (auto* b : {form_.txtLevel, form_.txtStr, form_.txtAgi, form_.txtInt, form_.txtCha})
-        b->clear();
-    form_.AttribFrame->setTitle(QStringLiteral("Troops"));
+    clearMemberFields();
     const std::string number = std::to_string(i);
-    services_.SetStatusText("Party:" + number + ":" + t.dispName);
-    form_.edittabs[0]->setTitle(Qs("Party(" + number + "):" + std::string(foundation::TrimBlanks(t.dispName))));
+    const bool waiting = gEditNewPartyFlag && i == s.partyTemplates.gPTCount;
+    const std::string& name = waiting ? t.name : PartyTemplateShownName(t);
+    services_.SetStatusText("Party:" + number + ":" + name);
+    form_.edittabs[0]->setTitle(Qs("Party(" + number + "):" + std::string(foundation::TrimBlanks(name))));
     const std::string txtId = getTXTID(8, i);
     form_.txtItemTxtID->setText(Qs(txtId));
     services_.ShowHexId(number);
@@ -164,7 +215,7 @@ void PTEditor::ptlist_Click() {
     ptBusy = true;
     try {
         EditorSession& s = services_.session();
-        const int row = form_.ptlist->currentRow();
+        const int row = SelectedRow(form_.ptlist);
         if (row >= 0 && row < static_cast<int>(s.partyTemplates.gPartyTemplates.size())) {
             s.partyTemplates.gPTIndex = row;
             showTemplate(row);
@@ -182,7 +233,7 @@ void PTEditor::troopsList_Click() {
     try {
         EditorSession& s = services_.session();
         const int pt = s.partyTemplates.gPTIndex;
-        const int k = form_.troopsList->currentRow();
+        const int k = SelectedRow(form_.troopsList);
         if (pt < 0 || k < 0 || k >= 6) return;
         const PartyTemplateMember& m =
             s.partyTemplates.gPartyTemplates.at(static_cast<std::size_t>(pt)).members[static_cast<std::size_t>(k)];
@@ -197,24 +248,30 @@ void PTEditor::troopsList_Click() {
         form_.txtInt->setText(QString::number(r.intelligence));
         form_.txtCha->setText(QString::number(r.charisma));
         form_.AttribFrame->setTitle(
-            Qs("Troops(" + std::to_string(m.troop) + "):" + std::string(foundation::TrimBlanks(r.dispName))));
+            Qs("Troops(" + std::to_string(m.troop) + "):" + std::string(foundation::TrimBlanks(TroopShownName(r)))));
     } catch (const std::exception& e) {
         report("troopsList_Click", e);
     }
 }
 
-void PTEditor::templateTextChanged(bool id) {
+void PTEditor::templateTextChanged(bool id, BoxStep step) {
     if (filling_) return;
     EditorSession& s = services_.session();
     const int pt = s.partyTemplates.gPTIndex;
-    if (pt < 0) return;
-    const std::string text = Ss((id ? form_.txtID : form_.txtName)->text());
-    s.editPartyTemplate(pt, id ? "id" : "name", [&](PartyTemplateRecord& r) {
+    if (pt < 0 || static_cast<std::size_t>(pt) >= s.partyTemplates.gPartyTemplates.size()) return;
+    QLineEdit* box = id ? form_.txtID : form_.txtName;
+    const PartyTemplateRecord& rec = s.partyTemplates.gPartyTemplates[static_cast<std::size_t>(pt)];
+    if (!CheckTokenBox(services_, box, id ? rec.id : rec.name, step) || step != BoxStep::Leaving) return;
+    const std::string text = Ss(box->text());
+    const bool changed = s.editPartyTemplate(pt, id ? "id" : "name", [&](PartyTemplateRecord& r) {
         std::string& field = id ? r.id : r.name;
         if (field == text) return false;
         field = text;
         return true;
     });
+    // The list line follows the name at once.
+    if (changed && !id)
+        if (QListWidgetItem* line = form_.ptlist->item(pt)) line->setText(templateLine(pt));
 }
 
 // ---- members ---------------------------------------------------------------------------------
@@ -253,13 +310,13 @@ void PTEditor::cmdAddTroopAsMember_Click(int index) {
         }
         const std::string minText = Ss(form_.trpsMin->text());
         const std::string maxText = Ss(form_.trpsMax->text());
-        const auto minCount = foundation::IntegerToken(minText);
-        const auto maxCount = foundation::IntegerToken(maxText);
-        if (!minCount || *minCount == 0) {
+        const auto minCount = MemberCountValue(minText);
+        const auto maxCount = MemberCountValue(maxText);
+        if (!minCount) {
             services_.dialogs().messageBox(services_.message(26), services_.msgTitle());
             return;
         }
-        if (!maxCount || *maxCount == 0) {
+        if (!maxCount || *maxCount < *minCount) {
             services_.dialogs().messageBox(services_.message(27), services_.msgTitle());
             return;
         }
@@ -291,6 +348,7 @@ void PTEditor::cmdRemoveTroop_Click() {
         const QSignalBlocker block(form_.troopsList);
         delete form_.troopsList->takeItem(k);
         form_.troopsList->setCurrentRow(-1);
+        clearMemberFields(); // the frame showed the member just removed
     } catch (const std::exception& e) {
         report("cmdRemoveTroop_Click", e);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/session/edits.h"
+#include "windows/kit/box_checks.h"
 #include "windows/kit/editor_services.h"
 
 class QLineEdit;
@@ -68,9 +69,14 @@ class PTEditor final : public QObject {
   private:
     // Change of trpsMin / trpsMax: a positive value is written back in shortest form and
     // stored in the settings INI; anything else is refused with message 21 and the default.
-    void memberCountChanged(QLineEdit* box, const char* key, const char* fallback);
+    void memberCountChanged(QLineEdit* box, BoxStep step);
     // Change of txtID / txtName: stored into the selected template when it differs.
-    void templateTextChanged(bool id);
+    void templateTextChanged(bool id, BoxStep step);
+    // Empties the template's and the member's fields (a new table; a removed member).
+    void clearTemplateFields();
+    void clearMemberFields();
+    // ptlist's line of template i (the waiting new template's shows its own name).
+    QString templateLine(int i) const;
     // ptlist_Click's steps 3 to 7 for template i.
     void showTemplate(int i);
     // The troop number of the picker's line, as computeListID takes it in gPartySortMode.

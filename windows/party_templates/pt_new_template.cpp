@@ -56,7 +56,8 @@ void PTEditor::cmdCopyForNewParty_Click() {
             return true;
         });
         // A second copy before keep or drop reuses the new template's line.
-        const QString line = Qs(PartyTemplateListLine(b, copy));
+        gEditNewPartyFlag = true; // before its line: the line shows the new template's own name
+        const QString line = templateLine(b);
         if (form_.ptlist->count() > b) form_.ptlist->item(b)->setText(line);
         else form_.ptlist->addItem(line);
         form_.ptlist->setCurrentRow(b); // ptlist_Click does nothing while ptBusy is set

@@ -306,7 +306,7 @@ void Form1::buildWpFrame() {
         labWP[i] = label(QStringLiteral("labWP"), QString::fromUtf8(kWpNames[i]), i);
         txtWP[i] = text(QStringLiteral("txtWP"), QStringLiteral("0"), 3, i);
         txtWP[i]->setMaximumWidth(56);
-        Sldwp[i] = slider(QStringLiteral("Sldwp"), 1, 999, i);
+        Sldwp[i] = slider(QStringLiteral("Sldwp"), 0, 999, i); // the proficiency boxes' range
         Sldwp[i]->setSingleStep(1);
         Sldwp[i]->setPageStep(5);
         cmdWP1[i] = button(QStringLiteral("cmdWP1"), QStringLiteral("-"), i);

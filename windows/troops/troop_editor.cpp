@@ -9,6 +9,7 @@
 #include "core/foundation/token_stream.h"
 #include "core/foundation/u64.h"
 #include "core/items/item_names.h"
+#include "windows/kit/box_checks.h"
 #include "windows/kit/pointer.h"
 #include "core/troops/troop_names.h"
 #include "core/troops/troop_txt.h"
@@ -22,29 +23,40 @@ TroopEditor::TroopEditor(Form1& form, EditorServices& services) : form_(form), s
 
 void TroopEditor::connectControls() {
     Form1& f = form_;
-    connect(f.tpslist, &QListWidget::currentRowChanged, this, [this] { tpslist_Click(); });
+    // Every list reacts to its selection, which a click, the keys and code all set.
+    connect(f.tpslist, &QListWidget::itemSelectionChanged, this, [this] { tpslist_Click(); });
     for (int i = 0; i < 2; ++i)
         connect(f.cmdSortTroopsList[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { cmdSortTroopsList_Click(i); });
     connect(f.TabStrip1, &QTabBar::tabBarClicked, this, [this](int) { TabStrip1_Click(); });
     connect(f.TabStrip2, &QTabBar::currentChanged, this, [this](int t) { TabStrip2_Click(t); });
     connect(f.cmdTXT2Clipboard, &QPushButton::clicked, this, [this] { cmdTXT2Clipboard_Click(); });
-    connect(f.tpsID, &QLineEdit::textChanged, this, [this] { baseTextChanged(0); });
-    connect(f.tpsName, &QLineEdit::textChanged, this, [this] { baseTextChanged(1); });
-    connect(f.tpsPName, &QLineEdit::textChanged, this, [this] { baseTextChanged(2); });
+    // Each box is checked as typed and stored when it is left (Return, Tab, a click
+    // elsewhere): a value typed key by key never stores its first keys, and a refused value
+    // leaves the field as it was. The list line follows the stored name at once.
+    QLineEdit* texts[3] = {f.tpsID, f.tpsName, f.tpsPName};
+    for (int i = 0; i < 3; ++i) {
+        connect(texts[i], &QLineEdit::textChanged, this, [this, i] { baseTextChanged(i, BoxStep::Typing); });
+        connect(texts[i], &QLineEdit::editingFinished, this, [this, i] { baseTextChanged(i, BoxStep::Leaving); });
+    }
     QLineEdit* numbers[5] = {f.txtStr, f.txtAgi, f.txtInt, f.txtCha, f.txtLevel};
-    for (int i = 0; i < 5; ++i)
-        connect(numbers[i], &QLineEdit::textChanged, this, [this, i] { numberChanged(i); });
-    connect(f.upgrade1Text, &QLineEdit::textChanged, this, [this] { upgradeChanged(0); });
-    connect(f.upgrade2Text, &QLineEdit::textChanged, this, [this] { upgradeChanged(1); });
+    for (int i = 0; i < 5; ++i) {
+        connect(numbers[i], &QLineEdit::textChanged, this, [this, i] { numberChanged(i, BoxStep::Typing); });
+        connect(numbers[i], &QLineEdit::editingFinished, this, [this, i] { numberChanged(i, BoxStep::Leaving); });
+    }
+    QLineEdit* upgrades[2] = {f.upgrade1Text, f.upgrade2Text};
+    for (int i = 0; i < 2; ++i) {
+        connect(upgrades[i], &QLineEdit::textChanged, this, [this, i] { upgradeChanged(i, BoxStep::Typing); });
+        connect(upgrades[i], &QLineEdit::editingFinished, this, [this, i] { upgradeChanged(i, BoxStep::Leaving); });
+    }
     connect(f.itmadd, &QPushButton::clicked, this, [this] { itmadd_Click(); });
     connect(f.itmdel, &QPushButton::clicked, this, [this] { itmdel_Click(); });
     connect(f.cmdClearTrpsAllItem, &QPushButton::clicked, this, [this] { cmdClearTrpsAllItem_Click(); });
     for (int i = 0; i < 2; ++i)
         connect(f.cmdCopyTroopItems[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { cmdCopyTroopItems_Click(i); });
-    connect(f.TrpItmlst, &QListWidget::itemClicked, this, [this] { TrpItmlst_Click(); });
-    connect(f.itmTypeList, &QListWidget::currentRowChanged, this, [this] { itmTypeList_Click(); });
+    connect(f.TrpItmlst, &QListWidget::itemSelectionChanged, this, [this] { TrpItmlst_Click(); });
+    connect(f.itmTypeList, &QListWidget::itemSelectionChanged, this, [this] { itmTypeList_Click(); });
     for (int i = 0; i < 42; ++i)
         connect(f.Sld_skl[static_cast<std::size_t>(i)], &QSlider::valueChanged, this,
                 [this, i] { Sld_skl_Change(i); });
@@ -55,6 +67,7 @@ void TroopEditor::connectControls() {
     for (int i = 0; i < 7; ++i) {
         const auto k = static_cast<std::size_t>(i);
         connect(f.Sldwp[k], &QSlider::valueChanged, this, [this, i] { Sldwp_Click(i); });
+        connect(f.txtWP[k], &QLineEdit::textChanged, this, [this, i] { wpTextChanged(i); });
         connect(f.cmdWP1[k], &QPushButton::clicked, this, [this, i] { cmdWP1_Click(i); });
         connect(f.cmdWPAdd[k], &QPushButton::clicked, this, [this, i] { cmdWPAdd_Click(i); });
     }
@@ -121,9 +134,14 @@ QStringList TroopEditor::troopsLoaded() {
     const TroopTable& t = services_.session().troops;
     for (std::size_t i = 0; i < built.size(); ++i)
         troopSearch_.push_back(built[i] + " " + t.gTroops[i].id + " " + t.gTroops[i].dispName);
-    // A new table: the rows shown before belong to the old one, so no selection carries over.
+    // A new table: the rows shown before belong to the old one, so no selection carries over,
+    // and no field shows a troop of the old table until a troop is selected.
     troopRows_.clear();
     showTroopRows();
+    services_.session().troops.gTroopIndex = -1;
+    clearFields();
+    form_.labEdit->clear();
+    form_.setWindowTitle(Qs(services_.message(9)));
     form_.showEditFrame(1);
     return lines;
 }
@@ -167,9 +185,8 @@ void TroopEditor::showTroopRows() {
 }
 
 int TroopEditor::selectedTroop() const {
-    const int row = form_.tpslist->currentRow();
-    if (row < 0 || !form_.tpslist->currentItem() || !form_.tpslist->currentItem()->isSelected() ||
-        static_cast<std::size_t>(row) >= troopRows_.size())
+    const int row = SelectedRow(form_.tpslist);
+    if (row < 0 || static_cast<std::size_t>(row) >= troopRows_.size())
         return -1;
     const int full = troopRows_[static_cast<std::size_t>(row)];
     if (full < 0 || static_cast<std::size_t>(full) >= troopLines_.size()) return -1;
@@ -180,12 +197,7 @@ bool TroopEditor::selectTroop(int t) {
     for (std::size_t row = 0; row < troopRows_.size(); ++row) {
         const int full = troopRows_[row];
         if (computeListID(full, troopLines_[static_cast<std::size_t>(full)], gTroopsSortMode) == t) {
-            if (form_.tpslist->currentRow() == static_cast<int>(row)) {
-                form_.tpslist->currentItem()->setSelected(true);
-                tpslist_Click();
-            } else {
-                form_.tpslist->setCurrentRow(static_cast<int>(row));
-            }
+            if (SelectedRow(form_.tpslist) != static_cast<int>(row)) form_.tpslist->setCurrentRow(static_cast<int>(row));
             return true;
         }
     }
@@ -194,16 +206,16 @@ bool TroopEditor::selectTroop(int t) {
 
 void TroopEditor::refreshTroopLine(int t) {
     const TroopTable& table = services_.session().troops;
-    if (t < 0 || t >= table.gTroopCount) return;
+    const bool pending = gNewTroopPending && t == table.gTroopCount;
+    if (t < 0 || (t >= table.gTroopCount && !pending) || static_cast<std::size_t>(t) >= table.gTroops.size()) return;
     for (std::size_t i = 0; i < troopLines_.size(); ++i) {
-        if (computeListID(static_cast<int>(i), troopLines_[i], gTroopsSortMode) != t) continue;
+        // The pending new troop's line is the last one, whatever the order.
+        const bool found = pending ? i + 1 == troopLines_.size()
+                                   : computeListID(static_cast<int>(i), troopLines_[i], gTroopsSortMode) == t;
+        if (!found) continue;
         const TroopRecord& r = table.gTroops[static_cast<std::size_t>(t)];
-        // In level order the line keeps the level it was sorted by.
-        TroopRecord shown = r;
-        if (gTroopsSortMode != 0) shown.level = static_cast<std::int16_t>(
-                                      foundation::IntegerToken(troopLines_[i].substr(troopLines_[i].find("Lv") + 2, 2))
-                                          .value_or(r.level));
-        troopLines_[i] = TroopListLine(shown, t, form_.CheckShowMode->isChecked());
+        // The line shows the new name, id and level at once; the order waits for a re-sort.
+        troopLines_[i] = pending ? NewTroopListLine(r, t) : TroopListLine(r, t, form_.CheckShowMode->isChecked());
         troopSearch_[i] = troopLines_[i] + " " + r.id + " " + r.dispName;
         for (std::size_t row = 0; row < troopRows_.size(); ++row)
             if (troopRows_[row] == static_cast<int>(i))
@@ -280,13 +292,8 @@ void TroopEditor::tpslist_Click() {
     form_.cmdSaveSkillWP->setEnabled(false);
     if (table.gTroopIndex < 0 || static_cast<std::size_t>(table.gTroopIndex) >= table.gTroops.size()) {
         table.gTroopIndex = -1;
-        for (auto* e : {form_.tpsID, form_.tpsName, form_.tpsPName, form_.txtLevel, form_.txtStr, form_.txtAgi,
-                        form_.txtInt, form_.txtCha, form_.upgrade1Text, form_.upgrade2Text})
-            e->clear();
-        form_.labUpgrade1Name->clear();
-        form_.labUpgrade2Name->clear();
+        clearFields();
         services_.SetStatusText("");
-        form_.AttribFrame->setTitle(QString());
         fillingTroop = false;
         return;
     }
@@ -294,6 +301,8 @@ void TroopEditor::tpslist_Click() {
     updateTroopsFlag();
     updateTrpSklPro();
     const TroopRecord& r = table.gTroops[static_cast<std::size_t>(n)];
+    for (QLineEdit* box : checkedBoxes())
+        MarkAccepted(box);
     form_.tpsID->setText(Qs(r.id));
     form_.tpsName->setText(Qs(r.name));
     form_.tpsPName->setText(Qs(r.pluralName));
@@ -304,13 +313,14 @@ void TroopEditor::tpslist_Click() {
     form_.txtCha->setText(QString::number(r.charisma));
     for (std::size_t i = 0; i < 7; ++i)
         form_.txtWP[i]->setText(Qs(r.wp[i]));
+    showProficiencySliders();
     form_.upgrade1Text->setText(Qs(r.upgrade1));
     form_.upgrade2Text->setText(Qs(r.upgrade2));
     showUpgradeName(0);
     showUpgradeName(1);
     Trpitmlst_Refresh();
-    services_.SetStatusText("Troop:" + std::to_string(n) + ":" + r.dispName);
-    form_.AttribFrame->setTitle(Qs(std::to_string(n) + ":" + r.dispName).trimmed());
+    services_.SetStatusText("Troop:" + std::to_string(n) + ":" + TroopShownName(r));
+    form_.AttribFrame->setTitle(Qs(std::to_string(n) + ":" + TroopShownName(r)).trimmed());
     services_.ShowHexId(std::to_string(n));
     form_.txtItemTxtID->setText(Qs(getTXTID(5, n)));
     form_.enableEdit(true);
@@ -329,56 +339,102 @@ void TroopEditor::showUpgradeName(int which) {
         return;
     }
     const TroopRecord& u = t.gTroops[static_cast<std::size_t>(target)];
-    label->setText(Qs(u.dispName.empty() ? u.name : u.dispName));
+    label->setText(Qs(TroopShownName(u)));
+    label->setToolTip(label->text()); // the whole name, should a long one wrap
 }
 
-void TroopEditor::baseTextChanged(int field) {
+void TroopEditor::clearFields() {
+    const QSignalBlocker blockId(form_.tpsID);
+    for (QLineEdit* e : checkedBoxes()) {
+        const QSignalBlocker block(e);
+        e->clear();
+        MarkAccepted(e);
+    }
+    form_.txtItemTxtID->clear();
+    form_.labUpgrade1Name->clear();
+    form_.labUpgrade2Name->clear();
+    form_.AttribFrame->setTitle(QString());
+    FillList(form_.TrpItmlst, {});
+    form_.enableEdit(false);
+    form_.cmdSaveSkillWP->setEnabled(false);
+}
+
+std::vector<QLineEdit*> TroopEditor::checkedBoxes() const {
+    std::vector<QLineEdit*> boxes = {form_.tpsID,  form_.tpsName, form_.tpsPName, form_.txtLevel,     form_.txtStr,
+                                     form_.txtAgi, form_.txtInt,  form_.txtCha,   form_.upgrade1Text, form_.upgrade2Text};
+    boxes.insert(boxes.end(), form_.txtWP.begin(), form_.txtWP.end());
+    return boxes;
+}
+
+void TroopEditor::baseTextChanged(int field, BoxStep step) {
     TroopTable& t = services_.session().troops;
-    if (t.gTroopIndex == -1) return;
+    if (t.gTroopIndex < 0 || fillingTroop || static_cast<std::size_t>(t.gTroopIndex) >= t.gTroops.size()) return;
     QLineEdit* boxes[3] = {form_.tpsID, form_.tpsName, form_.tpsPName};
     const char* what[3] = {"id", "name", "pluralName"};
+    const int n = t.gTroopIndex;
+    const TroopRecord& r = t.gTroops[static_cast<std::size_t>(n)];
+    const std::string& stored = field == 0 ? r.id : field == 1 ? r.name : r.pluralName;
+    if (!CheckTokenBox(services_, boxes[field], stored, step) || step != BoxStep::Leaving) return;
     const std::string text = Ss(boxes[field]->text());
-    services_.session().editTroop(t.gTroopIndex, what[field], [&](TroopRecord& r) {
-        std::string& target = field == 0 ? r.id : field == 1 ? r.name : r.pluralName;
+    const bool changed = services_.session().editTroop(n, what[field], [&](TroopRecord& rec) {
+        std::string& target = field == 0 ? rec.id : field == 1 ? rec.name : rec.pluralName;
         if (target == text) return false;
         target = text;
         return true;
     });
+    if (changed) refreshTroopLine(n);
+    if (field == 0 && step == BoxStep::Leaving) {
+        // A second troop of the same id is allowed (the file can hold it) but the user hears of it.
+        const int other = OtherTroopWithId(t, n, text);
+        if (other >= 0)
+            services_.SetDebugMessage(BoxMessage(services_, "duplicateId", "%1: the id \"%2\" is also the id of number %3; ids should differ.",
+                                                 {Ss(boxes[0]->objectName()), text, std::to_string(other)}));
+    }
 }
 
-void TroopEditor::numberChanged(int field) {
+void TroopEditor::numberChanged(int field, BoxStep step) {
     TroopTable& t = services_.session().troops;
-    if (t.gTroopIndex == -1 || fillingTroop) return;
+    if (t.gTroopIndex < 0 || fillingTroop || static_cast<std::size_t>(t.gTroopIndex) >= t.gTroops.size()) return;
     QLineEdit* boxes[5] = {form_.txtStr, form_.txtAgi, form_.txtInt, form_.txtCha, form_.txtLevel};
     const char* what[5] = {"strength", "agility", "intelligence", "charisma", "level"};
-    const char* procs[5] = {"txtStr_Change", "txtAgi_Change", "txtInt_Change", "txtCha_Change", "txtLevel_Change"};
-    const auto value = AttributeFromText(Ss(boxes[field]->text()));
-    if (!value) {
-        const TroopRecord& r = t.gTroops[static_cast<std::size_t>(t.gTroopIndex)];
-        report(procs[field], foundation::err::Overflow,
-               std::string(foundation::ErrorDescription(foundation::err::Overflow)) + " (troop " +
-                   std::to_string(t.gTroopIndex) + " " + r.id + ", " + what[field] + " \"" +
-                   Ss(boxes[field]->text()) + "\")");
-        return;
-    }
-    services_.session().editTroop(t.gTroopIndex, what[field], [&](TroopRecord& r) {
-        std::int16_t* targets[5] = {&r.strength, &r.agility, &r.intelligence, &r.charisma, &r.level};
+    const int n = t.gTroopIndex;
+    const TroopRecord& r = t.gTroops[static_cast<std::size_t>(n)];
+    const std::int16_t stored[5] = {r.strength, r.agility, r.intelligence, r.charisma, r.level};
+    const auto value = CheckNumberBox(services_, boxes[field], kAttributeRange, std::to_string(stored[field]), step);
+    if (!value || step != BoxStep::Leaving) return;
+    const bool changed = services_.session().editTroop(n, what[field], [&](TroopRecord& rec) {
+        std::int16_t* targets[5] = {&rec.strength, &rec.agility, &rec.intelligence, &rec.charisma, &rec.level};
         if (*targets[field] == *value) return false;
-        *targets[field] = *value;
+        *targets[field] = static_cast<std::int16_t>(*value);
         return true;
     });
+    // The box shows the number as stored ("007" becomes "7").
+    {
+        const QSignalBlocker block(boxes[field]);
+        boxes[field]->setText(QString::number(*value));
+    }
+    if (changed && field == 4) refreshTroopLine(n);
 }
 
-void TroopEditor::upgradeChanged(int which) {
+void TroopEditor::upgradeChanged(int which, BoxStep step) {
     TroopTable& t = services_.session().troops;
-    if (t.gTroopIndex == -1 || fillingTroop) return;
-    const std::string value = UpgradeFromText(Ss((which == 0 ? form_.upgrade1Text : form_.upgrade2Text)->text()));
-    services_.session().editTroop(t.gTroopIndex, which == 0 ? "upgrade1" : "upgrade2", [&](TroopRecord& r) {
-        std::string& target = which == 0 ? r.upgrade1 : r.upgrade2;
-        if (UpgradeFromText(target) == value) return false;
-        target = value;
+    if (t.gTroopIndex < 0 || fillingTroop || static_cast<std::size_t>(t.gTroopIndex) >= t.gTroops.size()) return;
+    QLineEdit* box = which == 0 ? form_.upgrade1Text : form_.upgrade2Text;
+    const TroopRecord& r = t.gTroops[static_cast<std::size_t>(t.gTroopIndex)];
+    const std::string stored = which == 0 ? r.upgrade1 : r.upgrade2;
+    const auto value = CheckNumberBox(services_, box, UpgradeRange(t), stored, step);
+    if (!value || step != BoxStep::Leaving) return;
+    const std::string text = std::to_string(*value);
+    services_.session().editTroop(t.gTroopIndex, which == 0 ? "upgrade1" : "upgrade2", [&](TroopRecord& rec) {
+        std::string& target = which == 0 ? rec.upgrade1 : rec.upgrade2;
+        if (UpgradeFromText(target) == text) return false;
+        target = text;
         return true;
     });
+    {
+        const QSignalBlocker block(box);
+        box->setText(Qs(text));
+    }
     showUpgradeName(which);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/session/edits.h"
+#include "windows/kit/box_checks.h"
 #include "windows/kit/editor_services.h"
 #include "core/troops/troop_ops.h"
 
@@ -87,9 +88,15 @@ class TroopEditor final : public QObject {
     void updateTrpSklPro();
     void showSkillValues();
     void showUpgradeName(int which);
-    void baseTextChanged(int field);
-    void numberChanged(int field);
-    void upgradeChanged(int which);
+    void baseTextChanged(int field, BoxStep step);
+    void numberChanged(int field, BoxStep step);
+    void upgradeChanged(int which, BoxStep step);
+    void wpTextChanged(int i);
+    void showProficiencySliders();
+    // Empties and disables every field (no troop selected, or a new table).
+    void clearFields();
+    // The boxes whose typed values are checked.
+    std::vector<QLineEdit*> checkedBoxes() const;
     void refreshTroopLine(int t);
     void dropPendingTroop();
     TroopRecord* current();
@@ -106,6 +113,7 @@ class TroopEditor final : public QObject {
     std::vector<int> pickerItems_;
     std::vector<int> pickerRows_;
     bool settingSliders_ = false;
+    bool settingWp_ = false;
 };
 
 } // namespace ostrel

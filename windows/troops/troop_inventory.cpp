@@ -60,7 +60,7 @@ void TroopEditor::showPickerRows() {
 }
 
 void TroopEditor::itmTypeList_Click() {
-    const int code = form_.itmTypeList->currentRow();
+    const int code = SelectedRow(form_.itmTypeList);
     if (code < 0) return;
     const ItemTable& items = services_.session().items;
     pickerItems_.clear();
@@ -72,8 +72,8 @@ void TroopEditor::itmTypeList_Click() {
 
 void TroopEditor::itmadd_Click() {
     if (selectedTroop() < 0 || !current()) return;
-    const int n = pickerItem(form_.itmpicker->currentRow());
-    if (n < 0 || !form_.itmpicker->currentItem() || !form_.itmpicker->currentItem()->isSelected()) return;
+    const int n = pickerItem(SelectedRow(form_.itmpicker));
+    if (n < 0) return;
     auto& s = services_.session();
     s.editTroop(s.troops.gTroopIndex, "inventory", [&](TroopRecord& r) { return AddInventoryItem(r, n); },
                 EditorSession::Mark::No);
@@ -81,7 +81,7 @@ void TroopEditor::itmadd_Click() {
 }
 
 void TroopEditor::itmdel_Click() {
-    const int line = form_.TrpItmlst->currentRow();
+    const int line = SelectedRow(form_.TrpItmlst);
     if (line < 0 || !current()) return;
     auto& s = services_.session();
     s.editTroop(s.troops.gTroopIndex, "inventory", [&](TroopRecord& r) { return RemoveInventorySlot(r, line); },
@@ -124,7 +124,7 @@ void TroopEditor::cmdCopyTroopItems_Click(int index) {
 
 void TroopEditor::TrpItmlst_Click() {
     const TroopRecord* r = current();
-    const int line = form_.TrpItmlst->currentRow();
+    const int line = SelectedRow(form_.TrpItmlst);
     if (!r || line < 0 || line >= 64) return;
     const int n = r->inventory[static_cast<std::size_t>(line)].itemId;
     if (n < 0 || n >= services_.session().items.gItemCount) return;

@@ -90,6 +90,30 @@ void TroopEditor::cmdSkillBT_Click() {
     }
 }
 
+void TroopEditor::showProficiencySliders() {
+    const TroopRecord* r = current();
+    if (!r) return;
+    // Each slider stands at the troop's value, so a click moves it from there.
+    for (std::size_t i = 0; i < 7; ++i) {
+        const int v = static_cast<int>(foundation::IntegerToken(r->wp[i]).value_or(0));
+        QSlider* s = form_.Sldwp[i];
+        const QSignalBlocker block(s);
+        s->setRange(0, std::max<int>(static_cast<int>(kProficiencyRange.max), v));
+        s->setValue(v);
+    }
+}
+
+void TroopEditor::wpTextChanged(int i) {
+    if (settingWp_ || fillingTroop) return;
+    const TroopRecord* r = current();
+    if (!r) return;
+    QLineEdit* box = form_.txtWP[static_cast<std::size_t>(i)];
+    const auto v = CheckNumberBox(services_, box, kProficiencyRange, r->wp[static_cast<std::size_t>(i)], BoxStep::Typing);
+    if (!v) return;
+    const QSignalBlocker block(form_.Sldwp[static_cast<std::size_t>(i)]);
+    form_.Sldwp[static_cast<std::size_t>(i)]->setValue(static_cast<int>(*v));
+}
+
 void TroopEditor::Sldwp_Click(int i) {
     form_.txtWP[static_cast<std::size_t>(i)]->setText(QString::number(form_.Sldwp[static_cast<std::size_t>(i)]->value()));
     form_.cmdSaveSkillWP->setEnabled(true);
@@ -117,14 +141,20 @@ void TroopEditor::cmdSaveSkillWP_Click() {
         troopsFlagInChk = false;
         return;
     }
+    // Each box is checked: a refused one keeps its stored value, the others are stored.
+    const TroopRecord& troop = s.troops.gTroops[static_cast<std::size_t>(s.troops.gTroopIndex)];
+    std::array<std::string, 7> values = troop.wp;
+    for (std::size_t i = 0; i < 7; ++i)
+        if (const auto v = CheckNumberBox(services_, form_.txtWP[i], kProficiencyRange, troop.wp[i], BoxStep::Leaving))
+            if (foundation::IntegerToken(troop.wp[i]) != *v) values[i] = std::to_string(*v);
     s.editTroop(s.troops.gTroopIndex, "wp",
                 [&](TroopRecord& r) {
                     const auto before = r.wp;
-                    for (std::size_t i = 0; i < 7; ++i)
-                        r.wp[i] = Ss(form_.txtWP[i]->text());
+                    r.wp = values;
                     return before != r.wp;
                 },
                 EditorSession::Mark::No);
+    showProficiencySliders();
     form_.cmdSaveSkillWP->setEnabled(false);
     troopsFlagInChk = false;
 }

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 
 #include <filesystem>
 #include <memory>
@@ -86,6 +89,26 @@ class ShellTest : public ::testing::Test {
     }
 
     static std::string text(const QString& s) { return s.toStdString(); }
+
+    // As a user: the box's text replaced by keys typed into it, then Return (the box is left).
+    static void typeInto(QLineEdit* box, const QString& typed, Qt::Key leave = Qt::Key_Return) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        // Keys for Latin text; other scripts come through an input method, as insert does.
+        bool latin = true;
+        for (QChar c : typed) latin = latin && c.unicode() < 128;
+        if (latin) QTest::keyClicks(box, typed);
+        else box->insert(typed);
+        QTest::keyClick(box, leave);
+    }
+    // As a user: a mouse press on the line's rectangle in the list's viewport.
+    static void clickLine(QListWidget* list, int row) {
+        QListWidgetItem* item = list->item(row);
+        ASSERT_NE(item, nullptr) << "no line " << row;
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+    }
     static std::string caption(const QWidget* w) { return ostrel::CaptionOf(w).toStdString(); }
 
     foundation_test::TempDir dir;

@@ -209,4 +209,28 @@ TEST(ItemCopies, RoomEndsAtTheSixteenBitIndex) {
     EXPECT_EQ(ItemRoomLeft(t), 0);
 }
 
+TEST(ItemBoxChecks, OnlyWhatTheFileCanHoldPasses) {
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> number;
+        bool word;
+    } cases[] = {{"240", 240, true},          {"-2147483648", std::numeric_limits<std::int32_t>::min(), false},
+                 {"2147483648", std::nullopt, true}, {"99999999999", std::nullopt, true},
+                 {"ab", std::nullopt, false},  {"", std::nullopt, false},
+                 {"2.5", std::nullopt, false}, {"12x", std::nullopt, false},
+                 {" 7", std::nullopt, false},  {"18446744073709551615", std::nullopt, true},
+                 {"18446744073709551616", std::nullopt, false}, {"-", std::nullopt, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ItemNumberValue(c.text), c.number) << c.text;
+        EXPECT_EQ(IsWordText(c.text), c.word) << c.text;
+    }
+    ItemTable t;
+    t.gItems.resize(3);
+    t.gItemCount = 3;
+    t.gItems[0].id = "itm_a";
+    t.gItems[2].id = "itm_b";
+    EXPECT_EQ(OtherItemWithId(t, 1, "itm_b"), 2);
+    EXPECT_EQ(OtherItemWithId(t, 2, "itm_b"), -1);
+}
+
 } // namespace

@@ -150,4 +150,15 @@ TEST(DreamTeamEdit, JoinSkipsWhatDoesNotFitAndRemoveMovesUp) {
     EXPECT_FALSE(RemoveDreamTeamLine(team, 2));
 }
 
+TEST(PartyTemplateBoxChecks, MemberCountsAndShownNames) {
+    EXPECT_EQ(MemberCountValue("25"), 25);
+    for (const char* bad : {"0", "-1", "2.5", "x", "", "2147483648"})
+        EXPECT_EQ(MemberCountValue(bad), std::nullopt) << bad;
+    PartyTemplateRecord r;
+    r.name = "Varen_Patrol";
+    EXPECT_EQ(PartyTemplateListLine(4, r), " 4 Varen_Patrol");
+    r.dispName = "瓦伦巡逻队";
+    EXPECT_EQ(PartyTemplateListLine(4, r), " 4 瓦伦巡逻队");
+}
+
 } // namespace

@@ -257,4 +257,28 @@ TEST(TroopBaseFields, AttributeAndUpgradeRules) {
     EXPECT_EQ(UpgradeFromText(""), "0");
 }
 
+TEST(TroopBoxChecks, AttributesUpgradesIdsAndShownNames) {
+    for (const char* bad : {"ab", "", "2.5", "12abc", "99999", "-3", "32768", " 5"})
+        EXPECT_EQ(AttributeValue(bad), std::nullopt) << bad;
+    EXPECT_EQ(AttributeValue("32767"), 32767);
+    EXPECT_EQ(AttributeValue("007"), 7);
+    TroopTable t;
+    t.gTroops.resize(40); // the scratch entry and more: only the table's troops count
+    t.gTroopCount = 39;
+    EXPECT_EQ(UpgradeRange(t).max, 38);
+    EXPECT_EQ(UpgradeTargetValue("0", t), 0);
+    EXPECT_EQ(UpgradeTargetValue("38", t), 38);
+    EXPECT_EQ(UpgradeTargetValue("39", t), std::nullopt);
+    EXPECT_EQ(UpgradeTargetValue("99999", t), std::nullopt);
+    t.gTroops[3].id = "trp_x";
+    EXPECT_EQ(OtherTroopWithId(t, 5, "trp_x"), 3);
+    EXPECT_EQ(OtherTroopWithId(t, 3, "trp_x"), -1);
+    TroopRecord r;
+    r.name = "Varen_Knight";
+    EXPECT_EQ(TroopShownName(r), "Varen_Knight");
+    EXPECT_EQ(TroopListLine(r, 12, true), " 12 Lv00 Varen_Knight.");
+    r.dispName = "瓦伦骑士";
+    EXPECT_EQ(TroopShownName(r), "瓦伦骑士");
+}
+
 } // namespace

@@ -38,16 +38,18 @@ class ItemEditorTest : public ShellTest {
         startDemoAndOpen();
         shell->form2().cmdChangeForm[2]->click();
     }
-    // Selects the list line that leads with item number n.
+    // Selects the list line that leads with item number n, by a mouse click on it.
     void selectItem(int n) {
         for (int row = 0; row < f().itmlist->count(); ++row)
             if (ostrel::ItemNumberOfLine(text(f().itmlist->item(row)->text())) == n) {
-                f().itmlist->setCurrentRow(row);
+                if (ostrel::SelectedRow(f().itmlist) == row) f().itmlist->clearSelection();
+                clickLine(f().itmlist, row);
                 return;
             }
         FAIL() << "no line for item " << n;
     }
-    void type(QLineEdit* box, const std::string& t) { box->setText(QString::fromStdString(t)); }
+    // Typed through the keys, then Return: as a user fills a box and leaves it.
+    void type(QLineEdit* box, const std::string& t) { typeInto(box, QString::fromStdString(t)); }
     static std::vector<int> checkedBits(const std::array<QCheckBox*, 64>& boxes) {
         std::vector<int> out;
         for (int k = 0; k < 64; ++k)
@@ -199,12 +201,15 @@ TEST_F(ItemEditorTest, ChangesMarkItemsAndCountThemOnce) {
     selectItem(4);
     type(f().Tprice, "250");
     selectItem(5);
-    type(f().Tprice, "12.7"); // rounded
-    EXPECT_EQ(item(5).price, 13);
+    const std::int32_t price5 = item(5).price;
+    type(f().Tprice, "12.7"); // not a whole number: refused, the box shows the price again
+    EXPECT_EQ(item(5).price, price5);
+    EXPECT_EQ(text(f().Tprice->text()), std::to_string(price5));
+    type(f().Tprice, "13");
     selectItem(4);
     EXPECT_EQ(caption(f().labEdit), shell->message(36));
     type(f().Tprice, "260");
-    type(f().Tprice, "260.0"); // the same number: nothing stored
+    type(f().Tprice, "0260"); // the same number: nothing stored
     EXPECT_EQ(item(4).price, 260);
     EXPECT_EQ(shell->session().gItemEditCount, 2);
     EXPECT_EQ(text(f().windowTitle()), shell->message(9) + " *2");
@@ -224,6 +229,8 @@ TEST_F(ItemEditorTest, OutOfRangeNumbersAndWeightsAreRefusedWithAReport) {
     EXPECT_FALSE(item(4).edited);
     type(f().THead, "-2147483649");
     EXPECT_EQ(item(4).headArmor, 0);
+    EXPECT_TRUE(ostrel::IsMarkedRefused(f().THead));
+    EXPECT_EQ(text(f().THead->text()), "0");
     EXPECT_NE(red().find("THead"), std::string::npos) << red();
     type(f().THead, "-2147483648");
     EXPECT_EQ(item(4).headArmor, std::numeric_limits<std::int32_t>::min());
@@ -234,10 +241,55 @@ TEST_F(ItemEditorTest, OutOfRangeNumbersAndWeightsAreRefusedWithAReport) {
     // The mesh count: 16 slots at most, never below 0; the count stays.
     for (const char* bad : {"17", "-1", "99999"}) {
         type(f().T_mdl, bad);
-        ed().T_mdl_Click();
         EXPECT_EQ(item(4).meshCount, 2) << bad;
         EXPECT_NE(red().find("itm_arming_sword"), std::string::npos) << red();
     }
+}
+
+TEST_F(ItemEditorTest, BoxesRefuseWhatTheFileCannotHoldAndListsFollow) {
+    openDemo();
+    f().show();
+    const fs::path file = moduleDir() / "item_kinds1.txt";
+    const std::string saved = readBytes(file);
+    selectItem(4);
+    const ostrel::ItemRecord before = item(4);
+    struct Case {
+        QLineEdit* box;
+        const char* typed;
+    } refused[] = {{f().Titmtype, "12x"}, {f().TAtt_act, "9x"}, {f().Titmtype, "18446744073709551616"},
+                   {f().Tprice, "99999999999"}, {f().Tprice, "ab"}, {f().Tabundance, ""},
+                   {f().Tdbnm, "itm a"}, {f().Tdisnm, ""}};
+    for (const auto& c : refused) {
+        const std::string shown = text(c.box->text());
+        type(c.box, c.typed);
+        EXPECT_TRUE(ostrel::IsMarkedRefused(c.box)) << c.typed;
+        EXPECT_EQ(text(c.box->text()), shown) << c.typed;
+        EXPECT_NE(red().find(std::string(c.typed).substr(0, static_cast<std::size_t>(c.box->maxLength()))), std::string::npos) << red();
+        EXPECT_NE(red().find(text(c.box->objectName())), std::string::npos) << red();
+    }
+    EXPECT_EQ(item(4).flags, before.flags);
+    EXPECT_EQ(item(4).attackActions, before.attackActions);
+    EXPECT_EQ(item(4).price, before.price);
+    EXPECT_EQ(item(4).id, before.id);
+    EXPECT_FALSE(item(4).edited);
+    shell->form2().cmdSave->click();
+    EXPECT_EQ(readBytes(file), saved);
+    // A name typed shows in its list line at once.
+    type(f().Tdisnm, "Renamed_Sword");
+    EXPECT_NE(text(f().itmlist->item(ostrel::SelectedRow(f().itmlist))->text()).find("Renamed_Sword"),
+              std::string::npos);
+    // A re-open: nothing shown in enabled fields, no edit mark.
+    shell->form2().Cmd_Open->click();
+    EXPECT_EQ(ed().gItemIndex(), -1);
+    EXPECT_TRUE(f().Tdbnm->text().isEmpty());
+    EXPECT_FALSE(f().edittabs[0]->isEnabled());
+    EXPECT_TRUE(f().labEdit->text().isEmpty());
+    // A filter that leaves one line: a click selects it.
+    QTest::keyClicks(f().txtItemFilter, "itm_arming_sword");
+    ASSERT_EQ(f().itmlist->count(), 1);
+    clickLine(f().itmlist, 0);
+    EXPECT_EQ(ed().gItemIndex(), 4);
+    EXPECT_TRUE(f().edittabs[0]->isEnabled());
 }
 
 TEST_F(ItemEditorTest, TypeAndActionBoxesFollowAndWriteTheirWords) {
@@ -302,9 +354,11 @@ TEST_F(ItemEditorTest, MeshBoxesKeepTheirTextAndTheCountIsTakenOnClick) {
     type(f().Tmdlnm[2], "m_new");
     EXPECT_EQ(item(5).meshNames[1], "m_new");
     EXPECT_TRUE(item(5).edited);
-    type(f().T_mdl, "3");
+    f().T_mdl->setFocus();
+    f().T_mdl->selectAll();
+    QTest::keyClicks(f().T_mdl, "3"); // typed: not taken yet
     EXPECT_EQ(item(5).meshCount, 1);
-    ed().T_mdl_Click();
+    QTest::keyClick(f().T_mdl, Qt::Key_Return); // Return takes it, as leaving or clicking the box does
     EXPECT_EQ(item(5).meshCount, 3);
     EXPECT_EQ(shell->session().gItemEditCount, 1);
     // A count the file held outside 0..16 is only refused when the user changes it.

@@ -233,20 +233,32 @@ TEST_F(ModTesterUiTest, ThePatchesAskAndWriteOnlyWhenConfirmed) {
     EXPECT_NE(file("scripts.txt").find("1224979098644774914 40 2133"), std::string::npos);
 }
 
-TEST_F(ModTesterUiTest, LimitBoxesTakeShortestNumbersAndWarnBelowOne) {
+TEST_F(ModTesterUiTest, LimitBoxesTakeOnlyPositiveWholeNumbers) {
     startDemoAndOpen();
     QLineEdit* box = form().txtPartyCompanionLimit[0];
-    box->setText(QString());
-    {
-        dialogs.asked.clear();
-        box->insert(QStringLiteral("07"));
-        EXPECT_EQ(text(box->text()), "7");
-        EXPECT_TRUE(dialogs.messages().empty());
-        box->selectAll();
-        box->insert(QStringLiteral("-3"));
-        EXPECT_EQ(text(box->text()), "-3");
-        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"必须是正整数!"});
+    typeInto(box, "07");
+    EXPECT_EQ(text(box->text()), "7");
+    EXPECT_FALSE(ostrel::IsMarkedRefused(box));
+    // "x", "-3", "0", "2.5" and "" are refused when the box is left: it shows 7 again, marked,
+    // with a message naming box, value and range.
+    for (const char* bad : {"x", "-3", "0", "2.5", ""}) {
+        typeInto(box, bad);
+        EXPECT_EQ(text(box->text()), "7") << bad;
+        EXPECT_TRUE(ostrel::IsMarkedRefused(box)) << bad;
+        const std::string red = text(shell->form2().labDebugMsg->text());
+        EXPECT_NE(red.find("txtPartyCompanionLimit"), std::string::npos) << red;
+        EXPECT_NE(red.find(std::string(bad).substr(0, static_cast<std::size_t>(box->maxLength()))), std::string::npos) << red;
+        EXPECT_NE(red.find("2147483647"), std::string::npos) << red;
     }
+    // A refused value typed but not left yet is not what the patch writes.
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "x");
+    EXPECT_TRUE(ostrel::IsMarkedRefused(box));
+    dialogs.answers = {true};
+    form().cmdPartyCompanionLimit[0]->click();
+    EXPECT_EQ(text(box->text()), "7");
+    EXPECT_EQ(file("scripts.txt").find(" 0 2133"), std::string::npos);
 }
 
 TEST_F(ModTesterUiTest, InEnglishTheQuestionsAreEnglish) {

@@ -11,6 +11,7 @@
 #include "core/compiled_code/module_decode.h"
 #include "core/module/line_file.h"
 #include "core/party_templates/dream_team_files.h"
+#include "core/party_templates/pt_ops.h"
 #include "core/party_templates/trigger_file.h"
 #include "windows/party_templates/pt_editor.h"
 #include "windows/party_templates/pt_form.h"
@@ -88,8 +89,8 @@ TEST_F(PTEditorTest, SelectionShowsTheTemplateAndMembersAreAddedAndRemoved) {
 
     // Picking troop 0 adds nothing; troop 4 is added with the box counts as member, then as
     // prisoner with the prisoner mark.
-    form().trpsMin->setText("2.5");
-    form().trpsMax->setText("3");
+    typeInto(form().trpsMin, "2");
+    typeInto(form().trpsMax, "3");
     pick({0});
     form().cmdAddTroopAsMember[0]->click();
     EXPECT_EQ(form().troopsList->count(), members);
@@ -101,7 +102,7 @@ TEST_F(PTEditorTest, SelectionShowsTheTemplateAndMembersAreAddedAndRemoved) {
     EXPECT_EQ(added.minCount, 2);
     EXPECT_EQ(added.maxCount, 3);
     EXPECT_EQ(added.flags, "1");
-    EXPECT_EQ(text(form().troopsList->item(members)->text()), "4 瓦伦新兵 (2.5-3) " + shell->message(28));
+    EXPECT_EQ(text(form().troopsList->item(members)->text()), "4 瓦伦新兵 (2-3) " + shell->message(28));
     while (form().troopsList->count() < 6)
         form().cmdAddTroopAsMember[0]->click();
     form().cmdAddTroopAsMember[0]->click();
@@ -123,13 +124,56 @@ TEST_F(PTEditorTest, SelectionShowsTheTemplateAndMembersAreAddedAndRemoved) {
     EXPECT_EQ(dialogs.messages().back(), shell->message(29));
     EXPECT_EQ(form().troopsList->count(), 1);
 
-    // A count box refuses 0 and letters, and stores a number in its shortest form.
-    form().trpsMin->setText("0");
-    EXPECT_EQ(dialogs.messages().back(), shell->message(21));
-    EXPECT_EQ(text(form().trpsMin->text()), "9");
-    form().trpsMin->setText("007");
-    EXPECT_EQ(text(form().trpsMin->text()), "7");
-    EXPECT_EQ(setting("EditorConfig", "MinMenberCount"), "7");
+    // A count box refuses 0, letters, "2.5" and a minimum above the maximum, shows the stored
+    // value again, and stores a number in its shortest form.
+    for (const char* bad : {"0", "x", "2.5", "25"}) {
+        typeInto(form().trpsMin, bad);
+        EXPECT_EQ(text(form().trpsMin->text()), "2") << bad;
+        EXPECT_TRUE(ostrel::IsMarkedRefused(form().trpsMin)) << bad;
+        EXPECT_NE(text(shell->form2().labDebugMsg->text()).find("trpsMin"), std::string::npos) << bad;
+        EXPECT_EQ(setting("EditorConfig", "MinMenberCount"), "2") << bad;
+    }
+    typeInto(form().trpsMin, "003");
+    EXPECT_EQ(text(form().trpsMin->text()), "3");
+    EXPECT_FALSE(ostrel::IsMarkedRefused(form().trpsMin));
+    EXPECT_EQ(setting("EditorConfig", "MinMenberCount"), "3");
+}
+
+TEST_F(PTEditorTest, MouseClicksSelectTemplatesMembersAndDreamTeamLines) {
+    openWindow();
+    form().show();
+    int t = 0; // a template of two members or more
+    while (t < session().partyTemplates.gPTCount && ostrel::UsedMemberCount(pt(t)) < 2) ++t;
+    ASSERT_LT(t, session().partyTemplates.gPTCount);
+    clickLine(form().ptlist, t);
+    EXPECT_EQ(session().partyTemplates.gPTIndex, t);
+    EXPECT_EQ(text(form().txtID->text()), pt(t).id);
+    ASSERT_GT(form().troopsList->count(), 1);
+    clickLine(form().troopsList, 0);
+    EXPECT_EQ(text(form().troopMin->text()), std::to_string(pt(t).members[0].minCount));
+    EXPECT_FALSE(form().txtLevel->text().isEmpty());
+    // The removed member leaves no trace in the frame.
+    form().cmdRemoveTroop->click();
+    EXPECT_TRUE(form().troopMin->text().isEmpty());
+    EXPECT_TRUE(form().txtLevel->text().isEmpty());
+    // The keys select too.
+    form().ptlist->setFocus();
+    QTest::keyClick(form().ptlist, Qt::Key_Down);
+    EXPECT_EQ(session().partyTemplates.gPTIndex, t + 1);
+    // Dream team: the clicked line is the one removed.
+    form().TabStrip1->setCurrentIndex(1);
+    form().cmdClear->click();
+    pick({4, 12});
+    form().cmdJoinX->click();
+    ASSERT_EQ(form().Dream_list->count(), 2);
+    clickLine(form().Dream_list, 1);
+    form().Dream_del->click();
+    EXPECT_EQ(lines(form().Dream_list), (std::vector<std::string>{"  4[  0] 瓦伦新兵 "}));
+    // A re-open: no template shown in the fields.
+    shell->form2().Cmd_Open->click();
+    EXPECT_EQ(session().partyTemplates.gPTIndex, -1);
+    EXPECT_TRUE(form().txtID->text().isEmpty());
+    EXPECT_EQ(form().troopsList->count(), 0);
 }
 
 TEST_F(PTEditorTest, LevelOrderPicksTheTroopOfTheLineNotTheLineIndex) {
@@ -147,8 +191,8 @@ TEST_F(PTEditorTest, LevelOrderPicksTheTroopOfTheLineNotTheLineIndex) {
         form().troopsList->setCurrentRow(0);
         form().cmdRemoveTroop->click();
     }
-    form().trpsMin->setText("1");
-    form().trpsMax->setText("4");
+    typeInto(form().trpsMin, "1");
+    typeInto(form().trpsMax, "4");
     pick({row});
     form().cmdAddTroopAsMember[0]->click();
     EXPECT_EQ(pt(5).members[1].troop, 12) << ::testing::PrintToString(dialogs.messages())
@@ -172,8 +216,14 @@ TEST_F(PTEditorTest, NewTemplateWithSpawnTriggerGuardsmenAndSummonedTeam) {
     EXPECT_EQ(form().ptlist->count(), 19);
     EXPECT_EQ(text(form().txtID->text()), sourceId + "copy5");
     EXPECT_TRUE(form().txtID->isEnabled());
-    form().txtID->setText("pt_demo_new");
+    // The new template's line shows its own name, and follows a typed one.
+    EXPECT_NE(text(form().ptlist->item(18)->text()).find(pt(18).name), std::string::npos);
+    typeInto(form().txtID, "pt_demo_new");
     EXPECT_EQ(pt(18).id, "pt_demo_new");
+    typeInto(form().txtName, "Fresh_Band");
+    EXPECT_EQ(text(form().ptlist->item(18)->text()), " 18 Fresh_Band");
+    typeInto(form().txtName, "Fresh Band"); // a blank: refused
+    EXPECT_EQ(pt(18).name, "Fresh_Band");
     EXPECT_EQ(pt(5).id, sourceId);
     // Another template shown meanwhile cannot have its id typed over; the new line brings the
     // new template's frame back.

@@ -94,7 +94,7 @@ class TroopEditorTest : public ShellTest {
                                        lines.begin() + static_cast<std::ptrdiff_t>(first + 7));
 
         EXPECT_TRUE(ed().selectTroop(t));
-        f().txtStr->setText("15");
+        typeInto(f().txtStr, "15");
         f().Sld_skl[0]->setValue(3);
         f().cmdWPAdd[0]->click();
         f().cmdSaveSkillWP->click();
@@ -161,35 +161,156 @@ TEST_F(TroopEditorTest, SelectionFillsTheControlsWithoutMarkingTheTroop) {
     EXPECT_TRUE(shell->session().edits.empty());
 }
 
-TEST_F(TroopEditorTest, BaseFieldsFollowTheNumberRulesAndMarkOnce) {
+TEST_F(TroopEditorTest, BoxesKeepOnlyWhatTheFileCanHold) {
     startDemoAndOpen();
     ASSERT_TRUE(ed().selectTroop(4));
+    const ostrel::TroopRecord before = troop(4);
+    // Typed through the keys and left with Return: a refused value leaves the field as it
+    // was, marks the box with a message naming box, value and range, and the box shows the
+    // stored value again.
     struct Case {
         QLineEdit* box;
         const char* typed;
         std::int16_t ostrel::TroopRecord::*field;
-        int expected;
-    } cases[] = {{f().txtAgi, "12abc", &ostrel::TroopRecord::agility, 12},
-                 {f().txtAgi, "", &ostrel::TroopRecord::agility, 0},
-                 {f().txtInt, "2.5", &ostrel::TroopRecord::intelligence, 2},
-                 {f().txtStr, "9999", &ostrel::TroopRecord::strength, 9999},
-                 {f().txtLevel, "7", &ostrel::TroopRecord::level, 7}};
-    for (const auto& c : cases) {
-        c.box->setText(c.typed);
-        EXPECT_EQ(troop(4).*c.field, c.expected) << c.typed;
+    } refused[] = {{f().txtLevel, "ab", &ostrel::TroopRecord::level},
+                   {f().txtInt, "", &ostrel::TroopRecord::intelligence},
+                   {f().txtAgi, "12abc", &ostrel::TroopRecord::agility},
+                   {f().txtInt, "2.5", &ostrel::TroopRecord::intelligence},
+                   {f().txtStr, "99999", &ostrel::TroopRecord::strength},
+                   {f().txtCha, "-3", &ostrel::TroopRecord::charisma}};
+    for (const auto& c : refused) {
+        typeInto(c.box, c.typed);
+        EXPECT_EQ(troop(4).*c.field, before.*c.field) << c.typed;
+        EXPECT_EQ(text(c.box->text()), std::to_string(before.*c.field)) << c.typed;
+        EXPECT_TRUE(ostrel::IsMarkedRefused(c.box)) << c.typed;
+        const std::string tip = text(c.box->toolTip());
+        EXPECT_NE(tip.find(text(c.box->objectName())), std::string::npos) << tip;
+        // The value as the box took it (a box may hold fewer characters than were typed).
+        EXPECT_NE(tip.find(std::string(c.typed).substr(0, static_cast<std::size_t>(c.box->maxLength()))), std::string::npos) << tip;
+        EXPECT_NE(tip.find("32767"), std::string::npos) << tip;
+        EXPECT_EQ(text(shell->form2().labDebugMsg->text()), tip);
     }
-    f().txtStr->setText("99999"); // a fifth 9: overflow, reported, the value stays
+    EXPECT_FALSE(troop(4).edited);
+    EXPECT_TRUE(shell->session().edits.empty());
+    // Typing digit by digit stores nothing until the box is left; then the mark goes.
+    f().txtStr->setFocus();
+    f().txtStr->selectAll();
+    QTest::keyClicks(f().txtStr, "9999");
+    EXPECT_EQ(troop(4).strength, before.strength);
+    EXPECT_FALSE(ostrel::IsMarkedRefused(f().txtStr));
+    QTest::keyClick(f().txtStr, Qt::Key_Return);
     EXPECT_EQ(troop(4).strength, 9999);
-    EXPECT_NE(debugText().find("txtStr_Change"), std::string::npos);
-    f().upgrade1Text->setText("0012");
+    typeInto(f().txtLevel, "07");
+    EXPECT_EQ(troop(4).level, 7);
+    EXPECT_EQ(text(f().txtLevel->text()), "7");
+    // The list line follows the level and the name at once.
+    const int row = ostrel::SelectedRow(f().tpslist);
+    EXPECT_NE(text(f().tpslist->item(row)->text()).find("Lv07"), std::string::npos);
+    // Upgrade targets: 0 or a troop of the table.
+    typeInto(f().upgrade1Text, "99999");
+    EXPECT_EQ(troop(4).upgrade1, before.upgrade1);
+    EXPECT_NE(text(f().upgrade1Text->toolTip()).find(std::to_string(troops().gTroopCount - 1)), std::string::npos);
+    typeInto(f().upgrade1Text, "0012");
     EXPECT_EQ(troop(4).upgrade1, "12");
     EXPECT_EQ(text(f().labUpgrade1Name->text()), "瓦伦骑士");
-    f().tpsName->setText("Rookie");
+    // Names and ids: no blank, not empty; stored as typed.
+    typeInto(f().tpsName, "Ro okie");
+    EXPECT_EQ(troop(4).name, before.name);
+    EXPECT_EQ(text(f().tpsName->text()), before.name);
+    typeInto(f().tpsName, "Rookie");
     EXPECT_EQ(troop(4).name, "Rookie");
+    EXPECT_FALSE(ostrel::IsMarkedRefused(f().tpsName));
+    typeInto(f().tpsID, QString::fromStdString(troop(12).id)); // a duplicate id: stored, and said
+    EXPECT_NE(text(shell->form2().labDebugMsg->text()).find("12"), std::string::npos);
     EXPECT_TRUE(troop(4).edited);
-    EXPECT_EQ(shell->session().gTroopEditCount, 1);
     EXPECT_EQ(text(f().windowTitle()), shell->message(9) + " *1");
     EXPECT_EQ(text(f().labEdit->text()), shell->message(36));
+}
+
+TEST_F(TroopEditorTest, RefusedValuesLeaveTheSavedFileUnchanged) {
+    startDemoAndOpen();
+    const fs::path file = moduleDir() / "troops.txt";
+    const std::string before = readBytes(file);
+    ASSERT_TRUE(ed().selectTroop(4));
+    typeInto(f().txtStr, "99999");
+    typeInto(f().txtLevel, "ab");
+    typeInto(f().upgrade2Text, "500");
+    typeInto(f().tpsID, "a b");
+    shell->form2().cmdSave->click();
+    EXPECT_EQ(readBytes(file), before);
+}
+
+TEST_F(TroopEditorTest, AMouseClickSelectsAsTheKeysDo) {
+    startDemoAndOpen();
+    f().show();
+    clickLine(f().tpslist, 12);
+    EXPECT_EQ(troops().gTroopIndex, 12);
+    EXPECT_EQ(text(f().tpsID->text()), troop(12).id);
+    EXPECT_TRUE(f().edittabs[0]->isEnabled());
+    // Clicking the selected line again changes nothing.
+    typeInto(f().tpsName, "Knight2");
+    clickLine(f().tpslist, 12);
+    EXPECT_EQ(text(f().tpsName->text()), "Knight2");
+    EXPECT_TRUE(f().edittabs[0]->isEnabled());
+    // The keys select too.
+    f().tpslist->setFocus();
+    QTest::keyClick(f().tpslist, Qt::Key_Down);
+    EXPECT_EQ(troops().gTroopIndex, 13);
+    // A filter that leaves one line: the line can be clicked.
+    QTest::keyClicks(f().txtTroopFilter, "trp_varen_knight");
+    ASSERT_EQ(f().tpslist->count(), 1);
+    clickLine(f().tpslist, 0);
+    EXPECT_EQ(troops().gTroopIndex, 12);
+    EXPECT_TRUE(f().edittabs[0]->isEnabled());
+    // The item picker's type list and lines, the inventory list.
+    f().txtTroopFilter->clear();
+    const auto& items = shell->session().items;
+    const int type = ostrel::ItemTypeCode(items.gItems[7].flags);
+    clickLine(f().itmTypeList, type);
+    for (int r = 0; r < f().itmpicker->count(); ++r)
+        EXPECT_EQ(ostrel::ItemTypeCode(items.gItems[static_cast<std::size_t>(ed().pickerItem(r))].flags), type);
+    QTest::keyClicks(f().txtItemFilter, QString::fromStdString(items.gItems[7].id));
+    ASSERT_GE(f().itmpicker->count(), 1);
+    clickLine(f().itmpicker, 0);
+    const int invCount = static_cast<int>(ostrel::TroopInventoryLines(troop(12), items).size());
+    f().itmadd->click();
+    ASSERT_EQ(f().TrpItmlst->count(), invCount + 1);
+    EXPECT_EQ(troop(12).inventory[static_cast<std::size_t>(invCount)].itemId, 7);
+    clickLine(f().TrpItmlst, invCount);
+    f().itmdel->click();
+    EXPECT_EQ(f().TrpItmlst->count(), invCount);
+}
+
+TEST_F(TroopEditorTest, NothingStaleAfterAnOpenSlidersAtTheValuesNamesInEnglish) {
+    startDemoAndOpen();
+    f().show();
+    clickLine(f().tpslist, 3);
+    // Proficiency sliders stand at the troop's values, so a click moves from there.
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(f().Sldwp[i]->value(), std::stoi(troop(3).wp[i])) << i;
+    typeInto(f().tpsName, "Renamed");
+    EXPECT_FALSE(text(f().labEdit->text()).empty());
+    // Re-open: no field shows a troop in enabled fields, no edit mark.
+    shell->form2().Cmd_Open->click();
+    EXPECT_EQ(troops().gTroopIndex, -1);
+    EXPECT_FALSE(f().edittabs[0]->isEnabled());
+    EXPECT_TRUE(f().tpsID->text().isEmpty());
+    EXPECT_TRUE(f().txtStr->text().isEmpty());
+    EXPECT_TRUE(f().labEdit->text().isEmpty());
+    // Without display names (a language without its own names): every line still shows a
+    // name, from the TXT file.
+    for (auto& t : troops().gTroops) t.dispName.clear();
+    f().cmdSortTroopsList[1]->click();
+    f().cmdSortTroopsList[0]->click();
+    for (int r = 0; r < f().tpslist->count(); ++r) {
+        const std::string line = text(f().tpslist->item(r)->text());
+        EXPECT_EQ(line.find(" ."), std::string::npos) << line;
+    }
+    clickLine(f().tpslist, 12);
+    EXPECT_EQ(text(f().AttribFrame->title()), "12:" + troop(12).name);
+    // A rename shows in the list line at once.
+    typeInto(f().tpsName, "Renamed");
+    EXPECT_NE(text(f().tpslist->item(12)->text()).find("Renamed"), std::string::npos);
 }
 
 TEST_F(TroopEditorTest, ClipboardHoldsTheEntryText) {
@@ -319,7 +440,7 @@ TEST_F(TroopEditorTest, NewTroopDropAcrossSortAndReopen) {
     EXPECT_EQ(f().tpslist->count(), 38);
     ASSERT_TRUE(ed().selectTroop(5));
     f().cmdCopyForNewTroop->click();
-    f().tpsID->setText("fresh");
+    typeInto(f().tpsID, "fresh");
     f().cmdCopyForNewTroop->click();
     EXPECT_EQ(troops().gTroopCount, 39);
     EXPECT_EQ(troop(38).id, "trp_fresh");
