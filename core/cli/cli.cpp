@@ -26,12 +26,17 @@ const char* const kUsageText =
     "       ostrel-cli tree MODULE_DIR [OUT.html] [--game-dir DIR] [--language CODE]\n"
     "       ostrel-cli check MODULE_DIR [--json] [--game-dir DIR] [--language CODE]\n";
 
+// Module bytes as one line of output: no control byte of a file reaches the terminal.
+std::string shown(std::string_view bytes, std::size_t maxChars = foundation::kReportMaxChars) {
+    return foundation::QuoteForReport(bytes, maxChars);
+}
+
 // Prints every report at once, in the editor's form, and counts them.
 class StreamReporter final : public foundation::Reporter {
   public:
     explicit StreamReporter(std::ostream& err) : err_(err) {}
     void report(const foundation::ErrorReport& r) override {
-        err_ << r.text() << '\n';
+        err_ << shown(r.text(), foundation::kNoCut) << '\n';
         ++count;
     }
     int count = 0;
@@ -45,11 +50,11 @@ class StreamDialogs final : public foundation::Dialogs {
   public:
     explicit StreamDialogs(std::ostream& err) : err_(err) {}
     void messageBox(const std::string& text, const std::string&) override {
-        err_ << "message: " << text << '\n';
+        err_ << "message: " << shown(text) << '\n';
         ++count;
     }
     bool askOkCancel(const std::string& text, const std::string&) override {
-        err_ << "question (answered Cancel): " << text << '\n';
+        err_ << "question (answered Cancel): " << shown(text) << '\n';
         return false;
     }
     std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
@@ -60,28 +65,32 @@ class StreamDialogs final : public foundation::Dialogs {
     std::ostream& err_;
 };
 
-// The red message label carries notices that are not reports (an empty CSV file).
+// The red message label carries notices that are not reports (an empty CSV file). The bare
+// "display names missing" notice is counted, not printed: the report of which files were
+// looked for where says it in full (printed after the open).
 class StreamLabels final : public PanelLabels {
   public:
-    explicit StreamLabels(std::ostream& err) : err_(err) {}
+    StreamLabels(std::ostream& err, const MessageCatalogue& messages) : err_(err), messages_(messages) {}
     void SetStatusText(const std::string&) override {}
     void SetDebugMessage(const std::string& text) override {
         if (text.empty()) return;
-        err_ << "message: " << text << '\n';
         ++count;
+        if (messages_.gMessages.size() > 8 && text == messages_.gMessages[8]) return;
+        err_ << "message: " << shown(text) << '\n';
     }
     void SetModLabel(const std::string&) override {}
     int count = 0;
 
   private:
     std::ostream& err_;
+    const MessageCatalogue& messages_;
 };
 
 // The troop tree's closing notice is the command's result, not a problem: it goes to out.
 class NoticeDialogs final : public foundation::Dialogs {
   public:
     explicit NoticeDialogs(std::ostream& out) : out_(out) {}
-    void messageBox(const std::string& text, const std::string&) override { out_ << text << '\n'; }
+    void messageBox(const std::string& text, const std::string&) override { out_ << shown(text) << '\n'; }
     bool askOkCancel(const std::string&, const std::string&) override { return false; }
     std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
     void endProgram() override {}
@@ -116,14 +125,14 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
         const std::string& a = args[i];
         if (a == "--game-dir" || a == "--language") {
             if (i + 1 >= args.size()) {
-                err << "ostrel-cli: " << a << " needs a value\n";
+                err << "ostrel-cli: " << shown(a) << " needs a value\n";
                 return false;
             }
             (a == "--game-dir" ? o.gameDir : o.language) = args[++i];
         } else if (a == "--canonical" && o.command == "roundtrip") {
             o.canonical = true;
         } else if (a.rfind("--", 0) == 0) {
-            err << "ostrel-cli: unknown option " << a << '\n';
+            err << "ostrel-cli: unknown option " << shown(a) << '\n';
             return false;
         } else {
             o.positional.push_back(a);
@@ -132,7 +141,7 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
     if (o.command == "roundtrip") return o.positional.size() == 2;
     if (o.command == "info") return o.positional.size() == 1;
     if (o.command == "tree") return o.positional.size() == 1 || o.positional.size() == 2;
-    err << "ostrel-cli: unknown command " << o.command << '\n';
+    err << "ostrel-cli: unknown command " << shown(o.command) << '\n';
     return false;
 }
 
@@ -154,7 +163,7 @@ const char* itemEditionText(ItemEdition e) {
 }
 
 std::string headerText(const std::array<std::string, 3>& h) {
-    return h[0] + " " + h[1] + " " + h[2];
+    return shown(h[0], 80) + " " + shown(h[1], 80) + " " + shown(h[2], 80);
 }
 
 std::string lineEndsText(const TableSource& source) {
@@ -178,7 +187,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::error_code ec;
     bool usable = parse(rest, o, err);
     if (usable && !std::filesystem::is_directory(PathFromUtf8(o.positional[0]), ec)) {
-        err << "ostrel-cli: not a folder: " << o.positional[0] << '\n';
+        err << "ostrel-cli: not a folder: " << shown(o.positional[0], foundation::kNoCut) << '\n';
         usable = false;
     }
     if (!usable) {
@@ -187,7 +196,9 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     StreamReporter reporter(err);
     StreamDialogs dialogs(err);
-    StreamLabels labels(err);
+    MessageCatalogue messages;
+    fillMessages(messages);
+    StreamLabels labels(err, messages);
     foundation::NullProgress progress;
     foundation::SystemClock clock;
     EditorSession session(reporter, progress, clock, dialogs, labels);
@@ -219,13 +230,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const std::string& moduleDir = o.positional[0];
     std::error_code ec;
     if (!std::filesystem::is_directory(PathFromUtf8(moduleDir), ec)) {
-        err << "ostrel-cli: not a folder: " << moduleDir << '\n';
+        err << "ostrel-cli: not a folder: " << shown(moduleDir, foundation::kNoCut) << '\n';
         return kUsage;
     }
 
     StreamReporter reporter(err);
     StreamDialogs dialogs(err);
-    StreamLabels labels(err);
+    MessageCatalogue messages;
+    fillMessages(messages);
+    StreamLabels labels(err, messages);
     foundation::NullProgress progress;
     foundation::SystemClock clock;
     // No program file: the command line reads and writes no settings INI, and nothing is
@@ -236,11 +249,16 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     const OpenResult opened = session.openData();
     if (session.programEnded()) return kTableFailed;
+    // What the window shows in its debug window when display names are missing.
+    if (!opened.displayNamesReport.empty())
+        err << foundation::QuoteForReport(opened.displayNamesReport, foundation::kReportMaxChars,
+                                          foundation::LineBreaks::Keep)
+            << '\n';
 
     bool tablesOk = opened.tablesComplete();
     if (o.command == "info") {
-        out << "module: " << session.workspace.ModPath << '\n';
-        out << "language: " << (session.workspace.Language.empty() ? "-" : session.workspace.Language)
+        out << "module: " << shown(session.workspace.ModPath, foundation::kNoCut) << '\n';
+        out << "language: " << (session.workspace.Language.empty() ? "-" : shown(session.workspace.Language))
             << '\n';
         out << "troops.txt: " << headerText(session.troops.gTroopHeader) << ", "
             << troopEditionText(TroopEditionOf(session.troops.gTroopHeader)) << ", "
@@ -270,7 +288,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         const std::string& outDir = o.positional[1];
         std::filesystem::create_directories(PathFromUtf8(outDir), ec);
         if (ec) {
-            err << "ostrel-cli: cannot create " << outDir << ": " << ec.message() << '\n';
+            err << "ostrel-cli: cannot create " << shown(outDir, foundation::kNoCut) << ": " << ec.message() << '\n';
             return kTableFailed;
         }
         // The writers write into the module folder; the output folder stands in for it.

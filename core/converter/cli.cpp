@@ -34,12 +34,18 @@ constexpr std::string_view kUsage =
     "numbers are named where an operation, a local or a script parameter fixes their kind,\n"
     "and --why ends each line with such names with a comment saying where the kind came from.\n";
 
+// Bytes from a module (or a name given on the command line) as one line of output: no
+// control byte reaches the terminal raw, and a huge line is cut with its length given.
+std::string Shown(std::string_view bytes, std::size_t maxChars = foundation::kReportMaxChars) {
+    return foundation::QuoteForReport(bytes, maxChars);
+}
+
 // Reports go to stderr as they come, one line each.
 class StreamReporter final : public foundation::Reporter {
 public:
     explicit StreamReporter(std::ostream& err) : err_(err) {}
     void report(const foundation::ErrorReport& r) override {
-        err_ << "pyrnik-cli: " << r.text() << '\n';
+        err_ << "pyrnik-cli: " << Shown(r.text(), foundation::kNoCut) << '\n';
         ++count;
     }
     int count = 0;
@@ -52,9 +58,11 @@ private:
 class StreamDialogs final : public foundation::Dialogs {
 public:
     explicit StreamDialogs(std::ostream& err) : err_(err) {}
-    void messageBox(const std::string& text, const std::string&) override { err_ << "pyrnik-cli: " << text << '\n'; }
+    void messageBox(const std::string& text, const std::string&) override {
+        err_ << "pyrnik-cli: " << Shown(text) << '\n';
+    }
     bool askOkCancel(const std::string& text, const std::string&) override {
-        err_ << "pyrnik-cli: " << text << '\n';
+        err_ << "pyrnik-cli: " << Shown(text) << '\n';
         return false;
     }
     std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
@@ -65,16 +73,20 @@ private:
     std::ostream& err_;
 };
 
-// Converted text uses CR LF; the command line prints LF.
+// Converted text uses CR LF; the command line prints LF. Names and strings from the module
+// in it reach the terminal with their control bytes quoted; the lines stay.
 void WriteLf(std::ostream& out, std::string_view text) {
+    std::string lf;
+    lf.reserve(text.size());
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            out.write(text.data() + from, static_cast<std::streamsize>(i - from));
+            lf.append(text.substr(from, i - from));
             from = i + 1;
         }
     }
-    out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+    lf.append(text.substr(from));
+    out << foundation::QuoteForReport(lf, foundation::kNoCut, foundation::LineBreaks::Keep);
 }
 
 struct Options {
@@ -94,14 +106,14 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::ostr
     }
     o.command = args[0];
     if (o.command != "block" && o.command != "scripts" && o.command != "module") {
-        err << "pyrnik-cli: unknown command \"" << o.command << "\"\n" << kUsage;
+        err << "pyrnik-cli: unknown command \"" << Shown(o.command) << "\"\n" << kUsage;
         return std::nullopt;
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--catalogue" || a == "--len" || (a == "--names" && o.command != "module")) {
             if (i + 1 >= args.size()) {
-                err << "pyrnik-cli: " << a << " needs a value\n" << kUsage;
+                err << "pyrnik-cli: " << Shown(a) << " needs a value\n" << kUsage;
                 return std::nullopt;
             }
             const std::string& v = args[++i];
@@ -113,7 +125,7 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::ostr
                 bool replaced = false;
                 const std::optional<int> L = DigitLength(v, &replaced);
                 if (!L) {
-                    err << "pyrnik-cli: --len " << v << " does not fit 16 bits\n";
+                    err << "pyrnik-cli: --len " << Shown(v) << " does not fit 16 bits\n";
                     return std::nullopt;
                 }
                 o.len = *L;
@@ -124,7 +136,7 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::ostr
             err << kUsage;
             return std::nullopt;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            err << "pyrnik-cli: unknown option \"" << a << "\"\n" << kUsage;
+            err << "pyrnik-cli: unknown option \"" << Shown(a) << "\"\n" << kUsage;
             return std::nullopt;
         } else {
             o.inputs.push_back(a);
@@ -146,16 +158,16 @@ std::optional<std::string> ReadInput(const std::string& name, std::istream& in, 
         return ss.str();
     }
     std::optional<std::string> bytes = foundation::ReadFileBytes(name);
-    if (!bytes) err << "pyrnik-cli: cannot read \"" << name << "\"\n";
+    if (!bytes) err << "pyrnik-cli: cannot read \"" << Shown(name) << "\"\n";
     return bytes;
 }
 
 void ReportUnknown(std::ostream& err, std::string_view where, const ConversionResult& r,
                    std::string_view input) {
-    err << "pyrnik-cli: " << where << r.status << " (operation " << (r.converted + 1) << " of "
+    err << "pyrnik-cli: " << where << Shown(r.status) << " (operation " << (r.converted + 1) << " of "
         << r.declared << ", at byte " << r.failedAt << ": \"";
     std::int32_t pos = static_cast<std::int32_t>(r.failedAt + 1);
-    err << ScanWord(input, pos).word << "\")\n";
+    err << Shown(ScanWord(input, pos).word, 80) << "\")\n";
 }
 
 bool IsFolder(const std::string& path) {
@@ -168,13 +180,13 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
     const std::filesystem::path moduleDir = foundation::PathFromUtf8(o.inputs[0]);
     const std::filesystem::path outDir = foundation::PathFromUtf8(o.inputs[1]);
     if (!IsFolder(o.inputs[0])) {
-        err << "pyrnik-cli: \"" << o.inputs[0] << "\" is not a folder\n";
+        err << "pyrnik-cli: \"" << Shown(o.inputs[0]) << "\" is not a folder\n";
         return 2;
     }
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     if (!IsFolder(o.inputs[1])) {
-        err << "pyrnik-cli: cannot create the folder \"" << o.inputs[1] << "\"\n";
+        err << "pyrnik-cli: cannot create the folder \"" << Shown(o.inputs[1]) << "\"\n";
         return 2;
     }
     const int reportsBefore = reporter.count;
@@ -222,13 +234,13 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
         }
         const int before = reporter.count;
         const DecodedFile d = DecodeModuleFile(state, f.file, *bytes, &names, o.len, reporter, &kinds, o.why);
-        for (const std::string& p : d.problems) err << "pyrnik-cli: " << f.file << ": " << p << '\n';
+        for (const std::string& p : d.problems) err << "pyrnik-cli: " << f.file << ": " << Shown(p) << '\n';
         const std::filesystem::path target = outDir / std::filesystem::path(f.output);
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         out << d.text;
         out.close();
         if (!out) {
-            err << "pyrnik-cli: cannot write \"" << target.string() << "\"\n";
+            err << "pyrnik-cli: cannot write \"" << Shown(target.string()) << "\"\n";
             ++failedFiles;
         }
         if (!d.complete || d.failedBlocks > 0 || !d.unknownCodes.empty() || reporter.count != before) ++failedFiles;
@@ -250,7 +262,7 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
                                            [&](const NameFile& n) { return n.file == f; });
         std::string& list = namesFile ? names_only : unknown;
         if (!list.empty()) list += ", ";
-        list += f;
+        list += Shown(f, 200);
     }
     if (!names_only.empty()) err << "pyrnik-cli: read for names only: " << names_only << '\n';
     if (!unknown.empty()) err << "pyrnik-cli: not decoded (not known): " << unknown << '\n';
@@ -277,7 +289,7 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
         // The whole list once; a module of thousands of such codes shows the first ones.
         constexpr std::size_t kShown = 50;
         err << "pyrnik-cli: " << unknownCodes.size() << " operation codes have no name in the catalogue and stay numbers:";
-        for (std::size_t i = 0; i < unknownCodes.size() && i < kShown; ++i) err << (i ? ", " : " ") << unknownCodes[i];
+        for (std::size_t i = 0; i < unknownCodes.size() && i < kShown; ++i) err << (i ? ", " : " ") << Shown(unknownCodes[i]);
         if (unknownCodes.size() > kShown) err << " and " << (unknownCodes.size() - kShown) << " more";
         err << '\n';
     }
@@ -298,7 +310,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     const CatalogueLoad load = loadOperationCode(state, o.catalogue, programFolder, reporter, dialogs);
     if (!load.loaded) {
         err << "pyrnik-cli: no catalogue loaded from \""
-            << (o.catalogue.empty() ? (programFolder / std::string(kCatalogueFileName)).string() : o.catalogue)
+            << Shown(o.catalogue.empty() ? (programFolder / std::string(kCatalogueFileName)).string() : o.catalogue)
             << "\"\n";
         return 2;
     }
@@ -308,7 +320,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     std::optional<ModuleNames> names;
     if (!o.names.empty()) {
         if (!IsFolder(o.names)) {
-            err << "pyrnik-cli: \"" << o.names << "\" is not a folder\n";
+            err << "pyrnik-cli: \"" << Shown(o.names) << "\" is not a folder\n";
             return 2;
         }
         // A name file that is missing or damaged is reported and leaves its references as
@@ -341,10 +353,10 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         const CompiledScript& s = file.scripts[i];
         const int reportsBefore = reporter.count;
         const ConversionResult r = ConvertBlock(state, s.block, o.len, named, reporter);
-        out << s.name << '\n';
+        out << Shown(s.name) << '\n';
         WriteLf(out, r.output);
         out << '\n';
-        const std::string where = "script " + std::to_string(i) + " \"" + s.name + "\" (line " +
+        const std::string where = "script " + std::to_string(i) + " \"" + Shown(s.name, 80) + "\" (line " +
                                   std::to_string(s.lineNumber) + "): ";
         if (r.unknownCode) {
             ReportUnknown(err, where, r, s.block);

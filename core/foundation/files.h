@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/foundation/report.h"
 #include "core/foundation/seams.h"
@@ -43,14 +44,46 @@ bool AtomicWriteFile(const std::filesystem::path& path, std::string_view bytes,
                      std::string* error = nullptr, bool flushToDisk = true);
 
 // The one helper every module-file writer uses: copy the current file (if it exists) to its
-// dated backup in moduleDir/backup, then AtomicWriteFile. If the backup copy or the write
-// fails, the original file is untouched, no partial backup or temporary file remains, the
-// failure is reported with module/procedure (75 "Path/File access error", the file's name,
-// that it was not saved and why), and false is returned. A file AtomicWriteFile refuses gets
-// no backup either.
+// dated backup in moduleDir/backup, then AtomicWriteFile. The backup is written under a
+// temporary name, forced to the disk and renamed, so a dated backup is always whole. If the
+// backup copy or the write fails, the original file is untouched, no partial backup or
+// temporary file remains, the failure is reported with module/procedure (75 "Path/File
+// access error", the file's name, that it was not saved and why), and false is returned. A
+// file AtomicWriteFile refuses gets no backup either; so does a file, or a backup folder,
+// that a link leads out of the module folder (LinkLeavesFolder).
 bool BackupAndReplace(const std::filesystem::path& path, std::string_view bytes,
                       const std::filesystem::path& moduleDir, const Clock& clock, Reporter& reporter,
                       std::string_view module, std::string_view procedure);
+
+// One file of a save that replaces several module files together.
+struct FileReplacement {
+    std::filesystem::path path;
+    std::string_view bytes;
+    std::string_view procedure;  // names the writer in its reports
+};
+
+// BackupAndReplace for files that belong together (the tables of one save): every check is
+// made, every backup and every new file written to its temporary name and forced to the disk
+// first; the files are renamed into place only when all of that succeeded. A failure before
+// that point leaves every file as it was and no backup or temporary file of this call behind,
+// and its report says that nothing was saved. module names the reporter of the reports.
+bool BackupAndReplaceAll(const std::vector<FileReplacement>& files, const std::filesystem::path& moduleDir,
+                         const Clock& clock, Reporter& reporter, std::string_view module);
+
+// "" when a write to path, with every symbolic link on its way followed, stays inside folder
+// (itself followed); otherwise the refusal: the link, its target, and that `what` was not
+// written. A module shared as an archive can carry links; writes stay where the user sees them.
+std::string LinkLeavesFolder(const std::filesystem::path& path, const std::filesystem::path& folder,
+                             std::string_view folderName);
+
+// Whether a file name is one of the temporary names this module writes before a rename
+// ("<name>.tmp<digits>_<digits>"): such a file outlives its save only when the program died.
+bool IsLeftTemporaryName(std::string_view fileName);
+// Removes the temporary files an interrupted save left in moduleDir and its backup folder
+// (the backup folder only while it lies inside the module), and reports them once, naming
+// them. The names removed, as moduleDir-relative UTF-8 texts.
+std::vector<std::string> RemoveLeftTemporaryFiles(const std::filesystem::path& moduleDir, Reporter& reporter,
+                                                  std::string_view module, std::string_view procedure);
 
 // Test seam standing in for a full disk: while one lives, the writes of this module (the
 // temporary file of AtomicWriteFile, the backup copy of BackupAndReplace) put at most `bytes`
@@ -65,6 +98,21 @@ public:
 
 private:
     std::intmax_t previous_;
+};
+
+// Test seam standing in for a kill (power cut, kill -9): while one lives, the file steps of
+// this module (creating a file, each write, each sync, rename and remove) are counted, and the
+// step numbered `step` (from 0) and every step after it do nothing, as if the process had died
+// there; a write cut there puts half its bytes on disk. What stays on disk is what a kill at
+// that moment leaves. One at a time; not for use across threads.
+class SimulatedKill {
+public:
+    explicit SimulatedKill(int step);
+    ~SimulatedKill();
+    SimulatedKill(const SimulatedKill&) = delete;
+    SimulatedKill& operator=(const SimulatedKill&) = delete;
+    // Whether the kill point was reached.
+    bool happened() const;
 };
 
 }  // namespace foundation

@@ -302,7 +302,17 @@ bool IniLayer::WriteString(const std::string& path, std::string_view section, st
                 }
             }
         }
-        if (!AtomicWriteFile(PathFromUtf8(path), out, nullptr, /*flushToDisk=*/false)) {
+        // An INI file is written only inside its own folder (the module's registry INI inside
+        // the module, the settings inside the program's folder): a link placed there by a
+        // shared module does not lead the keys into another file.
+        const fs::path target = PathFromUtf8(path);
+        if (const std::string why = LinkLeavesFolder(target, target.parent_path(), "its folder"); !why.empty()) {
+            gIniError = kCannotWrite;
+            logErr(reporter_, "Win32API", "WriteString", err::PathFileAccess,
+                   std::string(ErrorDescription(err::PathFileAccess)) + ": " + why);
+            return false;
+        }
+        if (!AtomicWriteFile(target, out, nullptr, /*flushToDisk=*/false)) {
             gIniError = kCannotWrite;
             return false;
         }

@@ -31,7 +31,7 @@ std::string_view ErrorDescription(int number) {
     }
 }
 
-std::string QuoteForReport(std::string_view bytes, std::size_t maxChars) {
+std::string QuoteForReport(std::string_view bytes, std::size_t maxChars, LineBreaks breaks) {
     static const char* const hex = "0123456789abcdef";
     std::string out;
     std::size_t chars = 0;
@@ -43,13 +43,13 @@ std::string QuoteForReport(std::string_view bytes, std::size_t maxChars) {
     };
     while (i < bytes.size()) {
         if (chars == maxChars) {
-            out += "...";
+            out += "... (" + std::to_string(bytes.size()) + " bytes)";
             break;
         }
         const auto c = static_cast<unsigned char>(bytes[i]);
         ++chars;
         if (c < 0x80) {
-            if (c < 0x20 || c == 0x7F) escape(c);
+            if ((c < 0x20 && !(c == '\n' && breaks == LineBreaks::Keep)) || c == 0x7F) escape(c);
             else out += static_cast<char>(c);
             ++i;
             continue;
@@ -102,8 +102,10 @@ void logErr(Reporter& reporter, std::string_view module, std::string_view proced
     if (tReporting) return;
     tReporting = true;
     try {
-        ErrorReport r{std::string(module), std::string(procedure), std::string(number),
-                      std::string(description)};
+        // A report quotes what it is given: file bytes in a description reach the label, the
+        // debug window and a terminal only as \xNN, and never at more than kReportMaxChars.
+        ErrorReport r{QuoteForReport(module, kReportMaxChars), QuoteForReport(procedure, kReportMaxChars),
+                      QuoteForReport(number, kReportMaxChars), QuoteForReport(description, kReportMaxChars)};
         reporter.report(r);
     } catch (...) {
         // A reporter that fails has nowhere left to report to; the failure is dropped.

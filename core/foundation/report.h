@@ -30,11 +30,19 @@ inline constexpr int FileNotFound = 53;      // "File not found"
 inline constexpr int InputPastEnd = 62;      // "Input past end of file"
 inline constexpr int PathFileAccess = 75;    // "Path/File access error"
 }  // namespace err
-// File bytes as a report may quote them: valid UTF-8 stays as it is; control characters
-// (C0, DEL, C1), NUL and bytes that are not UTF-8 become \xNN, so a report never carries
-// terminal escapes or line breaks from a file; text beyond maxChars characters is cut and
-// "..." put after it.
-std::string QuoteForReport(std::string_view bytes, std::size_t maxChars = 40);
+// File bytes as a report, a label or a command line's output may show them: valid UTF-8
+// stays as it is; control characters (C0, DEL, C1), NUL and bytes that are not UTF-8 become
+// \xNN, so no terminal escape or line break from a file gets through; text beyond maxChars
+// characters is cut and "... (N bytes)" put after it, N the length of the whole text. With
+// LineBreaks::Keep, LF stays (text of several lines, such as converted code); kNoCut never
+// cuts.
+enum class LineBreaks { Escape, Keep };
+inline constexpr std::size_t kNoCut = static_cast<std::size_t>(-1);
+std::string QuoteForReport(std::string_view bytes, std::size_t maxChars = 40,
+                           LineBreaks breaks = LineBreaks::Escape);
+// The longest description a report carries (in characters): a report line quotes module
+// bytes, and a 20 MB line must not reach the label and the debug window whole.
+inline constexpr std::size_t kReportMaxChars = 2000;
 
 // Description text of a classic error number ("" for unknown numbers).
 std::string_view ErrorDescription(int number);

@@ -1,6 +1,9 @@
 #include "core/session/session.h"
 
+#include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/foundation/files.h"
 #include "core/module/display_names.h"
@@ -128,6 +131,8 @@ OpenResult EditorSession::open(OpenHooks* hooks) {
         if (hooks && !programEnded()) hooks->openStepDone(step);
     };
     publicInit();
+    // Files an interrupted save left behind are of no use to anyone; they go, with one report.
+    foundation::RemoveLeftTemporaryFiles(PathFromUtf8(workspace.ModPath), reporter, "Functions", "open");
     checkCsvFiles();
     done(OpenStep::CsvChecked);
     loadItems(&result);
@@ -259,10 +264,67 @@ std::int32_t EditorSession::acceptNewPartyTemplate(std::string_view what) {
 
 SaveResult EditorSession::save() {
     SaveResult result;
-    result.items = saveItemfile(items, env_, "item_kinds1.txt");
-    result.troops = saveTroopFile(troops, env_, "troops.txt");
-    result.partyTemplates =
-        savePartyTemplateFile(partyTemplates, PartySizeScale, env_, "party_templates.txt");
+    const std::filesystem::path moduleDir = PathFromUtf8(workspace.ModPath);
+    foundation::RemoveLeftTemporaryFiles(moduleDir, reporter, "Functions", "save");
+
+    // Each table's text first: a table that was not loaded or not read completely is refused
+    // by its writer (reported) and left out, as before; a table whose text cannot be made
+    // stops the whole save, so the module never ends up half old and half new.
+    struct Table {
+        const char* file;
+        const char* procedure;
+        const char* doneText;
+        bool writable;
+        std::function<std::optional<std::string>()> format;
+        std::int32_t count;
+        bool* saved;
+        std::optional<std::string> text;
+    };
+    Table tables[] = {
+        {"item_kinds1.txt", "saveItemfile", "save ok\r\n", items.gItemCount >= 0 && !items.incomplete,
+         [&] { return FormatItemFile(items, reporter, "item_kinds1.txt"); }, items.gItemCount, &result.items, {}},
+        {"troops.txt", "saveTroopFile", "save ok.\r\n", troops.gTroopCount >= 0 && !troops.incomplete,
+         [&] { return FormatTroopFile(troops, reporter, "troops.txt"); }, troops.gTroopCount, &result.troops, {}},
+        {"party_templates.txt", "savePartyTemplateFile", "save pt ok.\r\n",
+         partyTemplates.gPTCount >= 0 && !partyTemplates.incomplete,
+         [&] { return FormatPartyTemplateFile(partyTemplates, PartySizeScale, reporter, "party_templates.txt"); },
+         partyTemplates.gPTCount, &result.partyTemplates, {}},
+    };
+    std::vector<std::string> toWrite;
+    const char* failed = nullptr;
+    for (Table& t : tables) {
+        if (t.count >= 0) progress.setMaximum(t.count);
+        t.text = t.format();
+        if (!t.writable) continue;
+        if (!t.text) {
+            if (!failed) failed = t.procedure;
+            toWrite.push_back(t.file);
+            continue;
+        }
+        progress.setValue(t.count > 0 ? t.count - 1 : 0);
+        toWrite.push_back(t.file);
+    }
+    if (failed) {
+        if (toWrite.size() > 1) {
+            std::string files;
+            for (std::size_t i = 0; i < toWrite.size(); ++i)
+                files += (i == 0 ? "" : i + 1 == toWrite.size() ? " and " : ", ") + toWrite[i];
+            logErr(reporter, "Functions", failed, "0", "Nothing was saved: " + files + " are as they were.");
+        }
+        return result;
+    }
+
+    std::vector<foundation::FileReplacement> files;
+    for (const Table& t : tables)
+        if (t.writable && t.text)
+            files.push_back({PathFromUtf8(workspace.ModPath + t.file), *t.text, t.procedure});
+    if (files.empty()) return result;
+    if (!foundation::BackupAndReplaceAll(files, moduleDir, clock, reporter, "Functions")) return result;
+    for (const Table& t : tables) {
+        if (!t.writable || !t.text) continue;
+        *t.saved = true;
+        progress.setInformText(t.doneText);
+    }
     return result;
 }
 

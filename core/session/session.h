@@ -156,8 +156,11 @@ class EditorSession {
     std::int32_t acceptNewTroop(std::string_view what);
     std::int32_t acceptNewPartyTemplate(std::string_view what);
 
-    // The save: saveItemfile, saveTroopFile, savePartyTemplateFile, in this order. A table
-    // that cannot be saved is reported and skipped; the others are saved as usual.
+    // The save: item_kinds1.txt, troops.txt, party_templates.txt, all or none. A table that
+    // was not loaded or not read completely is reported and left out. Every other table's
+    // text, its backup and its temporary file are written first, and the module files are
+    // replaced only when all of them are on disk: a failure before that leaves every module
+    // file as it was, with a report that nothing was saved.
     SaveResult save();
 
     // true once a loader asked to end the program (the command line then stops).

@@ -250,4 +250,69 @@ TEST(CliCheck, TheTreeOfAModuleWithBadTargetsIsWritten) {
     EXPECT_NE(err.str().find("troop 2 upgrade1 \"9\" left out of the tree"), std::string::npos) << err.str();
 }
 
+// The offset of the first control byte other than a line end in text, or npos.
+std::size_t rawControl(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F) return i;
+    }
+    return std::string::npos;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// A module whose header, names and upgrade texts carry terminal escapes: what info and tree
+// print shows them quoted, never raw.
+TEST(Cli, ModuleBytesNeverReachTheTerminalRaw) {
+    TempDir dir;
+    const fs::path module = dir / "m";
+    fs::copy(fixtureModule("classic"), module);
+    const std::string escape = "\x1b]0;owned\x07\x1b[2J";
+    writeBytes(module / "troops.txt",
+               replaced(replaced(readBytes(module / "troops.txt"), "troopsfile version 1",
+                                 "troopsfile version" + escape + " 1"),
+                        "Swadian_Recruit Swadian_Recruits", "Swadian" + escape + "_Recruit Swadian_Recruits"));
+    writeBytes(module / "item_kinds1.txt",
+               replaced(readBytes(module / "item_kinds1.txt"), "itemsfile version 2", "itemsfile\x9b version 2"));
+    const fs::path program = dir / "bin";
+    fs::create_directories(program);
+    fs::copy(fs::path(OSTREL_SOURCE_DIR) / "troopsTree", program / "troopsTree", fs::copy_options::recursive);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info", PathToUtf8(module)},
+          std::vector<std::string>{"tree", PathToUtf8(module), PathToUtf8(dir / "tree.html")},
+          std::vector<std::string>{"info", PathToUtf8(module), "--language", "z\x1b[2Jz"}}) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        std::ostringstream out, err;
+        RunCli(args, out, err, PathToUtf8(program));
+        EXPECT_EQ(rawControl(out.str()), std::string::npos) << out.str();
+        EXPECT_EQ(rawControl(err.str()), std::string::npos) << err.str();
+        EXPECT_EQ(out.str().find("\xc2\x9b"), std::string::npos);
+        if (args[0] == "info" && args.size() == 2) {
+            EXPECT_NE(out.str().find("version\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << out.str();
+        }
+    }
+}
+
+// Without display names, the run prints which files were looked for where, once, instead of
+// a bare notice.
+TEST(Cli, MissingDisplayNamesSayWhereTheyWereLookedFor) {
+    TempDir dir;
+    const fs::path game = copyFixtureGame(dir);
+    fs::remove_all(game / "languages");
+    const fs::path module = game / "Modules" / "classic";
+    CliRun r({"info", PathToUtf8(module)});
+    EXPECT_EQ(r.status, 3) << r.err.str();
+    const std::string err = r.err.str();
+    EXPECT_EQ(err.find("message: File missing or empty:\n"), std::string::npos) << err;
+    const std::string looked = PathToUtf8(game / "languages" / "en" / "troops.csv");
+    const std::size_t first = err.find(looked);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(looked, first + 1), std::string::npos) << err;
+}
+
 } // namespace

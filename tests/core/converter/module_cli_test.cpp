@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,4 +120,20 @@ TEST_F(ModuleCli, UsageErrors) {
 }
 
 }  // namespace
+// A module folder holding a file whose name carries terminal escapes: the listing quotes it.
+TEST_F(ModuleCli, FileNamesAreQuoted) {
+    const auto module = dir.path() / "m";
+    std::filesystem::copy(Source() / "demo" / "Modules" / "Demo", module, std::filesystem::copy_options::recursive);
+    std::ofstream(module / "evil\x1b]0;owned\x07.txt") << "x";
+    if (!std::filesystem::exists(module / "evil\x1b]0;owned\x07.txt"))
+        GTEST_SKIP() << "this system takes no control characters in file names";
+    run({"module", module.string(), (dir.path() / "out").string()});
+    const std::string all = out.str() + err.str();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto c = static_cast<unsigned char>(all[i]);
+        ASSERT_FALSE((c < 0x20 && c != '\n') || c == 0x7F) << "raw control byte at " << i << ": " << all;
+    }
+    EXPECT_TRUE(says("evil\\x1b]0;owned\\x07.txt")) << err.str();
+}
+
 }  // namespace pyrnik

@@ -154,4 +154,31 @@ TEST_F(Cli, UsageAndFileErrors) {
 }
 
 }  // namespace
+// The offset of the first control byte other than a line end in text, or npos.
+std::size_t RawControl(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F) return i;
+    }
+    return std::string::npos;
+}
+
+// Script names, unknown codes and damaged counts that carry terminal escapes are printed
+// quoted, on stdout and on stderr.
+TEST_F(Cli, EscapesFromTheFileNeverReachTheTerminalRaw) {
+    const auto file = dir.path() / "scripts.txt";
+    const std::string escape = "\x1b]0;owned\x07\x1b[2J";
+    WriteBytes(file, "scriptsfile version 1\r\n3\r\nev" + escape + "il -1\r\n 1 2133 0 \r\nb -1\r\n 1 77" + escape +
+                         " 0 \r\nc" + std::string(5000, 'x') + " -1\r\n 1 99 0 \r\n");
+    EXPECT_EQ(run({"scripts", "--catalogue", catalogue(), file.string()}), 1);
+    EXPECT_EQ(RawControl(out.str()), std::string::npos) << out.str();
+    EXPECT_EQ(RawControl(err.str()), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("ev\\x1b]0;owned\\x07\\x1b[2Jil\n(assign),\n"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("(5001 bytes)"), std::string::npos) << err.str();
+
+    WriteBytes(file, "scripts" + escape + "file version 1\r\nmany" + escape + "\r\n");
+    run({"scripts", "--catalogue", catalogue(), file.string()});
+    EXPECT_EQ(RawControl(out.str() + err.str()), std::string::npos) << err.str();
+}
+
 }  // namespace pyrnik

@@ -257,4 +257,133 @@ TEST_F(BackupAndReplaceTest, FailedWriteIsReported) {
     EXPECT_EQ(rep.reports[0].number, "75");
 }
 
+// A kill (power cut) at every step of a save: the file is the old or the new version, a dated
+// backup is the whole old file or absent, and what is left under a temporary name is
+// recognised and removed at the next chance, with one report that names it.
+TEST_F(BackupAndReplaceTest, AKillAtAnyStepLeavesNoPartialBackup) {
+    const std::string original(200000, 'o');
+    const std::string replacement(150000, 'n');
+    bool finished = false;
+    for (int step = 0; !finished && step < 200; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        TempDir d;
+        writeBytes(d / "scripts.txt", original);
+        CollectingReporter r;
+        {
+            SimulatedKill kill(step);
+            BackupAndReplace(d / "scripts.txt", replacement, d.path(), clock, r, "ModTesterForm", "patch");
+            finished = !kill.happened();
+        }
+        const std::string now = readBytes(d / "scripts.txt");
+        EXPECT_TRUE(now == original || now == replacement);
+        std::size_t left = 0;
+        for (const fs::path& folder : {d.path(), d / "backup"}) {
+            if (!fs::exists(folder)) continue;
+            for (const auto& e : fs::directory_iterator(folder)) {
+                const std::string name = e.path().filename().string();
+                if (IsLeftTemporaryName(name)) {
+                    ++left;
+                } else if (folder != d.path()) {
+                    EXPECT_EQ(readBytes(e.path()), original) << name;
+                }
+            }
+        }
+        CollectingReporter later;
+        EXPECT_EQ(RemoveLeftTemporaryFiles(d.path(), later, "Functions", "open").size(), left);
+        EXPECT_EQ(later.reports.size(), left > 0 ? 1u : 0u);
+        if (left > 0) {
+            EXPECT_NE(later.reports[0].description.find("temporary file"), std::string::npos);
+            EXPECT_NE(later.reports[0].description.find("scripts.txt.tmp"), std::string::npos)
+                << later.reports[0].description;
+        }
+        EXPECT_TRUE(RemoveLeftTemporaryFiles(d.path(), later, "Functions", "open").empty());
+        EXPECT_EQ(later.reports.size(), left > 0 ? 1u : 0u);  // mentioned once
+    }
+    EXPECT_TRUE(finished);
+}
+
+TEST(LeftTemporaryFiles, OnlyOurPatternIsTaken) {
+    struct Case {
+        const char* name;
+        bool ours;
+    } cases[] = {
+        {"troops.txt.tmp123456_0", true}, {"2024-01-31_13.05.09_troops.txt.tmp9_12", true},
+        {"troops.txt", false},            {"troops.tmp", false},
+        {".tmp1_2", false},               {"a.tmp1_", false},
+        {"a.tmp_2", false},               {"a.tmp1_2x", false},
+        {"notes.tmp12", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsLeftTemporaryName(c.name), c.ours) << c.name;
+
+    TempDir d;
+    writeBytes(d / "troops.txt", "keep");
+    writeBytes(d / "notes.tmp", "keep");
+    writeBytes(d / "troops.txt.tmp77_1", "left");
+    fs::create_directory(d / "backup");
+    writeBytes(d / "backup" / "2024-01-31_13.05.09_troops.txt.tmp5_3", "");
+    writeBytes(d / "backup" / "2024-01-31_13.05.09_items.txt", "kept");
+    CollectingReporter r;
+    EXPECT_EQ(RemoveLeftTemporaryFiles(d.path(), r, "Functions", "save"),
+              (std::vector<std::string>{"troops.txt.tmp77_1", "backup/2024-01-31_13.05.09_troops.txt.tmp5_3"}));
+    EXPECT_EQ(namesIn(d.path()), (std::vector<std::string>{"backup", "notes.tmp", "troops.txt"}));
+    EXPECT_EQ(namesIn(d / "backup"), std::vector<std::string>{"2024-01-31_13.05.09_items.txt"});
+    ASSERT_EQ(r.reports.size(), 1u);
+    EXPECT_EQ(r.reports[0].procedure, "save");
+}
+
+// Makes a symbolic link, or tells why none can be made here (Windows without the right).
+std::string makeLink(const fs::path& target, const fs::path& link, bool folder = false) {
+    std::error_code ec;
+    if (folder) fs::create_directory_symlink(target, link, ec);
+    else fs::create_symlink(target, link, ec);
+    return ec ? "symbolic links cannot be made here: " + ec.message() : std::string();
+}
+
+// A module file, or the backup folder, that a link leads out of the module: nothing is
+// written outside, and the report names the link and its target. A link that stays inside
+// the module is followed.
+TEST_F(BackupAndReplaceTest, LinksOutOfTheModuleAreRefused) {
+    struct Case {
+        const char* name;
+        const char* link;     // in the module
+        bool linkIsFolder;
+        bool outside;
+    } cases[] = {
+        {"module file linked outside", "triggers.txt", false, true},
+        {"backup folder linked outside", "backup", true, true},
+        {"module file linked inside", "triggers.txt", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const fs::path module = d / "module";
+        const fs::path away = d / "away";
+        fs::create_directories(module / "data");
+        fs::create_directories(away);
+        const fs::path real = c.linkIsFolder ? (c.outside ? away : module / "data")
+                                             : (c.outside ? away / "triggers.txt" : module / "data" / "t.txt");
+        if (!c.linkIsFolder) writeBytes(real, "old");
+        else writeBytes(module / "triggers.txt", "old");
+        if (const std::string why = makeLink(real, module / c.link, c.linkIsFolder); !why.empty())
+            GTEST_SKIP() << why;
+        CollectingReporter r;
+        const bool saved =
+            BackupAndReplace(module / "triggers.txt", "new", module, clock, r, "PTForm", "cmdAddTrigger");
+        if (!c.outside) {
+            EXPECT_TRUE(saved) << ::testing::PrintToString(r.texts());
+            EXPECT_TRUE(fs::is_symlink(module / c.link));
+            EXPECT_EQ(readBytes(real), "new");
+            EXPECT_EQ(readBytes(module / "backup" / "2024-01-31_13.05.09_triggers.txt"), "old");
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(readBytes(c.linkIsFolder ? module / "triggers.txt" : real), "old");
+        EXPECT_TRUE(namesIn(away).size() == (c.linkIsFolder ? 0u : 1u)) << ::testing::PrintToString(namesIn(away));
+        ASSERT_EQ(r.reports.size(), 1u);
+        const std::string& said = r.reports[0].description;
+        EXPECT_NE(said.find((module / c.link).string() + " is a link to " + real.string()), std::string::npos) << said;
+        EXPECT_NE(said.find("outside the module folder"), std::string::npos) << said;
+    }
+}
+
 }  // namespace

@@ -274,4 +274,36 @@ TEST_F(IniTest, CacheFollowsChangesOnDisk) {
     EXPECT_EQ(ini.gIniError, kCannotRead);
 }
 
+// A registry INI that is a link to a file outside its folder (a module shared as an archive
+// can carry one): no key is written there, and the report names the link and its target. A
+// link to a file in the same folder is followed.
+TEST(IniLinks, WritesStayInTheIniFolder) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "module");
+    fs::create_directories(dir / "home");
+    writeBytes(dir / "home" / "profile", "mine\n");
+    writeBytes(dir / "module" / "kept.ini", "[A]\r\nk=1\r\n");
+    std::error_code ec;
+    fs::create_symlink(dir / "home" / "profile", dir / "module" / "Ostrel_Mod.ini", ec);
+    if (ec) GTEST_SKIP() << "symbolic links cannot be made here: " << ec.message();
+    fs::create_symlink("kept.ini", dir / "module" / "inside.ini", ec);
+    ASSERT_FALSE(ec);
+
+    CollectingReporter rep;
+    IniLayer ini(rep);
+    const std::string outside = (dir / "module" / "Ostrel_Mod.ini").string();
+    EXPECT_FALSE(ini.WriteString(outside, "Zeb_Team", "GuardsManCount", "3"));
+    EXPECT_EQ(ini.gIniError, kCannotWrite);
+    EXPECT_EQ(readBytes(dir / "home" / "profile"), "mine\n");
+    ASSERT_EQ(rep.reports.size(), 1u);
+    EXPECT_NE(rep.reports[0].description.find(outside + " is a link to " + (dir / "home" / "profile").string()),
+              std::string::npos)
+        << rep.reports[0].description;
+
+    EXPECT_TRUE(ini.WriteString((dir / "module" / "inside.ini").string(), "A", "k", "2"));
+    EXPECT_TRUE(fs::is_symlink(dir / "module" / "inside.ini"));
+    EXPECT_EQ(readBytes(dir / "module" / "kept.ini"), "[A]\r\nk=2\r\n");
+}
+
 }  // namespace

@@ -105,11 +105,26 @@ TEST(QuoteForReport, EscapesControlsAndCuts) {
         {"\xff\xe4\xb8", 40, "\\xff\\xe4\\xb8"},                       // not UTF-8
         {"\xc2\x85", 40, "\\xc2\\x85"},                                  // C1 control
         {"\xc0\xaf", 40, "\\xc0\\xaf"},                                  // overlong
-        {"abcdef", 4, "abcd..."},
-        {"\xe4\xb8\xad\xe6\x96\x87x", 2, "\xe4\xb8\xad\xe6\x96\x87..."},  // cut by characters
-        {std::string(100000, '\0'), 3, "\\x00\\x00\\x00..."},
+        {"abcdef", 4, "abcd... (6 bytes)"},
+        {"\xe4\xb8\xad\xe6\x96\x87x", 2, "\xe4\xb8\xad\xe6\x96\x87... (7 bytes)"},  // cut by characters
+        {std::string(100000, '\0'), 3, "\\x00\\x00\\x00... (100000 bytes)"},
     };
     for (const auto& c : cases) EXPECT_EQ(QuoteForReport(c.bytes, c.max), c.quoted) << c.quoted;
+}
+
+// Several lines of converted text keep their line breaks, nothing else; a report never carries
+// a control byte or a whole huge line.
+TEST(QuoteForReport, KeepsLinesWhenAskedAndReportsAreQuoted) {
+    EXPECT_EQ(QuoteForReport("a\n\x1b[2J\tb\r\n", kNoCut, LineBreaks::Keep), "a\n\\x1b[2J\\x09b\\x0d\n");
+    EXPECT_EQ(QuoteForReport(std::string(100000, 'x'), kNoCut), std::string(100000, 'x'));
+
+    CollectingReporter rep;
+    logErr(rep, "Functions", "patch", 75, "line \x1b]0;title\x07 " + std::string(3000000, 'y'));
+    ASSERT_EQ(rep.reports.size(), 1u);
+    const std::string& d = rep.reports[0].description;
+    EXPECT_EQ(d.rfind("line \\x1b]0;title\\x07 yyy", 0), 0u) << d.substr(0, 40);
+    EXPECT_LE(d.size(), kReportMaxChars + 40);
+    EXPECT_NE(d.find("... (3000016 bytes)"), std::string::npos) << d.substr(d.size() - 40);
 }
 
 }  // namespace
