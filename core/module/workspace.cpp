@@ -15,8 +15,17 @@ namespace {
 constexpr std::string_view kModules = "Modules";
 constexpr const char* kRegistryIniName = "Ostrel_Mod.ini";
 
+// A folder the user gave or the settings INI holds, with the platform's separator throughout:
+// Windows takes "/" as well, but a path shown to the user mixing both kinds reads as wrong.
+std::string nativeSeparators(std::string path) {
+    if constexpr (kPathSeparator != '/')
+        for (char& c : path)
+            if (c == '/') c = kPathSeparator;
+    return path;
+}
+
 std::string withFinalSeparator(std::string_view dir) {
-    std::string out(dir);
+    std::string out = nativeSeparators(std::string(dir));
     if (!out.empty() && !foundation::IsSeparator(out.back())) out += kPathSeparator;
     return out;
 }
@@ -180,7 +189,7 @@ void initModulesInfo(ModuleEnv& env) {
     };
     try {
         s.SettingsIniPath = env.programFile.empty() ? std::string() : SettingsIniPathFor(env.programFile);
-        s.ModPath = fixPath(env.ini.ReadString(s.SettingsIniPath, "Modules", "ModDir", 250));
+        s.ModPath = nativeSeparators(fixPath(env.ini.ReadString(s.SettingsIniPath, "Modules", "ModDir", 250)));
         env.labels.SetStatusText("Set ModPath = " + s.ModPath + "#");
 
         // Before a module was ever chosen ModPath is empty: this step fails and is reported.

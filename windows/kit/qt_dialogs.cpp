@@ -78,8 +78,9 @@ void QtDialogs::endProgram() {
         QCoreApplication::exit(0);
         return;
     }
+    // No destructors and no exit handlers, as quick_exit, which MinGW's runtime lacks.
     std::fflush(nullptr);
-    std::quick_exit(0);
+    std::_Exit(0);
 }
 
 } // namespace ui_common

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 
 #ifndef _WIN32
@@ -224,6 +225,23 @@ TEST(AtomicWriteFile, FullDiskAndReadOnlyFileFailWithoutTrace) {
     EXPECT_EQ(readBytes(dir / "s.ini"), "old");
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"s.ini"});
 }
+
+#ifdef _WIN32
+// Windows does not replace a file another program holds open: the write fails with a reason
+// and leaves the original and nothing else.
+TEST(AtomicWriteFile, AFileHeldOpenIsReportedAndKept) {
+    TempDir dir;
+    writeBytes(dir / "troops.txt", "old");
+    std::FILE* held = _wfopen((dir / "troops.txt").c_str(), L"rb");
+    ASSERT_NE(held, nullptr);
+    std::string error;
+    EXPECT_FALSE(AtomicWriteFile(dir / "troops.txt", "new", &error));
+    std::fclose(held);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(readBytes(dir / "troops.txt"), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"troops.txt"});
+}
+#endif
 
 #ifndef _WIN32
 // A write cut off by the process's file-size limit fails as an error instead of ending the

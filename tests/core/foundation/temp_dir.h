@@ -15,6 +15,21 @@
 
 namespace foundation_test {
 
+// Removes a folder and everything in it. Windows refuses to remove a read-only file, and some
+// tests make one: such files are made writable first.
+inline void removeTree(const std::filesystem::path& p) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+#ifdef _WIN32
+    for (auto it = fs::recursive_directory_iterator(p, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::error_code ignored;
+        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    }
+#endif
+    fs::remove_all(p, ec);
+}
+
 class TempDir {
 public:
     // The folder is named after the prefix and the running test.
@@ -26,13 +41,10 @@ public:
         for (char& c : name)
             if (c == '/') c = '_';
         path_ = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
+        removeTree(path_);
         std::filesystem::create_directories(path_);
     }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
+    ~TempDir() { removeTree(path_); }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 

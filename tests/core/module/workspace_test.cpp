@@ -52,8 +52,14 @@ TEST(WorkspacePaths, ModNameAndGameFolderWithEitherSeparator) {
 }
 
 TEST(WorkspacePaths, SettingsIniIsNamedAfterTheProgram) {
-    EXPECT_EQ(SettingsIniPathFor(fs::path("/opt/ostrel/bin/ostrel")), "/opt/ostrel/bin" + S + "ostrel.ini");
-    EXPECT_EQ(SettingsIniPathFor(fs::path("/opt/ostrel/Ostrel.exe")), "/opt/ostrel" + S + "Ostrel.ini");
+    // With the platform's separator throughout, also where the folder was given with "/".
+    const auto native = [](std::string p) {
+        for (char& c : p)
+            if (c == '/') c = kPathSeparator;
+        return p;
+    };
+    EXPECT_EQ(SettingsIniPathFor(fs::path("/opt/ostrel/bin/ostrel")), native("/opt/ostrel/bin/ostrel.ini"));
+    EXPECT_EQ(SettingsIniPathFor(fs::path("/opt/ostrel/Ostrel.exe")), native("/opt/ostrel/Ostrel.ini"));
 }
 
 TEST(WorkspaceFiles, FileExistsOnlyForFiles) {
@@ -236,7 +242,8 @@ TEST(WorkspaceInit, AMissingLanguageFileKeepsTheStoredLanguage) {
 TEST(WorkspaceInit, AFolderOutsideTheGameHasNoGameFolder) {
     Installed in;
     const fs::path loose = in.dir / "loose" / "classic";
-    fs::create_directories(loose);
+    // Copied to a new folder: MinGW's std::filesystem refuses to copy into an existing one.
+    fs::create_directories(loose.parent_path());
     fs::copy(in.game / "Modules" / "classic", loose, fs::copy_options::recursive);
     writeBytes(in.dir / "bin" / "ostrel.ini",
                "[Modules]\r\nModDir=" + PathToUtf8(loose) + S + "\r\n[Main]\r\nLanguage=en\r\n");

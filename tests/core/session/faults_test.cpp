@@ -234,7 +234,8 @@ TEST(LanguageCode, OnlyFolderNamesAreTaken) {
         TempDir dir;
         const fs::path game = copyFixtureGame(dir);
         // A folder outside the game with CSV files the open must never read.
-        fs::create_directories(dir / "elsewhere" / "x");
+        // Copied to a new folder: MinGW's std::filesystem refuses to copy into an existing one.
+        fs::create_directories(dir / "elsewhere");
         fs::copy(game / "languages" / "en", dir / "elsewhere" / "x", fs::copy_options::recursive);
         writeBytes(game / "language.txt", c.code);
         const std::string modPath = PathToUtf8(game / "Modules" / "classic") + kPathSeparator;

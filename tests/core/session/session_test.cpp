@@ -20,8 +20,9 @@ const char* kFiles[] = {"item_kinds1.txt", "troops.txt", "party_templates.txt"};
 
 // A session over a copied fixture game, pointed at one of its modules.
 struct Opened : SessionSeams {
-    explicit Opened(const std::string& edition)
-        : game(copyFixtureGame(dir)),
+    // gameAt: where the fixture game is copied; by default "game" in the test's folder.
+    explicit Opened(const std::string& edition, const fs::path& gameAt = {})
+        : game(gameAt.empty() ? copyFixtureGame(dir) : copyGameTo(gameAt)),
           session(reporter, progress, clock, dialogs, labels, dir / "bin" / "ostrel") {
         fillTestMessages(session.messages);
         module = game / "Modules" / edition;
@@ -30,6 +31,11 @@ struct Opened : SessionSeams {
         session.initModulesInfo();
     }
     std::vector<std::string> reports() const { return reporter.texts(); }
+    static fs::path copyGameTo(const fs::path& to) {
+        fs::create_directories(to.parent_path());
+        fs::copy(fixtureGame(), to, fs::copy_options::recursive);
+        return to;
+    }
     TempDir dir;
     fs::path game;
     fs::path module;
@@ -65,6 +71,39 @@ TEST_P(SessionEditions, OpenThenSaveGivesBackEveryFile) {
 
 INSTANTIATE_TEST_SUITE_P(BothEditions, SessionEditions, ::testing::Values("classic", "newer"),
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
+// A game under folders named in Chinese (with a blank) opens and saves, and the paths the
+// open reports use one kind of separator. On Windows under Wine the game lies on another drive
+// (Z:, the Linux root) than the program's folder (in the temporary folder on C:).
+TEST(Session, GameUnderAChineseFolderNameOpensAndSaves) {
+    TempDir here;
+    fs::path base = here.path();
+#ifdef _WIN32
+    std::error_code ec;
+    const fs::path other = "Z:\\tmp";
+    if (here.path().root_name() != other.root_name() && fs::is_directory(other, ec))
+        base = other / here.path().filename();
+#endif
+    struct Remove {
+        fs::path p;
+        ~Remove() { foundation_test::removeTree(p); }
+    } removeLater{base};
+    Opened o("newer", base / PathFromUtf8("游戏 文件夹") / PathFromUtf8("骑砍"));
+    EXPECT_EQ(PathToUtf8(o.module).find("游戏 文件夹"), PathToUtf8(base).size() + 1);
+
+    fs::remove_all(o.game / "languages");
+    const OpenResult r = o.session.openData();
+    EXPECT_TRUE(r.tablesComplete());
+    const char wrong = kPathSeparator == '/' ? '\\' : '/';
+    EXPECT_NE(r.displayNamesReport.find(PathToUtf8(o.game)), std::string::npos) << r.displayNamesReport;
+    EXPECT_EQ(r.displayNamesReport.find(wrong), std::string::npos) << r.displayNamesReport;
+
+    const std::string before = readBytes(o.module / "troops.txt");
+    const SaveResult saved = o.session.save();
+    EXPECT_TRUE(saved.all());
+    EXPECT_EQ(readBytes(o.module / "troops.txt"), before);
+    EXPECT_EQ(readBytes(o.module / "backup" / "2024-01-31_13.05.09_troops.txt"), before);
+}
 
 TEST(Session, PublicInitForgetsTheModule) {
     Opened o("classic");

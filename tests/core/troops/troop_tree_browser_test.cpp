@@ -137,6 +137,9 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 class TroopTreeBrowser : public ::testing::Test {
   protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the page is checked in headless Chromium on Linux; a Windows build has none to run";
+#endif
         if (chromium().empty())
             FAIL() << "chromium is not installed: the browser test needs it (scripts/deps.sh installs it, "
                       "as root: apt-get install chromium)";
