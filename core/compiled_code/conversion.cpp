@@ -147,6 +147,25 @@ void AppendArgument(std::string& out, std::string_view word, int L, foundation::
     }
 }
 
+void AppendQuotedName(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
 bool AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
                          foundation::Reporter& reporter, NameCounts* counts, unsigned kind) {
     // A plain number where the operation takes an object of a known kind.
@@ -155,9 +174,7 @@ bool AppendArgumentNamed(std::string& out, std::string_view word, int L, const M
         const foundation::U64 v = foundation::U64FromDecimal(word);
         if ((v >> 56) == 0) {
             if (const std::optional<std::string_view> id = names.name(kind, v)) {
-                out += '"';
-                out += *id;
-                out += '"';
+                AppendQuotedName(out, *id);
                 if (counts) ++counts->namedPlain;
                 return true;
             }
@@ -184,9 +201,7 @@ bool AppendArgumentNamed(std::string& out, std::string_view word, int L, const M
         out += std::to_string(number);
         out += '"';
     } else if ((id = names.name(tag, number))) {
-        out += '"';
-        out += *id;
-        out += '"';
+        AppendQuotedName(out, *id);
     } else {
         if (counts) ++counts->unnamed[tag];
         AppendArgument(out, word, L, reporter);

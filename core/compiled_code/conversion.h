@@ -49,6 +49,11 @@ std::string DecodeArgument(std::string_view word, int L, foundation::Reporter& r
 // given, counts the tagged references written with and without a name.
 // kind, when not 0, is the tag of the object kind that the operation takes at this argument:
 // a plain number there is written with that kind's name too (and true returned).
+// Appends "text" as a quoted name of the pseudo source: a quote, a backslash or a control byte
+// from the module would end the quoted name early or reach a terminal raw, so those are
+// written as escapes (\", \\, \xNN); every other byte is kept.
+void AppendQuotedName(std::string& out, std::string_view text);
+
 bool AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
                          foundation::Reporter& reporter, NameCounts* counts = nullptr, unsigned kind = 0);
 

@@ -36,11 +36,7 @@ struct Q {
     std::string_view w;
 };
 inline void PutOne(std::string& o, std::string_view s) { o += s; }
-inline void PutOne(std::string& o, Q q) {
-    o += '"';
-    o += q.w;
-    o += '"';
-}
+inline void PutOne(std::string& o, Q q) { AppendQuotedName(o, q.w); }
 template <class... T>
 void Put(std::string& o, const T&... parts) {
     (PutOne(o, parts), ...);

@@ -273,3 +273,23 @@ TEST_F(Conversion, SampleStopsWhereTheCatalogueLacksACode) {
 
 }  // namespace
 }  // namespace pyrnik
+
+// A name from a module that holds a quote, a backslash or a control byte would end the quoted
+// name early in the pseudo source, or reach a terminal raw: those bytes are escaped, every
+// other byte (Chinese text included) is kept.
+TEST(QuotedName, EscapesWhatWouldBreakTheQuotes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"trp_player", "\"trp_player\""},
+        {"say\"hi\"", "\"say\\\"hi\\\"\""},
+        {"a\\b", "\"a\\\\b\""},
+        {"x\x1b]0;t\x07y", "\"x\\x1b]0;t\\x07y\""},
+        {"\x7f", "\"\\x7f\""},
+        {"\xe5\x85\xb5", "\"\xe5\x85\xb5\""},
+        {"", "\"\""},
+    };
+    for (const auto& [name, expected] : cases) {
+        std::string out = "(";
+        pyrnik::AppendQuotedName(out, name);
+        EXPECT_EQ(out, "(" + expected) << name;
+    }
+}
