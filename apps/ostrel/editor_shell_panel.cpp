@@ -234,7 +234,8 @@ void EditorShell::cmdDebug_Click() {
         rememberPlace(*debugForm_);
         debugForm_->hide();
     } else {
-        placeDebugForm();
+        // Shown again by the user: where he left it; placed only the first time.
+        if (!debugForm_->property("placed").toBool()) placeDebugForm();
         debugForm_->show();
     }
 }

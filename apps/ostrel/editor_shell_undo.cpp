@@ -35,6 +35,7 @@ void EditorShell::createUndoMenus() {
         auto* menu = new UndoMenu(*w, [this](const char* key, const char* dflt) { return editText(key, dflt); });
         connect(menu, &UndoMenu::undoRequested, this, [this] { undoStep(); });
         connect(menu, &UndoMenu::redoRequested, this, [this] { redoStep(); });
+        connect(menu, &UndoMenu::boxLeft, this, [this] { session_->edits.seal(); });
         undoMenus_.push_back(menu);
         keepModifiedPlaceholder(*w);
         // A caption or count set later keeps the mark's place.
@@ -160,11 +161,9 @@ void EditorShell::reportSave(const SaveResult& saved) {
     if (!refused.empty())
         report += (report.empty() ? "" : "\r\n") + editText("notSaved", "NOT saved:") + " " + refused;
     SetInformText(report);
-    // An error of an earlier save does not outlive a save that wrote every file.
-    if (refused.empty()) {
-        form2_->labDebugMsg->clear();
-        form2_->labDebugMsg->hide();
-    }
+    // An error of an earlier save does not outlive a save that wrote every file: the red label
+    // shows what it shows after an open again.
+    if (refused.empty()) form2_->labDebugMsg->setText(form2_->labMsg->text());
 }
 
 } // namespace ostrel

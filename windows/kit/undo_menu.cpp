@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QWidget>
 
 namespace ostrel {
@@ -41,7 +42,20 @@ UndoMenu::UndoMenu(QWidget& window, Label label) : QObject(&window), window_(win
     connect(redoAction, &QAction::triggered, this, [this] { emit redoRequested(); });
     // Above the window's own layout, so no control moves sideways.
     if (window.layout()) window.layout()->setMenuBar(bar);
-    for (QLineEdit* box : window.findChildren<QLineEdit*>()) box->installEventFilter(this);
+    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+        box->installEventFilter(this);
+        // A left box has stored its value (or shown the stored one again): its own typing
+        // history ends there, so Ctrl+Z in it is the window's undo from now on.
+        connect(box, &QLineEdit::editingFinished, this, [this, box] {
+            if (box->isUndoAvailable() || box->isRedoAvailable()) {
+                const QSignalBlocker quiet(box);
+                const int cursor = box->cursorPosition();
+                box->setText(box->text());
+                box->setCursorPosition(cursor);
+            }
+            emit boxLeft();
+        });
+    }
     show({}, {});
 }
 
@@ -57,8 +71,13 @@ void UndoMenu::show(const std::string& undoName, const std::string& redoName) {
 }
 
 bool UndoMenu::eventFilter(QObject* watched, QEvent* event) {
-    // A box claims Ctrl+Z for its own text; left unclaimed, the window's shortcut runs.
+    // While typed text is still in a box (not stored yet), Ctrl+Z and Ctrl+Y are the box's own;
+    // otherwise the box's claim is refused and the window's undo or redo runs.
     if (event->type() == QEvent::ShortcutOverride && isUndoOrRedoKey(*static_cast<QKeyEvent*>(event))) {
+        const auto* box = qobject_cast<QLineEdit*>(watched);
+        const bool undoKey = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Z &&
+                             !(static_cast<QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier);
+        if (box && (undoKey ? box->isUndoAvailable() : box->isRedoAvailable())) return false;
         event->ignore();
         return true;
     }

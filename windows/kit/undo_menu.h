@@ -1,8 +1,8 @@
 #pragma once
 // An editing window's Edit menu: Undo and Redo over the session's edit log, named after the
 // step they take back or do again ("Undo: strength of trp_x"), with Ctrl+Z, Ctrl+Y and
-// Ctrl+Shift+Z on the whole window (also while a box has the focus: a box's own undo would
-// only type the old text again as a new change).
+// Ctrl+Shift+Z on the whole window. A box keeps these keys for its own text only while it
+// holds typed text not stored yet (a box stores its value when it is left).
 
 #include <QObject>
 
@@ -34,6 +34,8 @@ class UndoMenu final : public QObject {
   signals:
     void undoRequested();
     void redoRequested();
+    // A box of the window was left (its value stored or refused): the next change is a new step.
+    void boxLeft();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -283,8 +283,12 @@ bool TroopEditor::checkEnable() {
 }
 
 void TroopEditor::tpslist_Click() {
-    const BusyPointer pointer;
     services_.SetDebugMessage("");
+    showSelectedTroop();
+}
+
+void TroopEditor::showSelectedTroop() {
+    const BusyPointer pointer;
     fillingTroop = true;
     TroopTable& table = services_.session().troops;
     table.gTroopIndex = selectedTroop();

@@ -95,6 +95,8 @@ class TroopEditor final : public QObject {
     void showProficiencySliders();
     // Empties and disables every field (no troop selected, or a new table).
     void clearFields();
+    // Fills every field from the selected troop (empty and disabled when none is selected).
+    void showSelectedTroop();
     // The boxes whose typed values are checked.
     std::vector<QLineEdit*> checkedBoxes() const;
     void refreshTroopLine(int t);

@@ -14,13 +14,16 @@ void TroopEditor::showAfterUndo(bool itemsToo) {
     const int shown = s.troops.gTroopIndex;
     rebuildTroopList();
     showTroopRows();
-    if (shown < 0 || shown >= s.troops.gTroopCount || !selectTroop(shown)) {
-        {
+    // A shown troop that is gone (an accepted troop undone) leaves its fields empty; with no
+    // troop shown there is nothing to clear, and the red label keeps its report.
+    if (shown >= 0) {
+        if (shown >= s.troops.gTroopCount || !selectTroop(shown)) {
             const QSignalBlocker block(form_.tpslist);
             form_.tpslist->clearSelection();
             form_.tpslist->setCurrentRow(-1);
         }
-        tpslist_Click();
+        // The fields show the table again, also when the same line stays selected.
+        showSelectedTroop();
     }
     // The caption's count follows the troops marked edited.
     const int count = s.gTroopEditCount;

@@ -21,6 +21,9 @@ TEST_F(HelpUiTest, EveryHelpButtonShowsItsPageInEnglish) {
     shell->form2().cmdLanguage[1]->click();
     // The troop editor's frames (and their HELP buttons) are enabled while a troop is selected.
     shell->form1().enableEdit(true);
+    // The item editor's pages (and their HELP buttons) are enabled once an item is selected.
+    shell->form2().cmdChangeForm[2]->click();
+    clickLine(shell->form3().itmlist, 1);
     std::vector<std::pair<QPushButton*, std::string>> buttons = {{shell->form2().cmdHELP, "[Control panel]"}};
     for (int i : {0, 1, 2, 3, 5}) buttons.push_back({shell->form1().cmdHelp[i], "[Troop editor"});
     for (auto* b : shell->form3().cmdHelp) buttons.push_back({b, "[Item editor"});

@@ -111,7 +111,7 @@ TEST_F(LanguageUiTest, EnglishButtonTranslatesEveryCaptionAndMessageAndEmptiesDi
     EXPECT_EQ(caption(shell->form1().Nm_skl[36]), "Ironflesh");
     EXPECT_EQ(text(shell->form1().itmadd->toolTip()), "Add this item");
     EXPECT_EQ(text(shell->form2().cmdSelectMod[0]->toolTip()), "Select module");
-    EXPECT_EQ(text(shell->form1().windowTitle()), "Tarvo Troop Editor");
+    EXPECT_EQ(title(shell->form1()), "Tarvo Troop Editor");
     EXPECT_EQ(caption(shell->form2().labDebugMsg),
               "Current Language FileName:\n" + dir.path().string() + "/\nlang_eng.ini");
     for (int n : {4, 8, 9, 21, 33, 36, 37})
@@ -178,7 +178,7 @@ TEST_F(LanguageUiTest, TheTemplateReadsBackAsALanguageFile) {
     EXPECT_EQ(caption(shell->form2().Cmd_Open), "读取TXT");
     EXPECT_EQ(caption(shell->form3().TypChk[12]), "唯一");
     EXPECT_EQ(caption(shell->form1().troopsFlagChkBox[4]), "英雄NPC");
-    EXPECT_EQ(text(shell->form1().windowTitle()), "Tarvo兵种编辑器");
+    EXPECT_EQ(title(shell->form1()), "Tarvo兵种编辑器");
 }
 
 // Every control that takes a caption, and whose design caption is not a run-time text or a

@@ -76,7 +76,7 @@ TEST_F(OpenSaveTest, OpenFillsEveryListAndEnablesTheEditors) {
     EXPECT_TRUE(shell->form1().isEnabled());
     EXPECT_TRUE(shell->form1().frmTrps->isEnabled());
     EXPECT_TRUE(shell->form3().Frame1->isEnabled());
-    EXPECT_EQ(text(shell->form1().windowTitle()), shell->message(9));
+    EXPECT_EQ(title(shell->form1()), shell->message(9));
     EXPECT_EQ(shell->form1().edittabsFrame, 1);
     EXPECT_EQ(shell->form3().edittabsFrame, 1);
     EXPECT_EQ(caption(panel.Cmd_Open), "Re读取TXT");

@@ -96,7 +96,7 @@ TEST_F(ProgramTextsTest, EveryOwnTextFollowsTheChosenLanguage) {
          "已经没了,还删...", "The list is already empty: there is nothing to remove."},
         {"the credits after an open",
          [&] {
-             shell->form2().Cmd_Open->click();
+             reopenDiscarding(); // the cases above left unsaved edits
              return red();
          },
          "Ostrel 模块数据编辑器 —— 读取完成。请从下面的按钮进入各个编辑器，修改后点[保存TXT]。",

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "apps/ostrel/editor_shell.h"
+#include "windows/control_panel/form2.h"
 #include "windows/kit/ostrel_window.h"
 #include "tests/core/foundation/temp_dir.h"
 #include "tests/apps/ostrel/scripted_dialogs.h"
@@ -88,7 +89,20 @@ class ShellTest : public ::testing::Test {
         return *shell;
     }
 
+    // The panel's re-open, with unsaved edits discarded when it asks.
+    void reopenDiscarding() {
+        dialogs.threeWayAnswers = {foundation::Dialogs::Answer::Second};
+        QTest::mouseClick(shell->form2().Cmd_Open, Qt::LeftButton);
+        dialogs.threeWayAnswers.clear();
+    }
+
     static std::string text(const QString& s) { return s.toStdString(); }
+    // A window's title as the program sets it, without the "[*]" where Qt shows the unsaved mark.
+    static std::string title(const QWidget& w) {
+        QString t = w.windowTitle();
+        t.remove(QStringLiteral(" [*]"));
+        return t.toStdString();
+    }
 
     // As a user: the box's text replaced by keys typed into it, then Return (the box is left).
     static void typeInto(QLineEdit* box, const QString& typed, Qt::Key leave = Qt::Key_Return) {

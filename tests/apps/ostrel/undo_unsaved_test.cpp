@@ -39,21 +39,14 @@ class UndoTest : public ShellTest {
         w.activateWindow();
         QApplication::setActiveWindow(&w);
     }
-    // Lists are selected as the other window tests select them (a click's selection is the
-    // lists' own business); keys and buttons below are real input events.
-    static void selectRow(QListWidget* list, int row) {
-        ASSERT_NE(list->item(row), nullptr);
-        list->setCurrentRow(row);
+    // A click on the troop's line (the list starts in the file's order).
+    void selectTroop(int t) {
+        clickLine(f1().tpslist, t);
+        ASSERT_EQ(shell->troopEditor().selectedTroop(), t);
     }
-    void selectTroop(int t) { ASSERT_TRUE(shell->troopEditor().selectTroop(t)); }
     static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
     static void clickTab(QTabBar* bar, int tab) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
-    }
-    static void typeInto(QLineEdit* box, const QString& text) {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, text);
     }
     static void undo(QWidget& w) { QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier); }
     static void redo(QWidget& w) { QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier); }
@@ -89,14 +82,14 @@ TEST_F(UndoTest, TroopEditsUndoneAndRedoneByKeysEndByteIdentical) {
     const QString strength = f1().txtStr->text();
     EXPECT_FALSE(f1().isWindowModified());
 
-    typeInto(f1().txtStr, "77"); // two keys, one step
+    typeInto(f1().txtStr, "77"); // two keys and Return: one step
     EXPECT_EQ(session().troops.gTroops[static_cast<std::size_t>(t)].strength, 77);
     EXPECT_EQ(undoText(), "撤销: strength of " + id);
     EXPECT_TRUE(f1().isWindowModified());
     clickTab(f1().TabStrip2, 1);
     click(f1().troopsFlagChkBox[0]);
     clickTab(f1().TabStrip2, 0);
-    selectRow(f1().itmpicker, 5);
+    clickLine(f1().itmpicker, 5);
     click(f1().itmadd);
     clickTab(f1().TabStrip2, 2);
     click(f1().cmdSkillBT);
@@ -125,7 +118,7 @@ TEST_F(UndoTest, ItemCopiesAndTypingAreOneStepEachAndUndoneToTheFile) {
     const std::string before = file("item_kinds1.txt");
     ostrel::Form3& f3 = shell->form3();
     showWindow(2, f3);
-    selectRow(f3.itmlist, 3);
+    clickLine(f3.itmlist, 3);
     const int count = session().items.gItemCount;
     typeInto(f3.Tprice, "1234");
     click(f3.cmdCopyItem[2]); // 32 copies
@@ -149,8 +142,8 @@ TEST_F(UndoTest, TemplateMemberAndModuleTesterCommandsUndoneToTheFiles) {
     showWindow(0, pt);
     const int room = templateWithRoom();
     ASSERT_GT(room, 0);
-    selectRow(pt.ptlist, room);
-    selectRow(pt.troopsPicker, 3);
+    clickLine(pt.ptlist, room);
+    clickLine(pt.troopsPicker, 3);
     typeInto(pt.trpsMin, "1");
     typeInto(pt.trpsMax, "5");
     click(pt.cmdAddTroopAsMember[0]);
@@ -232,21 +225,29 @@ TEST_F(UndoTest, ARefusedSaveIsReportedAsNotSavedAndAGoodSaveClearsTheError) {
     const std::string before = file("troops.txt");
     activate(f1());
     selectTroop(1);
-    typeInto(f1().tpsName, "a b");
+    typeInto(f1().txtStr, "66");
+    // troops.txt turned into a link out of the module: the save refuses every file.
+    const fs::path outside = dir.path() / "outside-troops.txt";
+    fs::copy_file(moduleDir() / "troops.txt", outside);
+    fs::remove(moduleDir() / "troops.txt");
+    std::error_code linkError;
+    fs::create_symlink(outside, moduleDir() / "troops.txt", linkError);
+    if (linkError) GTEST_SKIP() << "no symbolic links here: " << linkError.message();
     saveByClick();
     const std::string report = text(shell->form2().Inform_lab->text());
-    EXPECT_NE(report.find("未保存： troops.txt"), std::string::npos) << report;
-    EXPECT_NE(report.find("已保存： item_kinds1.txt, party_templates.txt"), std::string::npos) << report;
+    EXPECT_NE(report.find("未保存： item_kinds1.txt, troops.txt, party_templates.txt"), std::string::npos) << report;
+    EXPECT_EQ(report.find("已保存"), std::string::npos) << report;
     EXPECT_EQ(report.find("ok"), std::string::npos) << report;
     EXPECT_FALSE(text(shell->form2().labDebugMsg->text()).empty());
     EXPECT_TRUE(file("troops.txt") == before);
     EXPECT_TRUE(f1().isWindowModified()) << "still unsaved";
 
-    typeInto(f1().tpsName, "ab");
+    fs::remove(moduleDir() / "troops.txt");
+    fs::copy_file(outside, moduleDir() / "troops.txt");
     saveByClick();
     EXPECT_EQ(text(shell->form2().Inform_lab->text()),
               "已保存： item_kinds1.txt, troops.txt, party_templates.txt");
-    EXPECT_TRUE(text(shell->form2().labDebugMsg->text()).empty());
+    EXPECT_EQ(caption(shell->form2().labDebugMsg), caption(shell->form2().labMsg)) << "the error is gone";
     EXPECT_FALSE(f1().isWindowModified());
 }
 
@@ -256,8 +257,8 @@ TEST_F(UndoTest, PartySizeCommandKeepsUnsavedTemplateEdits) {
     showWindow(0, pt);
     const int room = templateWithRoom();
     ASSERT_GT(room, 0);
-    selectRow(pt.ptlist, room);
-    selectRow(pt.troopsPicker, 3);
+    clickLine(pt.ptlist, room);
+    clickLine(pt.troopsPicker, 3);
     typeInto(pt.trpsMin, "1");
     typeInto(pt.trpsMax, "5");
     click(pt.cmdAddTroopAsMember[0]);

@@ -154,6 +154,7 @@ TEST_F(CheckWindowTest, FilterErrorsOnlySortAndCheckAgain) {
     // The user mends the upgrade in the troop editor; "check again" no longer finds it.
     doubleClick(lineOf(ostrel::CheckTable::Troops, 5, "upgrade2"));
     QTest::keyClicks(shell->form1().upgrade2Text, "0");
+    QTest::keyClick(shell->form1().upgrade2Text, Qt::Key_Return); // stored when the box is left
     EXPECT_EQ(shell->session().troops.gTroops[5].upgrade2, "0");
     QTest::mouseClick(form().cmdCheckAgain, Qt::LeftButton);
     EXPECT_EQ(lineOf(ostrel::CheckTable::Troops, 5, "upgrade2"), nullptr);

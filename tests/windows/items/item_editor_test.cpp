@@ -212,7 +212,7 @@ TEST_F(ItemEditorTest, ChangesMarkItemsAndCountThemOnce) {
     type(f().Tprice, "0260"); // the same number: nothing stored
     EXPECT_EQ(item(4).price, 260);
     EXPECT_EQ(shell->session().gItemEditCount, 2);
-    EXPECT_EQ(text(f().windowTitle()), shell->message(9) + " *2");
+    EXPECT_EQ(title(f()), shell->message(9) + " *2");
     type(f().Tdbnm, "itm_arming_sword_x");
     EXPECT_EQ(item(4).id, "itm_arming_sword_x");
     type(f().Tweight, "2.5");
@@ -279,7 +279,7 @@ TEST_F(ItemEditorTest, BoxesRefuseWhatTheFileCannotHoldAndListsFollow) {
     EXPECT_NE(text(f().itmlist->item(ostrel::SelectedRow(f().itmlist))->text()).find("Renamed_Sword"),
               std::string::npos);
     // A re-open: nothing shown in enabled fields, no edit mark.
-    shell->form2().Cmd_Open->click();
+    reopenDiscarding();
     EXPECT_EQ(ed().gItemIndex(), -1);
     EXPECT_TRUE(f().Tdbnm->text().isEmpty());
     EXPECT_FALSE(f().edittabs[0]->isEnabled());

@@ -99,7 +99,8 @@ TEST_F(ModTesterUiTest, BatchModifyAsksChecksItsBoxesAndChangesEveryTroop) {
     form().txtBatchLimit[1]->setText(QStringLiteral("10"));
     const auto questions = run(form().cmdBatchModify, {true});
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0], "你确认要“批量修改兵种的属性”吗？”\r\n注：将修改全部兵种的该属性！");
+    EXPECT_EQ(questions[0], "你确认要“批量修改兵种的属性”吗？”\r\n注：将修改全部兵种的该属性！\r\n这将修改 " +
+                                std::to_string(before.size()) + " 条记录（可一步撤销）。");
     const auto after = strengths();
     for (std::size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(after[i], std::clamp<int>(before[i] * 2, 10, 10000)) << i;
@@ -125,8 +126,10 @@ TEST_F(ModTesterUiTest, PowerNpcCountsAndStrengthensTheMatchingTroops) {
 TEST_F(ModTesterUiTest, MoreHorseGivesHorsesAndOffersToSave) {
     startDemoAndOpen();
     const std::string troopsFile = file("troops.txt");
-    // The demo's horses need riding 0, 2 and 4: none is given until one needs riding 1.
-    run(form().cmdMoreHorse, {true, false});
+    // The demo's horses need riding 0, 2 and 4: none can be given until one needs riding 1,
+    // and the command says so instead of asking.
+    EXPECT_TRUE(run(form().cmdMoreHorse, {true, false}).empty());
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"没有可给的马（类型为马、需求为1的物品），没有做任何修改。"});
     EXPECT_TRUE(session().edits.empty());
     ASSERT_EQ(ostrel::ItemTypeCode(session().items.gItems[2].flags), 1);
     session().items.gItems[2].requirement = 1;
@@ -137,6 +140,8 @@ TEST_F(ModTesterUiTest, MoreHorseGivesHorsesAndOffersToSave) {
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1], "是否立即保存刚才的修改？");
     ASSERT_FALSE(session().edits.empty()) << "the demo has troops without a horse";
+    const std::size_t changed = session().edits.edits().size();
+    EXPECT_NE(questions[0].find("这将修改 " + std::to_string(changed) + " 条记录"), std::string::npos) << questions[0];
     const ostrel::Edit& e = session().edits.edits().front();
     const auto& before = std::get<ostrel::TroopRecord>(e.before);
     const auto& after = std::get<ostrel::TroopRecord>(e.after);
@@ -149,10 +154,21 @@ TEST_F(ModTesterUiTest, MoreHorseGivesHorsesAndOffersToSave) {
         }
     EXPECT_EQ(given, 1);
     EXPECT_TRUE(file("troops.txt") == troopsFile) << "not saved when declined";
-    EXPECT_EQ(text(shell->form2().labStatusBar->text()), "尽可能让各个兵种都至少有一匹马,OK.");
+    EXPECT_EQ(text(shell->form2().labStatusBar->text()),
+              "尽可能让各个兵种都至少有一匹马,OK. (" + std::to_string(changed) + ")");
 
-    run(form().cmdMoreHorse, {true, true});
+    // Undone (one step), then given again and saved when the offer is taken.
+    form().show();
+    QApplication::setActiveWindow(&form()); // the window's shortcut acts in the active window
+    QTest::keyClick(&form(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(session().edits.edits().empty());
+    EXPECT_EQ(run(form().cmdMoreHorse, {true, true}).size(), 2u);
     EXPECT_TRUE(file("troops.txt") != troopsFile);
+
+    // Every troop has a horse now: nothing to change, said so.
+    EXPECT_TRUE(run(form().cmdMoreHorse, {true, true}).empty());
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(session().edits.edits().size(), changed);
 }
 
 TEST_F(ModTesterUiTest, FoodAndAmmunitionChangeTheItemsAndOfferToSave) {
@@ -269,6 +285,7 @@ TEST_F(ModTesterUiTest, InEnglishTheQuestionsAreEnglish) {
                            form().cmdMoreP, form().cmdPartyCompanionLimit[0]}) {
         run(b, {false});
         for (const auto& q : dialogs.questions()) shown.push_back(q);
+        for (const auto& m : dialogs.messages()) shown.push_back(m); // a command with nothing to change says so
     }
     form().ComboBatchType->setCurrentIndex(0);
     form().txtBatchVal->setText(QStringLiteral("900"));

@@ -170,7 +170,7 @@ TEST_F(PTEditorTest, MouseClicksSelectTemplatesMembersAndDreamTeamLines) {
     form().Dream_del->click();
     EXPECT_EQ(lines(form().Dream_list), (std::vector<std::string>{"  4[  0] 瓦伦新兵 "}));
     // A re-open: no template shown in the fields.
-    shell->form2().Cmd_Open->click();
+    reopenDiscarding();
     EXPECT_EQ(session().partyTemplates.gPTIndex, -1);
     EXPECT_TRUE(form().txtID->text().isEmpty());
     EXPECT_EQ(form().troopsList->count(), 0);

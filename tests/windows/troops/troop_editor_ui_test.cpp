@@ -223,7 +223,7 @@ TEST_F(TroopEditorTest, BoxesKeepOnlyWhatTheFileCanHold) {
     typeInto(f().tpsID, QString::fromStdString(troop(12).id)); // a duplicate id: stored, and said
     EXPECT_NE(text(shell->form2().labDebugMsg->text()).find("12"), std::string::npos);
     EXPECT_TRUE(troop(4).edited);
-    EXPECT_EQ(text(f().windowTitle()), shell->message(9) + " *1");
+    EXPECT_EQ(title(f()), shell->message(9) + " *1");
     EXPECT_EQ(text(f().labEdit->text()), shell->message(36));
 }
 
@@ -291,7 +291,7 @@ TEST_F(TroopEditorTest, NothingStaleAfterAnOpenSlidersAtTheValuesNamesInEnglish)
     typeInto(f().tpsName, "Renamed");
     EXPECT_FALSE(text(f().labEdit->text()).empty());
     // Re-open: no field shows a troop in enabled fields, no edit mark.
-    shell->form2().Cmd_Open->click();
+    reopenDiscarding();
     EXPECT_EQ(troops().gTroopIndex, -1);
     EXPECT_FALSE(f().edittabs[0]->isEnabled());
     EXPECT_TRUE(f().tpsID->text().isEmpty());
@@ -434,7 +434,7 @@ TEST_F(TroopEditorTest, NewTroopDropAcrossSortAndReopen) {
     // Pending at a new open: dropped; the next copy and accept act on the new table.
     ASSERT_TRUE(ed().selectTroop(4));
     f().cmdCopyForNewTroop->click();
-    shell->form2().Cmd_Open->click();
+    reopenDiscarding();
     EXPECT_FALSE(ed().gNewTroopPending);
     EXPECT_EQ(text(f().cmdCopyForNewTroop->text()), shell->message(0));
     EXPECT_EQ(f().tpslist->count(), 38);
