@@ -86,6 +86,19 @@ TEST_F(UndoTest, TroopEditsUndoneAndRedoneByKeysEndByteIdentical) {
     EXPECT_EQ(session().troops.gTroops[static_cast<std::size_t>(t)].strength, 77);
     EXPECT_EQ(undoText(), "撤销: strength of " + id);
     EXPECT_TRUE(f1().isWindowModified());
+    // Typed but not stored yet (the box not left): Ctrl+Z in the box takes back the typing only.
+    const std::size_t stepsTyped = session().edits.steps().size();
+    QTest::keyClick(f1().txtStr, Qt::Key_End);
+    QTest::keyClicks(f1().txtStr, "5");
+    QTest::keyClick(f1().txtStr, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f1().txtStr->text(), QStringLiteral("77"));
+    EXPECT_EQ(session().edits.steps().size(), stepsTyped);
+    // Each value stored by leaving the box is a step of its own; Ctrl+Z in the left box undoes it.
+    typeInto(f1().txtStr, "78");
+    EXPECT_EQ(session().edits.steps().size(), stepsTyped + 1);
+    QTest::keyClick(f1().txtStr, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(session().troops.gTroops[static_cast<std::size_t>(t)].strength, 77);
+    EXPECT_EQ(f1().txtStr->text(), QStringLiteral("77"));
     clickTab(f1().TabStrip2, 1);
     click(f1().troopsFlagChkBox[0]);
     clickTab(f1().TabStrip2, 0);
