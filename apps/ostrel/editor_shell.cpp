@@ -81,10 +81,7 @@ EditorShell::EditorShell(ShellOptions options)
     ptEditor_ = std::make_unique<PTEditor>(*ptForm_, *this);
     modTesterController_ = std::make_unique<ModTester>(*modTester_, *this);
     // New items reach the troop editor's item picker at once: every item, position = number.
-    connect(modTesterController_.get(), &ModTester::tablesChanged, this, [this] {
-        troopEditor_->showAfterUndo(false);
-        itemEditor_->showAfterUndo();
-    });
+    connect(modTesterController_.get(), &ModTester::tablesChanged, this, [this] { showTablesAgain(true); });
     connect(itemEditor_.get(), &ItemEditor::itemsAppended, this, [this] {
         const QSignalBlocker block(form1_->itmTypeList);
         form1_->itmTypeList->setCurrentRow(-1);

@@ -177,6 +177,9 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     // Edit menus, modified marks and the shown records after a change of the history.
     void createUndoMenus();
     void showHistory();
+    // Every list and the shown records again from the tables (after an undo, a redo, a batch
+    // command, emptied display names).
+    void showTablesAgain(bool itemsChanged);
     // A text of the edit messages ([Edit_Messages]) in the chosen language.
     std::string editText(const char* key, const char* dflt);
     // At a save: a new troop or template still pending is accepted or dropped after a

@@ -176,6 +176,15 @@ void EditorShell::cmdLanguage_Click(int index) {
             for (OstrelWindow* w : std::initializer_list<OstrelWindow*>{ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()})
                 if (w->isVisible()) placeEditor(w);
             if (debugForm_->isVisible()) placeDebugForm();
+            // Emptied display names: every list shows the names from the TXT files at once.
+            // (The windows keep the captions just applied: no count changes here.)
+            if (index == 1) {
+                const QString troopTitle = form1_->windowTitle();
+                const QString itemTitle = form3_->windowTitle();
+                showTablesAgain(true);
+                form1_->setWindowTitle(troopTitle);
+                form3_->setWindowTitle(itemTitle);
+            }
         }
         if (index == 0) {
             std::vector<WidgetCaptionWindow> adapters;

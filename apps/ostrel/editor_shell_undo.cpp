@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/troops/troop_names.h"
 #include "windows/control_panel/form2.h"
 #include "windows/items/form3.h"
 #include "windows/items/item_editor.h"
@@ -58,6 +59,19 @@ bool EditorShell::newRecordPending() const {
     return troopEditor_->gNewTroopPending || ptEditor_->gEditNewPartyFlag;
 }
 
+void EditorShell::showTablesAgain(bool itemsChanged) {
+    if (session_->troops.gTroopCount < 0) return;
+    troopEditor_->showAfterUndo(itemsChanged);
+    itemEditor_->showAfterUndo();
+    ptEditor_->showAfterUndo();
+    // The template editor's troop picker shows the troop lines in number order.
+    const auto lines = TroopListLines(session_->troops, 0, form1_->CheckShowMode->isChecked());
+    QStringList picker;
+    picker.reserve(static_cast<qsizetype>(lines.size()));
+    for (const auto& l : lines) picker << Qs(l);
+    ptEditor_->fillTroopsPicker(picker);
+}
+
 void EditorShell::undoStep() {
     if (busy_) return;
     if (newRecordPending()) {
@@ -66,10 +80,7 @@ void EditorShell::undoStep() {
     }
     const EditStep* step = session_->undo();
     if (!step) return;
-    const bool items = step->tables[static_cast<std::size_t>(TableKind::Items)];
-    troopEditor_->showAfterUndo(items);
-    itemEditor_->showAfterUndo();
-    ptEditor_->showAfterUndo();
+    showTablesAgain(step->tables[static_cast<std::size_t>(TableKind::Items)]);
     showHistory();
 }
 
@@ -81,10 +92,7 @@ void EditorShell::redoStep() {
     }
     const EditStep* step = session_->redo();
     if (!step) return;
-    const bool items = step->tables[static_cast<std::size_t>(TableKind::Items)];
-    troopEditor_->showAfterUndo(items);
-    itemEditor_->showAfterUndo();
-    ptEditor_->showAfterUndo();
+    showTablesAgain(step->tables[static_cast<std::size_t>(TableKind::Items)]);
     showHistory();
 }
 

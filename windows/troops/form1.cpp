@@ -218,10 +218,16 @@ void Form1::buildBaseFrame() {
         attrib->addWidget(attrLabels[i], 0, i);
         attrib->addWidget(attrBoxes[i], 1, i);
     }
-    auto* up1 = LabelledRow(labUp1, upgrade1Text);
-    up1->addWidget(labUpgrade1Name);
-    auto* up2 = LabelledRow(labUp2, upgrade2Text);
-    up2->addWidget(labUpgrade2Name);
+    // A troop number is short: the target's name gets the rest of the row, inside the frame.
+    for (QLineEdit* box : {upgrade1Text, upgrade2Text}) box->setMaximumWidth(80);
+    auto* up1 = new QHBoxLayout;
+    up1->addWidget(labUp1);
+    up1->addWidget(upgrade1Text);
+    up1->addWidget(labUpgrade1Name, 1);
+    auto* up2 = new QHBoxLayout;
+    up2->addWidget(labUp2);
+    up2->addWidget(upgrade2Text);
+    up2->addWidget(labUpgrade2Name, 1);
     attrib->addLayout(up1, 2, 0, 1, 5);
     attrib->addLayout(up2, 3, 0, 1, 5);
     auto* newRow = new QHBoxLayout;

@@ -127,6 +127,12 @@ TEST_F(LanguageUiTest, EnglishButtonTranslatesEveryCaptionAndMessageAndEmptiesDi
         EXPECT_EQ(s.items.gItems[i].dispName, "") << i;
     for (int i = 0; i < s.partyTemplates.gPTCount; ++i)
         EXPECT_EQ(s.partyTemplates.gPartyTemplates[i].dispName, "");
+    // Every list shows the names from the TXT files at once (the demo's are Latin).
+    for (QListWidget* list : {shell->form1().tpslist, shell->form1().itmpicker, shell->form3().itmlist,
+                              shell->ptForm().ptlist, shell->ptForm().troopsPicker})
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_FALSE(hasCjk(list->item(i)->text())) << list->objectName().toStdString() << " " << i;
+    EXPECT_NE(text(shell->form1().tpslist->item(4)->text()).find("Varen_Recruit"), std::string::npos);
 
     // The next open fills the lists again from the CSV names; the captions stay English.
     shell->form2().Cmd_Open->click();
