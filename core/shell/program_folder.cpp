@@ -1,0 +1,69 @@
+#include "core/shell/program_folder.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace ostrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsShippedFile(const fs::path& p) {
+    const std::string ext = p.extension().string();
+    return ext == ".ini" || p.filename() == "header_operations.py";
+}
+
+// Copies `from` to `to` when `to` is missing or older; false with a reason on failure.
+bool Refresh(const fs::path& from, const fs::path& to, std::string& error) {
+    std::error_code ec;
+    if (fs::exists(to, ec)) {
+        const auto shipped = fs::last_write_time(from, ec);
+        if (ec) return true; // nothing to compare: keep the user's copy
+        const auto copy = fs::last_write_time(to, ec);
+        if (!ec && copy >= shipped) return true;
+    }
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        error = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FolderIsWritable(const fs::path& folder) {
+    const fs::path probe = folder / ".ostrel-write-probe";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+    }
+    std::error_code ec;
+    fs::remove(probe, ec);
+    return true;
+}
+
+fs::path ProgramFileForUser(const fs::path& programFile, bool programFolderWritable, const fs::path& userFolder,
+                            std::string& error) {
+    if (programFolderWritable) return programFile;
+    const fs::path shipped = programFile.parent_path();
+    std::error_code ec;
+    fs::create_directories(userFolder / "troopsTree", ec);
+    if (ec) {
+        error = "cannot make " + (userFolder / "troopsTree").string() + ": " + ec.message();
+        return {};
+    }
+    for (fs::directory_iterator it(shipped, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || !IsShippedFile(it->path())) continue;
+        if (!Refresh(it->path(), userFolder / it->path().filename(), error)) return {};
+    }
+    const fs::path tree = shipped / "troopsTree";
+    if (fs::is_directory(tree, ec))
+        for (fs::directory_iterator it(tree, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec) && !Refresh(it->path(), userFolder / "troopsTree" / it->path().filename(), error))
+                return {};
+    return userFolder / programFile.filename();
+}
+
+} // namespace ostrel

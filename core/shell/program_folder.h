@@ -1,0 +1,24 @@
+#pragma once
+// Where the editor keeps the files it reads and writes beside itself (settings INI, language
+// and help files, the language template, the troop tree page). A program installed for every
+// user (the Debian package puts it under /usr/lib/ostrel) cannot write its own folder: it then
+// works in a folder of the user's own that holds copies of the shipped files.
+
+#include <filesystem>
+#include <string>
+
+namespace ostrel {
+
+// True when a file can be created in `folder` (tried with a probe file, removed again).
+bool FolderIsWritable(const std::filesystem::path& folder);
+
+// The program file to work from: `programFile` itself when its folder is writable; otherwise
+// `userFolder`/<program name>, after copying into `userFolder` every shipped file the program
+// reads beside itself (the *.ini files, header_operations.py and the troopsTree folder) that is
+// missing there or older than the shipped one. Files the program wrote (the settings INI, the
+// language template) are never shipped, so they are never overwritten. Returns an empty path
+// and a reason in `error` when the user folder cannot be made.
+std::filesystem::path ProgramFileForUser(const std::filesystem::path& programFile, bool programFolderWritable,
+                                         const std::filesystem::path& userFolder, std::string& error);
+
+} // namespace ostrel
