@@ -10,7 +10,7 @@
 
 #include "apps/ostrel/editor_shell.h"
 #include "core/module/workspace.h"
-#include "core/shell/program_folder.h"
+#include "core/foundation/program_folder.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     const auto userFolder = ostrel::PathFromUtf8(
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation).toStdString());
     std::string error;
-    options.programFile = ostrel::ProgramFileForUser(installed, ostrel::FolderIsWritable(installed.parent_path()),
+    options.programFile = foundation::ProgramFileForUser(installed, foundation::FolderIsWritable(installed.parent_path()),
                                                      userFolder, error);
     if (options.programFile.empty()) {
         // Written files will be refused and reported; the shipped ones are still read.

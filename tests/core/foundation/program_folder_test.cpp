@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/shell/program_folder.h"
+#include "core/foundation/program_folder.h"
 #include "tests/core/foundation/temp_dir.h"
 
 namespace {
@@ -28,12 +28,13 @@ class ProgramFolderTest : public ::testing::Test {
         writeBytes(shipped() / "lang_eng_help.ini", "help 1");
         writeBytes(shipped() / "libQt6Core.so", "not a file the program reads beside itself");
         writeBytes(shipped() / "troopsTree" / "template.html", "<html>");
+        age(shipped() / "lang_eng.ini", 48); // a package is built before it is installed
     }
     fs::path shipped() const { return dir.path() / "usr" / "lib" / "ostrel"; }
     fs::path user() const { return dir.path() / "home" / "share" / "Ostrel"; }
     fs::path run(bool writable) {
         std::string error;
-        const fs::path p = ostrel::ProgramFileForUser(shipped() / "ostrel", writable, user(), error);
+        const fs::path p = foundation::ProgramFileForUser(shipped() / "ostrel", writable, user(), error);
         EXPECT_EQ(error, "");
         return p;
     }
@@ -46,9 +47,9 @@ class ProgramFolderTest : public ::testing::Test {
 TEST_F(ProgramFolderTest, AWritableProgramFolderIsUsedAsItIs) {
     EXPECT_EQ(run(true), shipped() / "ostrel");
     EXPECT_FALSE(fs::exists(user()));
-    EXPECT_TRUE(ostrel::FolderIsWritable(shipped()));
+    EXPECT_TRUE(foundation::FolderIsWritable(shipped()));
     EXPECT_FALSE(fs::exists(shipped() / ".ostrel-write-probe"));
-    EXPECT_FALSE(ostrel::FolderIsWritable(dir.path() / "no such folder"));
+    EXPECT_FALSE(foundation::FolderIsWritable(dir.path() / "no such folder"));
 }
 
 TEST_F(ProgramFolderTest, AReadOnlyInstallWorksInTheUserFolderWithCopiesOfTheShippedFiles) {
@@ -56,6 +57,8 @@ TEST_F(ProgramFolderTest, AReadOnlyInstallWorksInTheUserFolderWithCopiesOfTheShi
     EXPECT_EQ(readBytes(user() / "lang_eng.ini"), "[Main]\r\nshipped 1\r\n");
     EXPECT_EQ(readBytes(user() / "lang_eng_help.ini"), "help 1");
     EXPECT_EQ(readBytes(user() / "troopsTree" / "template.html"), "<html>");
+    EXPECT_EQ(fs::last_write_time(user() / "lang_eng.ini"), fs::last_write_time(shipped() / "lang_eng.ini"))
+        << "a package's files are older than the first start: the copy keeps the shipped time";
     EXPECT_FALSE(fs::exists(user() / "libQt6Core.so"));
     EXPECT_FALSE(fs::exists(user() / "ostrel")) << "the program itself runs from where it is installed";
 
@@ -63,7 +66,6 @@ TEST_F(ProgramFolderTest, AReadOnlyInstallWorksInTheUserFolderWithCopiesOfTheShi
     // copy; a copy newer than the shipped file is kept.
     writeBytes(user() / "ostrel.ini", "[Modules]\r\nModDir=/home/me/Modules/Mine/\r\n");
     writeBytes(user() / "lang_eng_help.ini", "edited by the user");
-    age(user() / "lang_eng.ini", 2);
     writeBytes(shipped() / "lang_eng.ini", "[Main]\r\nshipped 2\r\n");
     age(shipped() / "lang_eng_help.ini", 2);
     EXPECT_EQ(run(false), user() / "ostrel");
@@ -75,7 +77,7 @@ TEST_F(ProgramFolderTest, AReadOnlyInstallWorksInTheUserFolderWithCopiesOfTheShi
 TEST_F(ProgramFolderTest, AUserFolderThatCannotBeMadeIsSaid) {
     writeBytes(dir.path() / "home" / "share", "a file where the folder should be");
     std::string error;
-    EXPECT_EQ(ostrel::ProgramFileForUser(shipped() / "ostrel", false, user(), error), fs::path());
+    EXPECT_EQ(foundation::ProgramFileForUser(shipped() / "ostrel", false, user(), error), fs::path());
     EXPECT_NE(error.find("cannot make"), std::string::npos) << error;
 }
 

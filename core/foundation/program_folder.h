@@ -1,13 +1,14 @@
 #pragma once
-// Where the editor keeps the files it reads and writes beside itself (settings INI, language
-// and help files, the language template, the troop tree page). A program installed for every
-// user (the Debian package puts it under /usr/lib/ostrel) cannot write its own folder: it then
-// works in a folder of the user's own that holds copies of the shipped files.
+// Where a program keeps the files it reads and writes beside itself (the editor: settings INI,
+// language and help files, the language template, the troop tree page; the converter: its INI
+// and the operations header). A program installed for every user (the Debian package puts both
+// under /usr/lib/ostrel) cannot write its own folder: it then works in a folder of the user's
+// own that holds copies of the shipped files.
 
 #include <filesystem>
 #include <string>
 
-namespace ostrel {
+namespace foundation {
 
 // True when a file can be created in `folder` (tried with a probe file, removed again).
 bool FolderIsWritable(const std::filesystem::path& folder);
@@ -21,4 +22,4 @@ bool FolderIsWritable(const std::filesystem::path& folder);
 std::filesystem::path ProgramFileForUser(const std::filesystem::path& programFile, bool programFolderWritable,
                                          const std::filesystem::path& userFolder, std::string& error);
 
-} // namespace ostrel
+} // namespace foundation

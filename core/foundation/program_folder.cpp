@@ -1,9 +1,9 @@
-#include "core/shell/program_folder.h"
+#include "core/foundation/program_folder.h"
 
 #include <fstream>
 #include <system_error>
 
-namespace ostrel {
+namespace foundation {
 
 namespace fs = std::filesystem;
 
@@ -28,6 +28,10 @@ bool Refresh(const fs::path& from, const fs::path& to, std::string& error) {
         error = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
         return false;
     }
+    // The copy carries the shipped file's time: a later package brings a newer one, while a
+    // copy the user edited is newer than what it came from.
+    const auto shipped = fs::last_write_time(from, ec);
+    if (!ec) fs::last_write_time(to, shipped, ec);
     return true;
 }
 
@@ -66,4 +70,4 @@ fs::path ProgramFileForUser(const fs::path& programFile, bool programFolderWrita
     return userFolder / programFile.filename();
 }
 
-} // namespace ostrel
+} // namespace foundation
