@@ -68,7 +68,7 @@ if [ -z "$src" ] || [ ! -f "$src/CMakeLists.txt" ]; then
 fi
 
 # Only what the programs use: Core, Gui, Widgets, the Windows platform plugin (and the
-# offscreen one for the window tests), accessibility on. Every third-party library is Qt's
+# offscreen one and Test for the window tests, which press keys and click), accessibility on. Every third-party library is Qt's
 # bundled copy, so nothing is looked up on the Linux host. Debian's source leaves out the
 # tablet header wintab.h, hence no tablet events; the Windows platform plugin of this version
 # does not compile without OpenGL, hence desktop OpenGL.
@@ -80,7 +80,7 @@ nice -n 19 cmake -S "$src" -B "$build_dir" -G Ninja \
   -DFEATURE_accessibility=ON -DFEATURE_tabletevent=OFF \
   -DFEATURE_opengl=ON -DFEATURE_opengl_desktop=ON -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF \
   -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF \
-  -DFEATURE_testlib=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
+  -DFEATURE_testlib=ON -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
   -DFEATURE_pkg_config=OFF -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_zstd=OFF \
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
   -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
