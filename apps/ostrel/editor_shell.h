@@ -126,6 +126,7 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     bool askBeforeLosing(const char* whyKey, const char* whyDefault);
     // Undo / redo of the newest step, from any editing window's menu or keys.
     void undoStep();
+    void takeStep(bool redo);
     void redoStep();
     // The editing windows' Edit menus, in the order of captionWindows without Form2.
     UndoMenu& undoMenu(int i) { return *undoMenus_[static_cast<std::size_t>(i)]; }

@@ -73,24 +73,20 @@ void EditorShell::showTablesAgain(bool itemsChanged) {
 }
 
 void EditorShell::undoStep() {
-    if (busy_) return;
-    if (newRecordPending()) {
-        dialogs_.messageBox(editText("pendingFirst", "Accept or drop the new troop or template first."), msgTitle_);
-        return;
-    }
-    const EditStep* step = session_->undo();
-    if (!step) return;
-    showTablesAgain(step->tables[static_cast<std::size_t>(TableKind::Items)]);
-    showHistory();
+    takeStep(false);
 }
 
 void EditorShell::redoStep() {
+    takeStep(true);
+}
+
+void EditorShell::takeStep(bool redo) {
     if (busy_) return;
     if (newRecordPending()) {
         dialogs_.messageBox(editText("pendingFirst", "Accept or drop the new troop or template first."), msgTitle_);
         return;
     }
-    const EditStep* step = session_->redo();
+    const EditStep* step = redo ? session_->redo() : session_->undo();
     if (!step) return;
     showTablesAgain(step->tables[static_cast<std::size_t>(TableKind::Items)]);
     showHistory();

@@ -59,6 +59,20 @@ class UndoTest : public ShellTest {
         activate(w);
     }
     void saveByClick() { click(shell->form2().cmdSave); }
+    // The template editor shown, a template with room clicked, troop 3 added as a member of
+    // 1 to 5 by clicks and keys; the template's number (-1 when none has room).
+    int addMemberByClicks() {
+        ostrel::PTForm& pt = shell->ptForm();
+        showWindow(0, pt);
+        const int room = templateWithRoom();
+        if (room <= 0) return -1;
+        clickLine(pt.ptlist, room);
+        clickLine(pt.troopsPicker, 3);
+        typeInto(pt.trpsMin, "1");
+        typeInto(pt.trpsMax, "5");
+        click(pt.cmdAddTroopAsMember[0]);
+        return room;
+    }
     // A template with room for one more member.
     int templateWithRoom() {
         const auto& t = session().partyTemplates;
@@ -152,14 +166,8 @@ TEST_F(UndoTest, TemplateMemberAndModuleTesterCommandsUndoneToTheFiles) {
     const std::string itemsBefore = file("item_kinds1.txt");
     const std::string ptBefore = file("party_templates.txt");
     ostrel::PTForm& pt = shell->ptForm();
-    showWindow(0, pt);
-    const int room = templateWithRoom();
+    const int room = addMemberByClicks();
     ASSERT_GT(room, 0);
-    clickLine(pt.ptlist, room);
-    clickLine(pt.troopsPicker, 3);
-    typeInto(pt.trpsMin, "1");
-    typeInto(pt.trpsMax, "5");
-    click(pt.cmdAddTroopAsMember[0]);
     EXPECT_TRUE(pt.isWindowModified());
 
     ostrel::ModTesterForm& mt = shell->modTesterForm();
@@ -267,14 +275,8 @@ TEST_F(UndoTest, ARefusedSaveIsReportedAsNotSavedAndAGoodSaveClearsTheError) {
 TEST_F(UndoTest, PartySizeCommandKeepsUnsavedTemplateEdits) {
     startDemoAndOpen();
     ostrel::PTForm& pt = shell->ptForm();
-    showWindow(0, pt);
-    const int room = templateWithRoom();
+    const int room = addMemberByClicks();
     ASSERT_GT(room, 0);
-    clickLine(pt.ptlist, room);
-    clickLine(pt.troopsPicker, 3);
-    typeInto(pt.trpsMin, "1");
-    typeInto(pt.trpsMax, "5");
-    click(pt.cmdAddTroopAsMember[0]);
     const auto members = session().partyTemplates.gPartyTemplates[static_cast<std::size_t>(room)].members;
 
     ostrel::ModTesterForm& mt = shell->modTesterForm();
