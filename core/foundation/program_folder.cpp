@@ -23,7 +23,10 @@ bool Refresh(const fs::path& from, const fs::path& to, std::string& error) {
         const auto copy = fs::last_write_time(to, ec);
         if (!ec && copy >= shipped) return true;
     }
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    // Removed first: MinGW's copy_file refuses to overwrite even when told to. A copy that
+    // fails after that is made again at the next start.
+    fs::remove(to, ec);
+    fs::copy_file(from, to, ec);
     if (ec) {
         error = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
         return false;
