@@ -71,7 +71,9 @@ fi
 # offscreen one and Test for the window tests, which press keys and click), accessibility on. Every third-party library is Qt's
 # bundled copy, so nothing is looked up on the Linux host. Debian's source leaves out the
 # tablet header wintab.h, hence no tablet events; the Windows platform plugin of this version
-# does not compile without OpenGL, hence desktop OpenGL.
+# does not compile without OpenGL, hence desktop OpenGL. QtGui builds its DirectWrite font
+# database only with Direct2D, which is off, while the platform plugin asks for it whenever
+# DirectWrite 3 is on (the plugin then fails to link): DirectWrite 3 off, GDI fonts.
 nice -n 19 cmake -S "$src" -B "$build_dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -79,6 +81,7 @@ nice -n 19 cmake -S "$src" -B "$build_dir" -G Ninja \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
   -DFEATURE_accessibility=ON -DFEATURE_tabletevent=OFF \
   -DFEATURE_opengl=ON -DFEATURE_opengl_desktop=ON -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF \
+  -DFEATURE_directwrite3=OFF \
   -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF \
   -DFEATURE_testlib=ON -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
   -DFEATURE_pkg_config=OFF -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_zstd=OFF \
