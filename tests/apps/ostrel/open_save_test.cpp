@@ -12,6 +12,7 @@
 #include "windows/party_templates/pt_form.h"
 #include "windows/control_panel/debug_form.h"
 #include "windows/control_panel/form2.h"
+#include "core/foundation/report.h"
 #include "windows/kit/pointer.h"
 #include "tests/apps/ostrel/shell_test_support.h"
 #include "windows/troops/form1.h"
@@ -23,9 +24,7 @@ using foundation_test::readBytes;
 
 // The name of a backup copy made at the given time: date, time and the file name.
 std::string backupName(std::chrono::system_clock::time_point when, const std::string& file) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    const std::tm tm = foundation::LocalTime(when);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d_%H.%M.%S_", &tm);
     return buf + file;
