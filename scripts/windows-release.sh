@@ -28,7 +28,8 @@ trap '"${wine[@]}" --stop-server' EXIT
 cmake --preset windows-release
 cmake --build build/windows-release
 # Every test, the window tests offscreen (each test sets QT_QPA_PLATFORM=offscreen).
-ctest --test-dir build/windows-release --output-on-failure -j "$(nproc)"
+# A test that waits for a dialog nobody answers ends after five minutes instead of CTest's 25.
+ctest --test-dir build/windows-release --output-on-failure -j "$(nproc)" --timeout 300
 
 # The folder a user unpacks: the programs with their files (an install into one folder: the
 # preset installs programs at the top), the
