@@ -173,6 +173,27 @@ std::string lineEndsText(const TableSource& source) {
 // ostrel-cli check: every finding of the module check, one per line (or one JSON object with
 // --json) on out; the open's own reports go to err. 0 no error, 1 errors or a table that could
 // not be read completely, 2 usage.
+// What every command needs to open a module without windows: reports, questions and labels
+// on the error stream, no progress, the system clock, and the session located at the module.
+// No program file: the command line reads and writes no settings INI, and nothing is written
+// into the module folder unless it is the output folder.
+struct CliSession {
+    CliSession(std::ostream& err, const std::string& moduleDir, const std::string& gameDir,
+               const std::string& language)
+        : reporter(err), dialogs(err), labels(err, messages), session(reporter, progress, clock, dialogs, labels) {
+        fillMessages(messages);
+        fillMessages(session.messages);
+        LocateModule(session.workspace, moduleDir, gameDir, language, reporter);
+    }
+    StreamReporter reporter;
+    StreamDialogs dialogs;
+    MessageCatalogue messages;
+    StreamLabels labels;
+    foundation::NullProgress progress;
+    foundation::SystemClock clock;
+    EditorSession session;
+};
+
 int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> rest;
     bool json = false;
@@ -194,16 +215,8 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "usage: ostrel-cli check MODULE_DIR [--json] [--game-dir DIR] [--language CODE]\n";
         return kUsage;
     }
-    StreamReporter reporter(err);
-    StreamDialogs dialogs(err);
-    MessageCatalogue messages;
-    fillMessages(messages);
-    StreamLabels labels(err, messages);
-    foundation::NullProgress progress;
-    foundation::SystemClock clock;
-    EditorSession session(reporter, progress, clock, dialogs, labels);
-    fillMessages(session.messages);
-    LocateModule(session.workspace, o.positional[0], o.gameDir, o.language, reporter);
+    CliSession cli(err, o.positional[0], o.gameDir, o.language);
+    EditorSession& session = cli.session;
     const OpenResult opened = session.openData();
     if (session.programEnded()) return kTableFailed;
     const CheckReport report = CheckModule(session);
@@ -234,18 +247,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return kUsage;
     }
 
-    StreamReporter reporter(err);
-    StreamDialogs dialogs(err);
-    MessageCatalogue messages;
-    fillMessages(messages);
-    StreamLabels labels(err, messages);
-    foundation::NullProgress progress;
-    foundation::SystemClock clock;
-    // No program file: the command line reads and writes no settings INI, and nothing is
-    // written into the module folder unless it is the output folder.
-    EditorSession session(reporter, progress, clock, dialogs, labels);
-    fillMessages(session.messages);
-    LocateModule(session.workspace, moduleDir, o.gameDir, o.language, reporter);
+    CliSession cli(err, moduleDir, o.gameDir, o.language);
+    EditorSession& session = cli.session;
+    StreamReporter& reporter = cli.reporter;
 
     const OpenResult opened = session.openData();
     if (session.programEnded()) return kTableFailed;
@@ -280,7 +284,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (tablesOk && !outFolder.empty()) std::filesystem::create_directories(outFolder, ec);
         if (tablesOk) {
             NoticeDialogs notice(out);
-            tablesOk = buildTroopTreeFile(session.troops, templatePath, outputPath, reporter, notice, progress)
+            tablesOk = buildTroopTreeFile(session.troops, templatePath, outputPath, reporter, notice, cli.progress)
                            .written;
             if (tablesOk) copyTreeIcons(templatePath, outputPath);
         }
@@ -305,7 +309,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         tablesOk = tablesOk && saved.all();
     }
     if (!tablesOk) return kTableFailed;
-    if (reporter.count > 0 || dialogs.count > 0 || labels.count > 0) return kNamesFailed;
+    if (reporter.count > 0 || cli.dialogs.count > 0 || cli.labels.count > 0) return kNamesFailed;
     return kOk;
 }
 
