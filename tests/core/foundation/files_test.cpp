@@ -20,15 +20,9 @@ using foundation_test::readBytes;
 using foundation_test::TempDir;
 using foundation_test::writeBytes;
 namespace fs = std::filesystem;
+using foundation_test::namesIn;
 
 namespace {
-
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(Files, ExistsAndReadBytes) {
     TempDir dir;

@@ -24,14 +24,6 @@ namespace {
 using namespace ostrel;
 using namespace ostrel_test;
 
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    if (!fs::exists(dir)) return names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // One table: its file name, a load and a save through the module environment.
 struct Table {
     const char* file;

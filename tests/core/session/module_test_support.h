@@ -38,6 +38,7 @@ inline void writeBytes(const fs::path& p, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+using foundation_test::namesIn;
 using foundation_test::readBytes;
 
 // The fixture game folder: Modules/classic and Modules/newer, language.txt ("en") and

@@ -19,14 +19,6 @@ using namespace ostrel_test;
 
 const char* const kFiles[] = {"item_kinds1.txt", "troops.txt", "party_templates.txt"};
 
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    if (!fs::exists(dir)) return names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::string> leftTemporaries(const fs::path& module) {
     std::vector<std::string> left;
     for (const fs::path& d : {module, module / "backup"})
