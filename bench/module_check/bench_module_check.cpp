@@ -15,19 +15,13 @@
 #include <vector>
 
 #include "core/foundation/report.h"
+#include "bench/silent_dialogs.h"
 #include "core/foundation/seams.h"
 #include "core/module/workspace.h"
 #include "core/module_check/module_check.h"
 #include "core/session/session.h"
 
 namespace {
-
-struct QuietDialogs final : foundation::Dialogs {
-    void messageBox(const std::string&, const std::string&) override {}
-    bool askOkCancel(const std::string&, const std::string&) override { return false; }
-    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
-    void endProgram() override {}
-};
 
 double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -55,7 +49,7 @@ int main(int argc, char** argv) {
     foundation::CollectingReporter reporter;
     foundation::NullProgress progress;
     foundation::SystemClock clock;
-    QuietDialogs dialogs;
+    ostrel_bench::SilentDialogs dialogs;
     ostrel::NullPanelLabels labels;
     ostrel::EditorSession session(reporter, progress, clock, dialogs, labels);
     ostrel::LocateModule(session.workspace, module, "", "", reporter);

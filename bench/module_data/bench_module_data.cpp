@@ -28,6 +28,7 @@
 
 #include "bench/module_data/synthetic_module.h"
 #include "bench/timing.h"
+#include "bench/silent_dialogs.h"
 #include "core/foundation/ini.h"
 #include "core/foundation/report.h"
 #include "core/foundation/seams.h"
@@ -134,14 +135,7 @@ struct Env {
     foundation::TokenStream tokens{reporter};
     foundation::NullProgress progress;
     foundation::SystemClock clock;
-    struct QuietDialogs final : foundation::Dialogs {
-        void messageBox(const std::string&, const std::string&) override {}
-        bool askOkCancel(const std::string&, const std::string&) override { return false; }
-        std::string openFile(const std::string&, const std::string&, const std::string&) override {
-            return {};
-        }
-        void endProgram() override {}
-    } dialogs;
+    ostrel_bench::SilentDialogs dialogs;
     ostrel::NullPanelLabels labels;
     ostrel::MessageCatalogue messages;
     ostrel::ModuleEnv env{settings, csvMissing, ini,    tokens,   reporter, progress,

@@ -19,6 +19,7 @@
 #include "bench/timing.h"
 #include "core/foundation/ini.h"
 #include "core/foundation/report.h"
+#include "bench/silent_dialogs.h"
 #include "core/foundation/seams.h"
 #include "core/foundation/token_stream.h"
 #include "core/module/messages.h"
@@ -30,13 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct QuietDialogs final : foundation::Dialogs {
-    void messageBox(const std::string&, const std::string&) override {}
-    bool askOkCancel(const std::string&, const std::string&) override { return false; }
-    std::string openFile(const std::string&, const std::string&, const std::string&) override { return {}; }
-    void endProgram() override {}
-};
 
 } // namespace
 
@@ -73,7 +67,7 @@ int main(int argc, char** argv) {
     foundation::TokenStream tokens{reporter};
     foundation::NullProgress progress;
     foundation::SystemClock clock;
-    QuietDialogs dialogs;
+    ostrel_bench::SilentDialogs dialogs;
     ostrel::NullPanelLabels labels;
     ostrel::MessageCatalogue messages;
     ostrel::ModuleEnv env{settings, csvMissing, ini,    tokens,   reporter, progress,
