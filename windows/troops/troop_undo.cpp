@@ -17,13 +17,16 @@ void TroopEditor::showAfterUndo(bool itemsToo) {
     // A shown troop that is gone (an accepted troop undone) leaves its fields empty; with no
     // troop shown there is nothing to clear, and the red label keeps its report.
     if (shown >= 0) {
-        if (shown >= s.troops.gTroopCount || !selectTroop(shown)) {
-            const QSignalBlocker block(form_.tpslist);
-            form_.tpslist->clearSelection();
-            form_.tpslist->setCurrentRow(-1);
-        }
-        // The fields show the table again, also when the same line stays selected.
-        showSelectedTroop();
+        if (shown < s.troops.gTroopCount && selectedTroop() == shown) {
+            showSelectedTroop(); // the same line stays selected: the fields show the table again
+        } else if (shown >= s.troops.gTroopCount || !selectTroop(shown)) {
+            {
+                const QSignalBlocker block(form_.tpslist);
+                form_.tpslist->clearSelection();
+                form_.tpslist->setCurrentRow(-1);
+            }
+            showSelectedTroop(); // nothing selected: empty and disabled
+        } // else the selection's own handler filled the fields
     }
     // The caption's count follows the troops marked edited.
     const int count = s.gTroopEditCount;
