@@ -100,6 +100,11 @@ EditorShell::EditorShell(ShellOptions options)
 }
 
 EditorShell::~EditorShell() {
+    // A box with focus is left when its window goes: hide every window while the session and
+    // the editors that leaving a box stores into still exist.
+    for (OstrelWindow* w : captionWindows())
+        if (w) w->hide();
+    if (debugForm_) debugForm_->hide();
     SetNormalPointer();
 }
 

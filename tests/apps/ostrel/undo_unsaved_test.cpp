@@ -272,6 +272,19 @@ TEST_F(UndoTest, ARefusedSaveIsReportedAsNotSavedAndAGoodSaveClearsTheError) {
     EXPECT_FALSE(f1().isWindowModified());
 }
 
+// Closing the editor while a box is being typed into: the box is left while the windows
+// close, and what leaving it does must still find the session there.
+TEST_F(UndoTest, ClosingTheEditorWhileABoxHasFocusLeavesItSafely) {
+    startDemoAndOpen();
+    activate(f1());
+    selectTroop(1);
+    f1().txtStr->setFocus();
+    QTest::keyClicks(f1().txtStr, "6");
+    ASSERT_EQ(QApplication::focusWidget(), f1().txtStr);
+    shell.reset();
+    SUCCEED() << "no access to a destroyed session";
+}
+
 TEST_F(UndoTest, PartySizeCommandKeepsUnsavedTemplateEdits) {
     startDemoAndOpen();
     ostrel::PTForm& pt = shell->ptForm();
