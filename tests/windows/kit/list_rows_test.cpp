@@ -48,10 +48,20 @@ QString toolTipAt(QListWidget* list, int row) {
     return QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
 }
 
-bool isCut(QListWidget* list, int row) {
+// How far a row's text is from the list's edge (negative: cut), the focus frame's margins
+// taken off.
+int roomLeft(QListWidget* list, int row) {
     const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-    return list->fontMetrics().horizontalAdvance(list->item(row)->text()) + margin > list->viewport()->width();
+    return list->viewport()->width() - margin - list->fontMetrics().horizontalAdvance(list->item(row)->text());
 }
+
+bool isCut(QListWidget* list, int row) {
+    return roomLeft(list, row) < 0;
+}
+
+// Styles put the text a few pixels in from the row's edge, more or less: a line that fits by
+// less than that may be cut in one style and whole in another.
+constexpr int kStyleInset = 8;
 
 class ListRowsTest : public ShellTest {
   protected:
@@ -128,10 +138,12 @@ TEST_F(ListRowsTest, EveryCutIdModeTroopLineOfTheDemoCanBeRead) {
     ASSERT_FALSE(f.CheckShowMode->isChecked());
     int cut = 0;
     for (int row = 0; row < f.tpslist->count(); ++row) {
+        const int room = roomLeft(f.tpslist, row);
+        if (room >= 0 && room < kStyleInset) continue;
         f.tpslist->scrollToItem(f.tpslist->item(row));
-        const std::string expected = isCut(f.tpslist, row) ? f.tpslist->item(row)->text().toStdString() : "";
+        const std::string expected = room < 0 ? f.tpslist->item(row)->text().toStdString() : "";
         cut += expected.empty() ? 0 : 1;
-        EXPECT_EQ(toolTipAt(f.tpslist, row).toStdString(), expected) << "row " << row;
+        EXPECT_EQ(toolTipAt(f.tpslist, row).toStdString(), expected) << "row " << row << ", room " << room;
     }
     EXPECT_GT(cut, 0) << "no id-mode line of the demo is wider than the troop list";
 }

@@ -79,7 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogCase{"QuestionCancel", false, true, QMessageBox::Cancel, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
-class QtFileDialogTest : public ShellTest {};
+// Qt's own file dialog, which a test can answer: on Windows the dialog would otherwise be
+// the system's, which no widget of the program stands for.
+class QtFileDialogTest : public ShellTest {
+  protected:
+    QtFileDialogTest() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true); }
+    ~QtFileDialogTest() override { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, dontUseNativeBefore_); }
+
+  private:
+    bool dontUseNativeBefore_ = QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+};
 
 TEST_F(QtFileDialogTest, OpenFileOffersOneFilterInTheStartFolderAndCancelGivesNothing) {
     ui_common::QtDialogs qt;
