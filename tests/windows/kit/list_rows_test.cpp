@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTest>
 #include <QToolTip>
 
 #include <cmath>
@@ -37,10 +38,13 @@ int heightOfFontsUsed(const QString& text, const QFont& font) {
 
 // The tool tip a list shows for the mouse resting on a row, as plain text ("" for none).
 QString toolTipAt(QListWidget* list, int row) {
-    // A tool tip hides after a delay: close the last one now, so none is read twice.
+    // A tool tip hides after a delay: close the last one and wait until it is gone, so none
+    // is read twice.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->inherits("QTipLabel")) w->close();
-    QCoreApplication::processEvents();
+    QToolTip::hideText();
+    for (int wait = 0; wait < 200 && QToolTip::isVisible(); ++wait) QTest::qWait(5);
+    if (QToolTip::isVisible()) return QStringLiteral("(the last tool tip did not hide)");
     const QPoint at = list->visualItemRect(list->item(row)).center();
     QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(list->viewport(), &event);

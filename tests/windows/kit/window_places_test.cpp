@@ -107,8 +107,21 @@ TEST_F(WindowPlacesShellTest, AMovedEditorOpensWhereTheUserLeftItAtTheNextStart)
     panel.cmdChangeForm[3]->click();
     ostrel::ModTesterForm* tester = &shell->modTesterForm();
     ASSERT_TRUE(tester->isVisible());
-    const QPoint left(3, panel.frameGeometry().bottom() + 25); // below the panel, not where it was put
-    ASSERT_NE(tester->pos(), left);
+    // Below the panel or, where the screen is too low for that, right of it at the bottom:
+    // inside the screen, off the panel, and not where the tester was put.
+    const QRect screen = panel.screen()->availableGeometry();
+    const QRect put = tester->frameGeometry();
+    const QRect& bar = panel.frameGeometry();
+    std::optional<QPoint> chosen;
+    for (const QPoint at : {QPoint(3, bar.bottom() + 25), QPoint(bar.right() + 25, screen.bottom() + 1 - put.height())}) {
+        const QRect moved(at, put.size());
+        if (screen.contains(moved) && !moved.intersects(bar) && at != put.topLeft()) {
+            chosen = at;
+            break;
+        }
+    }
+    ASSERT_TRUE(chosen) << "the screen has no room for the tester beside the panel";
+    const QPoint left = *chosen;
     tester->move(left);
     ASSERT_FALSE(tester->frameGeometry().intersects(panel.frameGeometry()));
     panel.cmdChangeForm[1]->click(); // hiding the module tester stores its place
