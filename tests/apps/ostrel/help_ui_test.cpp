@@ -49,7 +49,7 @@ TEST_F(HelpUiTest, MissingHelpFileGivesTheTemplateAndTheSecondClickShowsIt) {
     shell->debugForm().Text1->setPlainText(QStringLiteral("earlier"));
     shell->form2().cmdHELP->click();
     ASSERT_EQ(dialogs.messages().size(), 2u);
-    EXPECT_EQ(dialogs.messages()[0], "Can not found HELP FILE [ " + dir.path().string() + "/lang_cns_help.ini ] !");
+    EXPECT_EQ(dialogs.messages()[0], "Can not found HELP FILE [ " + (dir.path() / "lang_cns_help.ini").string() + " ] !");
     EXPECT_EQ(dialogs.messages()[1], "HELP:Form2_Help  0 没有定义！");
     EXPECT_EQ(shell->debugForm().text(), "earlier");
 

@@ -105,7 +105,7 @@ TEST_F(LanguageUiTest, EnglishButtonTranslatesEveryCaptionAndMessageAndEmptiesDi
 
     EXPECT_EQ(chineseCaptions(), std::vector<std::string>{});
     EXPECT_EQ(setting("Main", "Language"), "en");
-    EXPECT_EQ(shell->language().gLanguageFile, dir.path().string() + "/lang_eng.ini");
+    EXPECT_EQ(shell->language().gLanguageFile, (dir.path() / "lang_eng.ini").string());
     EXPECT_EQ(caption(shell->form2().Cmd_Open), "ReLoad TXT");
     EXPECT_EQ(caption(shell->form2().cmdSelectMod[0]), "Select module[v1153]");
     EXPECT_EQ(caption(shell->form1().Nm_skl[36]), "Ironflesh");
@@ -113,7 +113,7 @@ TEST_F(LanguageUiTest, EnglishButtonTranslatesEveryCaptionAndMessageAndEmptiesDi
     EXPECT_EQ(text(shell->form2().cmdSelectMod[0]->toolTip()), "Select module");
     EXPECT_EQ(title(shell->form1()), "Tarvo Troop Editor");
     EXPECT_EQ(caption(shell->form2().labDebugMsg),
-              "Current Language FileName:\n" + dir.path().string() + "/\nlang_eng.ini");
+              "Current Language FileName:\n" + folderText(dir.path()) + "\nlang_eng.ini");
     for (int n : {4, 8, 9, 21, 33, 36, 37})
         EXPECT_FALSE(hasCjk(QString::fromStdString(shell->message(n)))) << n;
     for (QListWidget* types : {shell->form1().itmTypeList, shell->form3().itmTypeList})

@@ -20,7 +20,7 @@ class ModuleSelectUiTest : public ShellTest {
         for (const char* f : {"troops.txt", "item_kinds1.txt", "party_templates.txt"})
             fs::copy_file(moduleDir() / f, other / f);
         foundation_test::writeBytes(other / "module.ini", "module_name = Other\r\n");
-        return other.string() + "/";
+        return folderText(other);
     }
 };
 
@@ -35,7 +35,7 @@ TEST_F(ModuleSelectUiTest, ChoosingAModuleDiscardsTheTablesAndSwapsBack) {
     EXPECT_EQ(dialogs.questions()[0], shell->message(10) + "\r\n\r\n" + shell->message(11));
     const auto files = dialogs.texts("openFile");
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0], dir.path().string() + "/");
+    EXPECT_EQ(files[0], folderText(dir.path()));
     EXPECT_EQ(shell->session().troops.gTroopCount, -1);
     EXPECT_FALSE(shell->form2().cmdSave->isEnabled());
     for (auto* b : shell->form2().cmdChangeForm)
@@ -44,7 +44,7 @@ TEST_F(ModuleSelectUiTest, ChoosingAModuleDiscardsTheTablesAndSwapsBack) {
     EXPECT_EQ(shell->session().workspace.ModPath, other);
     EXPECT_EQ(caption(shell->form2().cmdSelectMod[0]), "选择Modules[v]");
     EXPECT_EQ(text(shell->form2().cmdSelectMod[0]->toolTip()), "选择Modules");
-    EXPECT_EQ(caption(shell->form2().labelModPath), "Other/");
+    EXPECT_EQ(caption(shell->form2().labelModPath), folderText("Other"));
     EXPECT_EQ(setting("Modules", "ModDir"), other);
     EXPECT_EQ(setting("Modules", "lastMod"), modPath());
     EXPECT_TRUE(fs::exists(fs::path(other) / "Ostrel_Mod.ini"));
@@ -76,7 +76,7 @@ TEST_F(ModuleSelectUiTest, FirstRunChoosesTheModuleAndOpensIt) {
               shell->message(12) + "[module.ini]" + shell->message(13) + "\r\n" + shell->message(14));
     EXPECT_EQ(shell->session().workspace.ModPath, modPath());
     EXPECT_EQ(caption(shell->form2().cmdSelectMod[0]), "选择Modules[v1153]");
-    EXPECT_EQ(caption(shell->form2().labelModPath), "Demo/");
+    EXPECT_EQ(caption(shell->form2().labelModPath), folderText("Demo"));
     EXPECT_EQ(setting("Modules", "ModDir"), modPath());
     EXPECT_EQ(setting("Modules", "lastMod"), "");
     EXPECT_EQ(setting("Main", "Language"), "cns"); // the game's language.txt

@@ -56,7 +56,9 @@ class ShellTest : public ::testing::Test {
     fs::path settingsIni() const { return dir.path() / "ostrel.ini"; }
     fs::path gameDir() const { return dir.path() / "Game"; }
     fs::path moduleDir() const { return gameDir() / "Modules" / "Demo"; }
-    std::string modPath() const { return moduleDir().string() + "/"; }
+    // A folder as the program shows and stores it: its path and the platform's separator.
+    static std::string folderText(const fs::path& p) { return (p / "").string(); }
+    std::string modPath() const { return folderText(moduleDir()); }
 
     // A copy of the demo game beside the program.
     void copyDemo() {

@@ -29,6 +29,13 @@ struct PanelControl {
 
 // The control panel's controls with their captions and initial states, after a start-up on
 // the demo module (the module button carries the version the module declares).
+// The module's folder name as the panel shows it, with the platform's separator.
+#ifdef _WIN32
+constexpr char kDemoFolder[] = "Demo\\";
+#else
+constexpr char kDemoFolder[] = "Demo/";
+#endif
+
 const PanelControl kPanel[] = {
     {"Cmd_Open", -1, "读取TXT", true, true, ""},
     {"cmdSave", -1, "保存TXT", false, true, ""},
@@ -51,7 +58,7 @@ const PanelControl kPanel[] = {
     {"Inform_lab", -1, "", true, true, ""},
     {"labStatusBar", -1, "", true, true, ""},
     {"labDebugMsg", -1, "", true, true, ""},
-    {"labelModPath", -1, "Demo/", true, true, ""},
+    {"labelModPath", -1, kDemoFolder, true, true, ""},
     {"LabCurrent", -1, "", true, true, ""},
     {"Label1", -1, "语言切换", true, true, ""},
     {"labMsg", -1, nullptr, true, false, ""},
@@ -107,9 +114,9 @@ TEST_F(StartupTest, WithSettingsTheModuleIsReadyAndOnlyTheTroopEditorShows) {
     EXPECT_EQ(ws.ModPath, modPath());
     EXPECT_EQ(ws.ModVersion, "1153");
     EXPECT_EQ(setting("Main", "Language"), "cns");
-    EXPECT_EQ(setting("Modules", "KestHome"), gameDir().string() + "/");
+    EXPECT_EQ(setting("Modules", "KestHome"), folderText(gameDir()));
     EXPECT_TRUE(fs::exists(moduleDir() / "Ostrel_Mod.ini"));
-    EXPECT_EQ(shell->language().gLanguageFile, dir.path().string() + "/lang_cns.ini");
+    EXPECT_EQ(shell->language().gLanguageFile, (dir.path() / "lang_cns.ini").string());
     EXPECT_EQ(shell->session().troops.gTroopCount, -1);
 
     // The party template editor's default member counts, the skill rows, the flag boxes and

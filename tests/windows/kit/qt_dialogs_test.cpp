@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <memory>
+
 #include "windows/control_panel/form2.h"
 #include "windows/kit/pointer.h"
 #include "windows/kit/qt_dialogs.h"
@@ -13,6 +15,23 @@
 
 namespace ostrel_test {
 namespace {
+
+// Calls answer with the modal dialog of type D once it is open; the dialog can take a few
+// turns of the event loop to open, more under a slow platform. The timer lives as long as
+// the returned object.
+template <class D, class F>
+std::unique_ptr<QTimer> answerWhenOpen(F answer) {
+    auto poll = std::make_unique<QTimer>();
+    QTimer* timer = poll.get();
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        answer(dialog);
+    });
+    timer->start(10);
+    return poll;
+}
 
 struct DialogCase {
     const char* name;
@@ -39,9 +58,9 @@ TEST_P(QtDialogsTest, BoxShowsTheArrowAndGivesTheAnswer) {
     bool plain = false;
     Qt::CursorShape during = Qt::BlankCursor;
     bool overridden = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+    bool seen = false;
+    const auto answering = answerWhenOpen<QMessageBox>([&](QMessageBox* box) {
+        seen = true;
         shownText = box->text();
         plain = box->textFormat() == Qt::PlainText;
         overridden = QApplication::overrideCursor() != nullptr;
@@ -54,6 +73,7 @@ TEST_P(QtDialogsTest, BoxShowsTheArrowAndGivesTheAnswer) {
         answer = qt.askOkCancel(text, "title");
     else
         qt.messageBox(text, "title");
+    ASSERT_TRUE(seen) << "no message box opened";
 
     EXPECT_EQ(shownText.toStdString(), "line <b>1</b>\nline 2");
     EXPECT_TRUE(plain);
@@ -88,14 +108,15 @@ TEST_F(QtFileDialogTest, OpenFileOffersOneFilterInTheStartFolderAndCancelGivesNo
     ui_common::QtDialogs qt;
     QStringList filters;
     QString folder;
-    QTimer::singleShot(0, [&] {
-        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(fd, nullptr);
+    bool seen = false;
+    const auto answering = answerWhenOpen<QFileDialog>([&](QFileDialog* fd) {
+        seen = true;
         filters = fd->nameFilters();
         folder = fd->directory().absolutePath();
         fd->reject();
     });
     const std::string chosen = qt.openFile("", dir.path().string() + "/", "Mod Key Files (module.ini)");
+    ASSERT_TRUE(seen) << "no file dialog opened";
     EXPECT_EQ(chosen, "");
     EXPECT_EQ(filters, QStringList{QStringLiteral("Mod Key Files (module.ini)")});
     EXPECT_EQ(folder, QDir(QString::fromStdString(dir.path().string())).absolutePath());
