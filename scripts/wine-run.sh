@@ -53,7 +53,8 @@ fi
 
 case $action in
   --start-server)
-    wineserver -p </dev/null >/dev/null 2>&1
+    # A server already running for the prefix (an earlier run that was stopped) is kept.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
     wine wineboot </dev/null >/dev/null 2>&1 ;;
   --stop-server)
     wineserver -k 2>/dev/null || true ;;
