@@ -166,7 +166,11 @@ void EditorShell::start() {
                                .arg(options_.versionMinor)
                                .arg(options_.versionRevision));
     form2_->labDebugMsg->show();
-    restorePlace(*form2_);
+    // Without a remembered place the panel stands at the screen's top left: left to the
+    // platform, Windows puts it somewhere of its own once shown, over the editor placed beside
+    // where it stood.
+    if (!restorePlace(*form2_))
+        if (QScreen* screen = QGuiApplication::primaryScreen()) form2_->move(screen->availableGeometry().topLeft());
     form2_->show();
     placeEditor(form1_.get());
     // A report of the start-up opened the debug window before the panel stood anywhere.

@@ -2,10 +2,12 @@
 // INI's switches and the module workspace, with and without a settings INI.
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 
 #include "windows/items/form3.h"
 #include "windows/module_tester/mod_tester_form.h"
@@ -109,6 +111,9 @@ TEST_F(StartupTest, WithSettingsTheModuleIsReadyAndOnlyTheTroopEditorShows) {
     EXPECT_FALSE(shell->modTesterForm().isVisible());
     EXPECT_FALSE(shell->debugForm().isVisible());
     EXPECT_TRUE(dialogs.asked.empty());
+    // No place remembered: the panel stands at the screen's top left, not where the platform
+    // would put it after the troop editor was placed beside it.
+    EXPECT_EQ(shell->form2().pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
 
     const auto& ws = shell->session().workspace;
     EXPECT_EQ(ws.ModPath, modPath());
