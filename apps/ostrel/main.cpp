@@ -11,8 +11,10 @@
 #include "apps/ostrel/editor_shell.h"
 #include "core/module/workspace.h"
 #include "core/foundation/program_folder.h"
+#include "windows/kit/font_engine.h"
 
 int main(int argc, char** argv) {
+    ui_common::PreferFreeTypeFonts();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ostrel"));

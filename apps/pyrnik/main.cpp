@@ -11,8 +11,10 @@
 #include "windows/kit/qt_dialogs.h"
 #include "core/foundation/files.h"
 #include "core/foundation/program_folder.h"
+#include "windows/kit/font_engine.h"
 
 int main(int argc, char** argv) {
+    ui_common::PreferFreeTypeFonts();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pyrnik"));
     ui_common::QtDialogs dialogs(ui_common::QtDialogs::End::LeaveEventLoop);
