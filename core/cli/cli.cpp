@@ -170,9 +170,6 @@ std::string lineEndsText(const TableSource& source) {
     return ", line ends " + (source.kept() ? LineEndsText(source.lineEnds) : std::string("unknown"));
 }
 
-// ostrel-cli check: every finding of the module check, one per line (or one JSON object with
-// --json) on out; the open's own reports go to err. 0 no error, 1 errors or a table that could
-// not be read completely, 2 usage.
 // What every command needs to open a module without windows: reports, questions and labels
 // on the error stream, no progress, the system clock, and the session located at the module.
 // No program file: the command line reads and writes no settings INI, and nothing is written
@@ -194,6 +191,9 @@ struct CliSession {
     EditorSession session;
 };
 
+// ostrel-cli check: every finding of the module check, one per line (or one JSON object with
+// --json) on out; the open's own reports go to err. 0 no error, 1 errors or a table that could
+// not be read completely, 2 usage.
 int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> rest;
     bool json = false;

@@ -29,8 +29,6 @@ struct PanelControl {
     const char* toolTip;
 };
 
-// The control panel's controls with their captions and initial states, after a start-up on
-// the demo module (the module button carries the version the module declares).
 // The module's folder name as the panel shows it, with the platform's separator.
 #ifdef _WIN32
 constexpr char kDemoFolder[] = "Demo\\";
@@ -38,6 +36,8 @@ constexpr char kDemoFolder[] = "Demo\\";
 constexpr char kDemoFolder[] = "Demo/";
 #endif
 
+// The control panel's controls with their captions and initial states, after a start-up on
+// the demo module (the module button carries the version the module declares).
 const PanelControl kPanel[] = {
     {"Cmd_Open", -1, "读取TXT", true, true, ""},
     {"cmdSave", -1, "保存TXT", false, true, ""},
