@@ -162,6 +162,9 @@ void EditorShell::cmdLanguage_Click(int index) {
             session_->ini.WriteString(session_->workspace.SettingsIniPath, "Main", "Language", code);
             reloadMessages();
             applyCaptionsToAll();
+            // An edited record's mark is a message: it says it again in the new language.
+            for (QLabel* mark : {form1_->labEdit, form3_->labEdit})
+                if (!mark->text().isEmpty()) mark->setText(Qs(message(36)));
             updateCmdSelectModCaption(); // the applied caption has no version mark
             // After an open the button keeps its re-open mark, now on the new caption.
             if (!form2_->cmdOpenTag.isEmpty()) {

@@ -2,6 +2,8 @@
 // and the lang_new.ini template; and the English file covering every captioned control.
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -139,6 +141,19 @@ TEST_F(LanguageUiTest, EnglishButtonTranslatesEveryCaptionAndMessageAndEmptiesDi
     EXPECT_EQ(caption(shell->form1().frmTrps), "Troop list");
     EXPECT_EQ(caption(shell->form2().Cmd_Open), "ReLoad TXT");
     EXPECT_FALSE(fs::exists(dir.path() / "lang_new.ini"));
+}
+
+// The "modified" mark of an edited troop is a message, not a caption: it follows the language.
+TEST_F(LanguageUiTest, AnEditedTroopsMarkFollowsTheLanguage) {
+    startDemoAndOpen();
+    shell->form1().show();
+    clickLine(shell->form1().tpslist, 2);
+    typeInto(shell->form1().txtAgi, "14");
+    ASSERT_TRUE(hasCjk(shell->form1().labEdit->text()));
+    shell->form2().cmdLanguage[1]->click();
+    EXPECT_EQ(text(shell->form1().labEdit->text()), shell->message(36));
+    EXPECT_FALSE(hasCjk(shell->form1().labEdit->text()));
+    EXPECT_EQ(text(shell->form3().labEdit->text()), "") << "no item was edited";
 }
 
 TEST_F(LanguageUiTest, ChineseButtonsRestoreCaptionsAndCreateTheTemplateOnce) {
