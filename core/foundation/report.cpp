@@ -31,55 +31,108 @@ std::string_view ErrorDescription(int number) {
     }
 }
 
+Utf8Sequence Utf8At(std::string_view bytes, std::size_t i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) return {1, c};
+    std::size_t len = 0;
+    char32_t cp = 0, least = 0;
+    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1Fu, least = 0x80;
+    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0Fu, least = 0x800;
+    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07u, least = 0x10000;
+    else return {};
+    if (i + len > bytes.size()) return {};
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto d = static_cast<unsigned char>(bytes[i + k]);
+        if ((d & 0xC0) != 0x80) return {};
+        cp = (cp << 6) | (d & 0x3Fu);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
+    return {len, cp};
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = Utf8At(bytes, i).length;
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+bool IsControlCharacter(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
+
+namespace {
+constexpr char kHexDigits[] = "0123456789abcdef";
+}  // namespace
+
 std::string QuoteForReport(std::string_view bytes, std::size_t maxChars, LineBreaks breaks) {
-    static const char* const hex = "0123456789abcdef";
     std::string out;
     std::size_t chars = 0;
     std::size_t i = 0;
     auto escape = [&](unsigned char c) {
         out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 15];
+        out += kHexDigits[c >> 4];
+        out += kHexDigits[c & 15];
     };
     while (i < bytes.size()) {
         if (chars == maxChars) {
             out += "... (" + std::to_string(bytes.size()) + " bytes)";
             break;
         }
-        const auto c = static_cast<unsigned char>(bytes[i]);
         ++chars;
-        if (c < 0x80) {
-            if ((c < 0x20 && !(c == '\n' && breaks == LineBreaks::Keep)) || c == 0x7F) escape(c);
-            else out += static_cast<char>(c);
+        const Utf8Sequence u = Utf8At(bytes, i);
+        if (u.length == 0) {
+            // One byte at a time: a broken sequence shows each byte it has.
+            escape(static_cast<unsigned char>(bytes[i]));
             ++i;
             continue;
         }
-        // Length and smallest value of a UTF-8 sequence starting with c.
-        std::size_t len = 0;
-        std::uint32_t cp = 0, least = 0;
-        if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1Fu, least = 0x80;
-        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0Fu, least = 0x800;
-        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07u, least = 0x10000;
-        bool valid = len != 0 && i + len <= bytes.size();
-        for (std::size_t k = 1; valid && k < len; ++k) {
-            const auto d = static_cast<unsigned char>(bytes[i + k]);
-            valid = (d & 0xC0) == 0x80;
-            cp = (cp << 6) | (d & 0x3Fu);
+        if (IsControlCharacter(u.codePoint) && !(u.codePoint == '\n' && breaks == LineBreaks::Keep)) {
+            for (std::size_t k = 0; k < u.length; ++k) escape(static_cast<unsigned char>(bytes[i + k]));
+        } else {
+            out.append(bytes.substr(i, u.length));
         }
-        valid = valid && cp >= least && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        if (!valid || (cp >= 0x80 && cp <= 0x9F)) {
-            // One byte at a time: a broken sequence shows each byte it has.
-            if (valid) {
-                for (std::size_t k = 0; k < len; ++k) escape(static_cast<unsigned char>(bytes[i + k]));
-                i += len;
-            } else {
-                escape(c);
-                ++i;
-            }
+        i += u.length;
+    }
+    return out;
+}
+
+void AppendJsonString(std::string& out, std::string_view bytes) {
+    out += '"';
+    auto escape = [&](char32_t cp) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(cp >> shift) & 15];
+    };
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Utf8Sequence u = Utf8At(bytes, i);
+        if (u.length == 0) {
+            escape(static_cast<unsigned char>(bytes[i]));
+            ++i;
             continue;
         }
-        out.append(bytes.substr(i, len));
-        i += len;
+        if (u.codePoint == '"' || u.codePoint == '\\') {
+            out += '\\';
+            out += static_cast<char>(u.codePoint);
+        } else if (IsControlCharacter(u.codePoint)) {
+            escape(u.codePoint);
+        } else {
+            out.append(bytes.substr(i, u.length));
+        }
+        i += u.length;
+    }
+    out += '"';
+}
+
+std::string HexOfBytes(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += kHexDigits[c >> 4];
+        out += kHexDigits[c & 15];
     }
     return out;
 }

@@ -30,9 +30,23 @@ inline constexpr int FileNotFound = 53;      // "File not found"
 inline constexpr int InputPastEnd = 62;      // "Input past end of file"
 inline constexpr int PathFileAccess = 75;    // "Path/File access error"
 }  // namespace err
+// The UTF-8 sequence at bytes[i]: its length and code point; length 0 when the bytes there
+// are not one (a stray or cut sequence, overlong, a surrogate, beyond U+10FFFF).
+struct Utf8Sequence {
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+};
+Utf8Sequence Utf8At(std::string_view bytes, std::size_t i);
+bool IsValidUtf8(std::string_view bytes);
+// A character a terminal or a text view acts on instead of showing it: C0, DEL, C1, and the
+// bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069),
+// which reorder the text after them (an id could show as another).
+bool IsControlCharacter(char32_t codePoint);
+
 // File bytes as a report, a label or a command line's output may show them: valid UTF-8
-// stays as it is; control characters (C0, DEL, C1), NUL and bytes that are not UTF-8 become
-// \xNN, so no terminal escape or line break from a file gets through; text beyond maxChars
+// stays as it is; control characters (C0, DEL, C1, bidirectional controls), NUL and bytes
+// that are not UTF-8 become \xNN (each byte of the sequence), so no terminal escape, line
+// break or reordering from a file gets through; text beyond maxChars
 // characters is cut and "... (N bytes)" put after it, N the length of the whole text. With
 // LineBreaks::Keep, LF stays (text of several lines, such as converted code); kNoCut never
 // cuts.
@@ -43,6 +57,14 @@ std::string QuoteForReport(std::string_view bytes, std::size_t maxChars = 40,
 // The longest description a report carries (in characters): a report line quotes module
 // bytes, and a 20 MB line must not reach the label and the debug window whole.
 inline constexpr std::size_t kReportMaxChars = 2000;
+
+// Bytes as a JSON string, quotes included: valid UTF-8 stays, control characters (as above)
+// are written as \u escapes, a quote and a backslash escaped. A byte that is not UTF-8 is
+// written as \u00XX of the byte, which a reader cannot tell from that character: where
+// IsValidUtf8 is false, the writer puts the bytes beside the text as well (HexOfBytes).
+void AppendJsonString(std::string& out, std::string_view bytes);
+// Two lower-case hexadecimal digits per byte.
+std::string HexOfBytes(std::string_view bytes);
 
 // Description text of a classic error number ("" for unknown numbers).
 std::string_view ErrorDescription(int number);

@@ -127,4 +127,38 @@ TEST(QuoteForReport, KeepsLinesWhenAskedAndReportsAreQuoted) {
     EXPECT_NE(d.find("... (3000016 bytes)"), std::string::npos) << d.substr(d.size() - 40);
 }
 
+// Each class of character a terminal or a text view acts on, as a report quotes it and as a
+// JSON string carries it; invalid UTF-8 stays recoverable through its hex beside the text.
+TEST(ControlCharacters, QuotedInReportsAndEscapedInJson) {
+    struct Case {
+        std::string bytes;
+        std::string quoted;  // QuoteForReport
+        std::string json;    // AppendJsonString
+        bool valid;          // IsValidUtf8
+    } cases[] = {
+        {"id", "id", "\"id\"", true},
+        {"a\x1b[2J\x07", "a\\x1b[2J\\x07", "\"a\\u001b[2J\\u0007\"", true},          // C0
+        {"\x7f", "\\x7f", "\"\\u007f\"", true},                                         // DEL
+        {"x\xc2\x9b" "31m", "x\\xc2\\x9b31m", "\"x\\u009b31m\"", true},                 // C1 (CSI)
+        {"\xc2\x85\xc2\x9f", "\\xc2\\x85\\xc2\\x9f", "\"\\u0085\\u009f\"", true},       // C1 edges
+        {"trp_\xe2\x80\xaeyzal", "trp_\\xe2\\x80\\xaeyzal", "\"trp_\\u202eyzal\"", true},  // right-to-left override
+        {"\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9", "\\xe2\\x80\\xaa\\xe2\\x81\\xa6\\xe2\\x81\\xa9",
+         "\"\\u202a\\u2066\\u2069\"", true},                                           // embedding, isolates
+        {"\xe2\x80\xa9\xe2\x81\xaa", "\xe2\x80\xa9\xe2\x81\xaa", "\"\xe2\x80\xa9\xe2\x81\xaa\"", true},  // neighbours stay
+        {"\xe4\xb8\xad\"\\", "\xe4\xb8\xad\"\\", "\"\xe4\xb8\xad\\\"\\\\\"", true},
+        {"a\xff\x9b", "a\\xff\\x9b", "\"a\\u00ff\\u009b\"", false},                    // not UTF-8
+        {"\xe2\x80", "\\xe2\\x80", "\"\\u00e2\\u0080\"", false},                         // cut sequence
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QuoteForReport(c.bytes), c.quoted) << c.quoted;
+        std::string json;
+        AppendJsonString(json, c.bytes);
+        EXPECT_EQ(json, c.json) << c.quoted;
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.quoted;
+    }
+    EXPECT_EQ(HexOfBytes(std::string("a\xff\0", 3)), "61ff00");
+    // A line break kept in text of several lines; a bidi control never.
+    EXPECT_EQ(QuoteForReport("a\n\xe2\x80\xae", kNoCut, LineBreaks::Keep), "a\n\\xe2\\x80\\xae");
+}
+
 }  // namespace
