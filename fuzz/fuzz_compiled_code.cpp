@@ -34,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c.completed)
             Check(c.converted == (c.declared > 0 ? c.declared : 0) && !c.unknownCode,
                   "completed but not all converted");
+        // A block that did not convert as written always says why.
+        if (!c.completed && !c.unknownCode)
+            Check(!c.malformed.empty() || !r.reports.empty(), "a conversion stopped without a word");
+        if (!c.malformed.empty()) Check(c.malformedAt <= input.size(), "the malformed word lies outside the input");
         if (c.unknownCode) {
             Check(c.failedAt <= input.size(), "the failing code lies outside the input");
             (void)pyrnik::InputAfterUnknownCode(input, c);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 #include <exception>
 #include <limits>
 
 #include "core/compiled_code/argument_kinds.h"
+#include "core/foundation/text.h"
 #include "core/foundation/token_stream.h"
 #include "core/foundation/u64.h"
 
@@ -59,7 +61,32 @@ private:
     bool ended_ = false;
 };
 
+// A word of the block in a malformed-block message: quoted, cut.
+std::string QuotedWord(std::string_view word) { return "\"" + foundation::QuoteForReport(word, 40) + "\""; }
+
+// A count word: a whole number of 32 bits (empty when it is one), or why not.
+std::string CountProblem(std::string_view word, std::string_view what) {
+    const std::optional<std::int64_t> v = foundation::WholeNumberIn(word, INT32_MIN, INT32_MAX);
+    if (!v) {
+        const bool digits = word.find_first_not_of("-0123456789") == std::string_view::npos &&
+                            word.find_first_of("0123456789") != std::string_view::npos;
+        return std::string(what) + " " + QuotedWord(word) +
+               (digits ? " does not fit 32 bits" : " is not a whole number");
+    }
+    if (*v < 0) return std::string(what) + " " + QuotedWord(word) + " is negative";
+    return {};
+}
+
 }  // namespace
+
+bool IsArgumentWord(std::string_view word) {
+    const bool negative = !word.empty() && word[0] == '-';
+    std::string_view digits = negative ? word.substr(1) : word;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    const std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
+    return digits.size() < limit.size() || (digits.size() == limit.size() && digits <= limit);
+}
 
 std::optional<int> DigitLength(std::string_view boxText, bool* replaced) {
     if (replaced) *replaced = false;
@@ -147,23 +174,59 @@ void AppendArgument(std::string& out, std::string_view word, int L, foundation::
     }
 }
 
+namespace {
+// The length of the control character or stray C1 byte at text[i] that a quoted name escapes,
+// 0 for a byte kept.
+std::size_t ControlLength(std::string_view text, std::size_t i) {
+    const foundation::Utf8Sequence u = foundation::Utf8At(text, i);
+    if (u.length == 0) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        return c >= 0x80 && c <= 0x9F ? 1 : 0;
+    }
+    return foundation::IsControlCharacter(u.codePoint) ? u.length : 0;
+}
+}  // namespace
+
 void AppendQuotedName(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
+    for (std::size_t i = 0; i < text.size();) {
+        const char ch = text[i];
+        if (ch == '"' || ch == '\\') {
             out += '\\';
             out += ch;
-        } else if (c < 0x20 || c == 0x7F) {
+            ++i;
+            continue;
+        }
+        std::size_t n = ControlLength(text, i);
+        if (n == 0) {
+            // A whole sequence at once: its continuation bytes are no stray bytes.
+            const std::size_t keep = std::max<std::size_t>(foundation::Utf8At(text, i).length, 1);
+            out.append(text.substr(i, keep));
+            i += keep;
+            continue;
+        }
+        for (; n > 0; --n, ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
             out += "\\x";
             out += kHex[c >> 4];
             out += kHex[c & 15];
-        } else {
-            out += ch;
         }
     }
     out += '"';
+}
+
+bool HasControlBytes(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (ControlLength(text, i) > 0) return true;
+        i += std::max<std::size_t>(foundation::Utf8At(text, i).length, 1);
+    }
+    return false;
+}
+
+void AppendWord(std::string& out, std::string_view word) {
+    if (HasControlBytes(word)) AppendQuotedName(out, word);
+    else out += word;
 }
 
 bool AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
@@ -255,15 +318,37 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
         }
         BlockReader reader(input, state.gScanPos);
         const std::optional<ScannedWord> countWord = reader.next();
+        // The first fault of the layout is kept; a later one adds nothing.
+        auto malformed = [&](std::string text, std::size_t at) {
+            if (!r.malformed.empty()) return;
+            r.malformed = std::move(text);
+            r.malformedAt = at;
+        };
+        if (countWord) malformed(CountProblem(countWord->word, "the operation count"), countWord->start);
         const std::optional<std::int32_t> n = foundation::IntegerToken(countWord ? countWord->word : "");
         if (!n) {
             ReportOverflow(reporter, kConvert);
             return r;
         }
         r.declared = *n;
-        auto pastEnd = [&] {
+        // "operation 2 of 5 (assign)": where in the block a fault is.
+        std::int32_t current = 0;
+        std::string currentName;
+        auto operation = [&] {
+            std::string t = "operation " + std::to_string(current + 1) + " of " + std::to_string(*n);
+            if (!currentName.empty()) t += " (" + currentName + ")";
+            return t;
+        };
+        auto pastEnd = [&](std::string_view missing) {
             foundation::logErr(reporter, kModule, kConvert, foundation::err::InputPastEnd,
                                foundation::ErrorDescription(foundation::err::InputPastEnd));
+            malformed(operation() + ": the block ends before " + std::string(missing), input.size());
+        };
+        // An argument that is no number of 64 bits would be shown as another number: stop.
+        auto badArgument = [&](const ScannedWord& w, std::int32_t j, std::int32_t argc) {
+            malformed(operation() + ", argument " + std::to_string(j + 1) + " of " + std::to_string(argc) + ": " +
+                          QuotedWord(w.word) + " is not a whole number of 64 bits",
+                      w.start);
         };
 
         r.output.reserve(input.size() * 2);
@@ -273,9 +358,11 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
         std::vector<std::string_view> args;  // the words of one operation, when inferring
         std::string notes;                   // why each inferred name of the line
         for (std::int32_t i = 0; i < *n; ++i) {
+            current = i;
+            currentName.clear();
             const std::optional<ScannedWord> codeWord = reader.next();
             if (!codeWord) {
-                pastEnd();
+                pastEnd("its operation code");
                 return r;
             }
             const std::optional<ScannedWord> argcWord = reader.next();
@@ -288,15 +375,20 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
                 r.failedAt = codeWord->start;
                 return r;
             }
+            currentName = std::string(oc.modifier) + *py;
             if (!argcWord) {
-                pastEnd();
+                pastEnd("its argument count");
                 return r;
             }
+            const std::string argcProblem = CountProblem(argcWord->word, "the argument count");
+            if (!argcProblem.empty()) malformed(operation() + ": " + argcProblem, argcWord->start);
             const std::optional<std::int32_t> argc = foundation::IntegerToken(argcWord->word);
             if (!argc) {
                 ReportOverflow(reporter, kConvert);
                 return r;
             }
+            // A count like "2.5" or "x" reads as some number; what follows cannot be trusted.
+            if (!argcProblem.empty() && !foundation::WholeNumberIn(argcWord->word, INT32_MIN, INT32_MAX)) return r;
             // A modified name never matches the block words, so it keeps the current depth.
             std::size_t indent = IndentFor(oc.modifier.empty() ? std::string_view(*py) : oc.modifier, depth);
             const auto level = static_cast<std::int64_t>(indent / 2);
@@ -316,7 +408,11 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
                 for (std::int32_t j = 0; j < *argc; ++j) {
                     const std::optional<ScannedWord> arg = reader.next();
                     if (!arg) {
-                        pastEnd();
+                        pastEnd("argument " + std::to_string(j + 1) + " of " + std::to_string(*argc));
+                        return r;
+                    }
+                    if (!IsArgumentWord(arg->word)) {
+                        badArgument(*arg, j, *argc);
                         return r;
                     }
                     if (inferring) {

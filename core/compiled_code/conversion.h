@@ -49,10 +49,17 @@ std::string DecodeArgument(std::string_view word, int L, foundation::Reporter& r
 // given, counts the tagged references written with and without a name.
 // kind, when not 0, is the tag of the object kind that the operation takes at this argument:
 // a plain number there is written with that kind's name too (and true returned).
-// Appends "text" as a quoted name of the pseudo source: a quote, a backslash or a control byte
-// from the module would end the quoted name early or reach a terminal raw, so those are
-// written as escapes (\", \\, \xNN); every other byte is kept.
+// Appends "text" as a quoted name of the pseudo source: a quote, a backslash or a control
+// character from the module would end the quoted name early or reach a terminal or editor
+// raw, so those are written as escapes (\", \\, and \xNN for each byte of a C0, DEL, C1 or
+// bidirectional control, and of a stray byte 0x80 to 0x9F that is no UTF-8); every other byte
+// is kept.
 void AppendQuotedName(std::string& out, std::string_view text);
+// Whether AppendQuotedName would escape a byte of text other than a quote or a backslash.
+bool HasControlBytes(std::string_view text);
+// A module word written outside quotes (flags, counts, a code without a name): as it is,
+// or quoted as a name when it holds a control byte, so none reaches the file raw.
+void AppendWord(std::string& out, std::string_view word);
 
 bool AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
                          foundation::Reporter& reporter, NameCounts* counts = nullptr, unsigned kind = 0);
@@ -77,7 +84,19 @@ struct ConversionResult {
     std::size_t failedAt = 0;    // offset of the failing operation's code word in the input
     std::int64_t deepLines = 0;  // lines nested deeper than kMaxIndentLevels
     std::int64_t deepest = 0;    // the deepest level met
+    // The first word that breaks the block's layout, naming the operation and the word: a
+    // count or an argument count that is not a whole number or is negative, an argument
+    // that is not a whole number of 64 bits, a word missing at the end. "" for a sound block.
+    // The conversion stops at a bad word (its line is not written: the number it would show
+    // is not in the block) and goes on past a negative count as it always did; either way
+    // the block did not convert as written.
+    std::string malformed;
+    std::size_t malformedAt = 0;  // offset of that word in the input (its end when missing)
 };
+
+// A word that stands for an argument: an optional "-" and decimal digits whose value fits
+// 64 bits (-2^63 to 2^64 - 1), nothing else.
+bool IsArgumentWord(std::string_view word);
 
 // Converts one operation block. Resets state.gScanPos to 1 first. Errors other than an
 // unknown code (a count that does not fit 32 bits, an input that ends before the words it

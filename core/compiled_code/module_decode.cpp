@@ -35,8 +35,15 @@ struct StopFile {
 struct Q {
     std::string_view w;
 };
+// A module word written outside quotes: quoted when it holds a control byte.
+struct W {
+    std::string_view w;
+};
 inline void PutOne(std::string& o, std::string_view s) { o += s; }
 inline void PutOne(std::string& o, Q q) { AppendQuotedName(o, q.w); }
+inline void PutOne(std::string& o, W w) { AppendWord(o, w.w); }
+// A comment line of the readable file: module bytes in it are quoted, a line break too.
+std::string Comment(std::string_view text) { return foundation::QuoteForReport(text, foundation::kNoCut); }
 template <class... T>
 void Put(std::string& o, const T&... parts) {
     (PutOne(o, parts), ...);
@@ -129,7 +136,7 @@ public:
                                     " keep its indentation and say how deep they are");
         }
         std::string& o = out_.text;
-        const bool failed = r.unknownCode || !r.completed || counting.count > 0;
+        const bool failed = r.unknownCode || !r.completed || counting.count > 0 || !r.malformed.empty();
         if (r.output.empty() && !failed) {
             o += "[]";
             return;
@@ -146,10 +153,11 @@ public:
         }
         if (failed) {
             ++out_.failedBlocks;
-            const std::string why = r.unknownCode ? r.status + " (operation " + std::to_string(r.converted + 1) + ")"
-                                                  : std::string("conversion stopped, see the report");
+            const std::string why = r.unknownCode       ? r.status + " (operation " + std::to_string(r.converted + 1) + ")"
+                                    : !r.malformed.empty() ? "malformed block: " + r.malformed
+                                                           : std::string("conversion stopped, see the report");
             o.append(indent + kStep, ' ');
-            Put(o, "# ", why, "\n");
+            Put(o, "# ", Comment(why), "\n");
             out_.problems.push_back(where_ + ": " + why);
         }
         o.append(indent, ' ');
@@ -169,7 +177,9 @@ public:
             out_.problems.push_back(where_ + ": operation code " + Shown(oc.lookup) +
                                     " has no name in the catalogue; written as its number");
             out_.unknownCodes.push_back(oc.lookup);
-            state_.catalogue.add(oc.lookup, oc.lookup);
+            std::string shown;
+            AppendWord(shown, oc.lookup);
+            state_.catalogue.add(shown, oc.lookup);
         }
     }
 
@@ -291,7 +301,7 @@ void Menus(Decoder& d) {
         const std::string_view flags = d.word("the menu flags");
         const std::string_view text = d.word("the menu text");
         const std::string_view mesh = d.word("the menu mesh");
-        Put(o, "    (", Q{WithoutPrefix(id, "menu_")}, ", ", flags, ", ", Q{text}, ", ", Q{mesh}, ", ");
+        Put(o, "    (", Q{WithoutPrefix(id, "menu_")}, ", ", W{flags}, ", ", Q{text}, ", ", Q{mesh}, ", ");
         d.block(kStep);
         o += ", ";
         const std::int64_t options = d.listCount("the option count");
@@ -333,7 +343,7 @@ void MissionTemplates(Decoder& d) {
         const std::string_view flags = d.word("the mission template flags");
         const std::string_view type = d.word("the mission template type");
         const std::string_view description = d.word("the mission template description");
-        Put(o, "    (", Q{WithoutPrefix(id, "mst_")}, ", ", flags, ", ", type, ", ", Q{description}, ", ");
+        Put(o, "    (", Q{WithoutPrefix(id, "mst_")}, ", ", W{flags}, ", ", W{type}, ", ", Q{description}, ", ");
         const std::int64_t groups = d.listCount("the entry point count");
         if (groups == 0) {
             o += "[]";
@@ -344,14 +354,13 @@ void MissionTemplates(Decoder& d) {
                 o += '(';
                 for (const char* what : {"an entry point", "the spawn flags", "the alter flags", "the ai flags",
                                          "the troop count"}) {
-                    o += d.word(what);
-                    o += ", ";
+                    Put(o, W{d.word(what)}, ", ");
                 }
                 o += '[';
                 const std::int64_t items = d.listCount("the item override count");
                 for (std::int64_t k = 0; k < items; ++k) {
                     if (k > 0) o += ", ";
-                    o += d.word("an item override");
+                    Put(o, W{d.word("an item override")});
                 }
                 o += "]),\n";
             }
@@ -375,7 +384,7 @@ void Presentations(Decoder& d) {
         d.record(i, id);
         const std::string_view flags = d.word("the presentation flags");
         const std::string_view mesh = d.word("the presentation mesh");
-        Put(o, "    (", Q{WithoutPrefix(id, "prsnt_")}, ", ", flags, ", ", mesh, ", ");
+        Put(o, "    (", Q{WithoutPrefix(id, "prsnt_")}, ", ", W{flags}, ", ", W{mesh}, ", ");
         d.triggerList(kStep, false);
         o += "),\n";
         d.done();
@@ -394,7 +403,7 @@ void SceneProps(Decoder& d) {
         const std::string_view hitPoints = d.word("the scene prop's hit points");
         const std::string_view mesh = d.word("the scene prop mesh");
         const std::string_view physics = d.word("the scene prop's physics object");
-        Put(o, "    (", Q{WithoutPrefix(id, "spr_")}, ", ", flags, ", ", hitPoints, ", ", Q{mesh}, ", ", Q{physics},
+        Put(o, "    (", Q{WithoutPrefix(id, "spr_")}, ", ", W{flags}, ", ", W{hitPoints}, ", ", Q{mesh}, ", ", Q{physics},
             ", ");
         d.triggerList(kStep, false);
         o += "),\n";
@@ -407,7 +416,11 @@ void SceneProps(Decoder& d) {
 // speaker flags above them.
 std::string Partner(std::string_view word, const ModuleNames* names) {
     const std::optional<std::int64_t> v = TxtWords::Number(word);
-    if (!v || *v < 0) return std::string(word);
+    if (!v || *v < 0) {
+        std::string s;
+        AppendWord(s, word);
+        return s;
+    }
     const auto p = static_cast<std::uint64_t>(*v);
     std::string s;
     auto flag = [&](std::uint64_t bit, std::string_view name) {
@@ -454,13 +467,13 @@ void Dialogs(Decoder& d) {
         const bool named = id.substr(0, 5) == "dlga_" && colon != std::string_view::npos;
         Put(o, "    [", Partner(partner, d.names()), ", ");
         if (named) Put(o, Q{states.substr(0, colon)}, ", ");
-        else Put(o, state, ", ");
+        else Put(o, W{state}, ", ");
         d.block(kStep);
         const std::string_view text = d.word("the dialog text");
         const std::string_view next = d.word("the next dialog state");
         Put(o, ", ", Q{text}, ", ");
         if (named) Put(o, Q{states.substr(colon + 1)}, ", ");
-        else Put(o, next, ", ");
+        else Put(o, W{next}, ", ");
         d.block(kStep);
         const std::string_view voice = d.word("the voice-over");
         if (voice != "NO_VOICEOVER") Put(o, ", ", Q{voice});
@@ -535,11 +548,10 @@ void TableauMaterials(Decoder& d) {
         d.record(i, id);
         const std::string_view flags = d.word("the tableau flags");
         const std::string_view material = d.word("the tableau material");
-        Put(o, "    (", Q{WithoutPrefix(id, "tab_")}, ", ", flags, ", ", Q{material});
+        Put(o, "    (", Q{WithoutPrefix(id, "tab_")}, ", ", W{flags}, ", ", Q{material});
         for (const char* what : {"the tableau width", "the tableau height", "a tableau bound", "a tableau bound",
                                  "a tableau bound", "a tableau bound"}) {
-            o += ", ";
-            o += d.word(what);
+            Put(o, ", ", W{d.word(what)});
         }
         o += ", ";
         d.block(kStep);
@@ -597,7 +609,7 @@ void Walk(Decoder& d, DecodedFile& out, std::string_view file, std::string_view 
         out.complete = true;
     } catch (const StopFile& stop) {
         out.problems.push_back((d.where().empty() ? std::string() : d.where() + ": ") + stop.what);
-        out.text += "# stopped here: " + (d.where().empty() ? std::string() : d.where() + ": ") + stop.what + "\n";
+        out.text += "# stopped here: " + Comment((d.where().empty() ? std::string() : d.where() + ": ") + stop.what) + "\n";
     } catch (const std::exception& ex) {
         out.problems.push_back(ex.what());
     }

@@ -132,9 +132,6 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::ostr
             }
         } else if (a == "--why" && o.command == "module") {
             o.why = true;
-        } else if (a == "-h" || a == "--help") {
-            err << kUsage;
-            return std::nullopt;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             err << "pyrnik-cli: unknown option \"" << Shown(a) << "\"\n" << kUsage;
             return std::nullopt;
@@ -300,6 +297,11 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err, const std::filesystem::path& programFolder) {
+    // Asked for help: the usage is the answer, not an error.
+    if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "-h" || a == "--help"; })) {
+        out << kUsage;
+        return 0;
+    }
     const std::optional<Options> opt = ParseArgs(args, err);
     if (!opt) return 2;
     const Options& o = *opt;
@@ -344,6 +346,10 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
             ReportUnknown(err, "", r, *input);
             return 1;
         }
+        if (!r.malformed.empty()) {
+            err << "pyrnik-cli: malformed block: " << Shown(r.malformed) << " (at byte " << r.malformedAt << ")\n";
+            return 1;
+        }
         return r.completed && reporter.count == before ? 0 : 1;
     }
 
@@ -360,6 +366,9 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
                                   std::to_string(s.lineNumber) + "): ";
         if (r.unknownCode) {
             ReportUnknown(err, where, r, s.block);
+            ++failed;
+        } else if (!r.malformed.empty()) {
+            err << "pyrnik-cli: " << where << "malformed block: " << Shown(r.malformed) << '\n';
             ++failed;
         } else if (!r.completed || reporter.count != reportsBefore) {
             err << "pyrnik-cli: " << where << "conversion failed (see the report above)\n";

@@ -241,6 +241,58 @@ TEST_F(Conversion, CountsThatDoNotFit32BitsAreOverflows) {
     }
 }
 
+// A block that breaks its own layout is named with the operation and the word: an argument
+// that is no whole number of 64 bits stops the conversion (its line would show another
+// number), a negative count is named and the conversion goes on as it always did.
+TEST_F(Conversion, MalformedBlocksNameOperationAndWord) {
+    catalogue({{"op_a", "2133"}, {"op", "1"}});
+    struct Case {
+        std::string input;
+        std::string output;
+        bool completed;
+        std::string malformed;
+    };
+    const std::vector<Case> cases = {
+        {"1 2133 2 14]0;A 5", "", false,
+         "operation 1 of 1 (op_a), argument 1 of 2: \"14]0;A\" is not a whole number of 64 bits"},
+        {"2 1 1 5 2133 2 7 1\x1b[2J", "(op, 5),\r\n", false,
+         "operation 2 of 2 (op_a), argument 2 of 2: \"1\\x1b[2J\" is not a whole number of 64 bits"},
+        {"1 1 1 2.5", "", false, "operation 1 of 1 (op), argument 1 of 1: \"2.5\" is not a whole number of 64 bits"},
+        {"1 1 1 18446744073709551616", "", false,
+         "operation 1 of 1 (op), argument 1 of 1: \"18446744073709551616\" is not a whole number of 64 bits"},
+        {"1 1 1 -9223372036854775809", "", false,
+         "operation 1 of 1 (op), argument 1 of 1: \"-9223372036854775809\" is not a whole number of 64 bits"},
+        {"1 2147485781 1 -", "", false,
+         "operation 1 of 1 (neg|op_a), argument 1 of 1: \"-\" is not a whole number of 64 bits"},
+        {"-5 4 0", "", true, "the operation count \"-5\" is negative"},
+        {"abc", "", true, "the operation count \"abc\" is not a whole number"},
+        {"2x 1 0 1 0", "(op),\r\n(op),\r\n", true, "the operation count \"2x\" is not a whole number"},
+        {"1 2133 -1 1 2", "", true, "operation 1 of 1 (op_a): the argument count \"-1\" is negative"},
+        {"1 2133 x 5", "", false, "operation 1 of 1 (op_a): the argument count \"x\" is not a whole number"},
+        {"2 1 1 5", "(op, 5),\r\n", false, "operation 2 of 2: the block ends before its operation code"},
+        {"1 2133", "", false, "operation 1 of 1 (op_a): the block ends before its argument count"},
+        {"1 2133 3 5 6", "", false, "operation 1 of 1 (op_a): the block ends before argument 3 of 3"},
+        // Sound blocks: the widest words of 64 bits, leading zeros, and nothing at all.
+        {"1 1 2 18446744073709551615 -9223372036854775808", "(op, 18446744073709551615=&HFFFFFFFFFFFFFFFF, "
+                                                          "-9223372036854775808),\r\n", true, ""},
+        {"1 1 1 007", "(op, 007),\r\n", true, ""},
+        {"", "", true, ""},
+    };
+    for (const Case& c : cases) {
+        const ConversionResult r = convert(c.input);
+        EXPECT_EQ(r.output, c.output) << c.input;
+        EXPECT_EQ(r.completed, c.completed) << c.input;
+        EXPECT_EQ(r.malformed, c.malformed) << c.input;
+    }
+    // The offset points at the word.
+    const ConversionResult r = convert("1 2133 2 14]0;A 5");
+    EXPECT_EQ(r.malformedAt, 9u);
+    // With names the same words are refused.
+    const ModuleNames none;
+    EXPECT_EQ(ConvertBlock(st, "1 2133 1 x", 4, &none, rep).malformed,
+              "operation 1 of 1 (op_a), argument 1 of 1: \"x\" is not a whole number of 64 bits");
+}
+
 TEST_F(Conversion, SampleBlockConvertsAll36Operations) {
     const std::string_view sample = SampleBlock();
     EXPECT_EQ(sample.size(), 1188u);
@@ -292,4 +344,30 @@ TEST(QuotedName, EscapesWhatWouldBreakTheQuotes) {
         pyrnik::AppendQuotedName(out, name);
         EXPECT_EQ(out, "(" + expected) << name;
     }
+}
+
+// Every control character from a module is escaped in a quoted name and quotes a word written
+// outside quotes: C1 controls, bidirectional controls, and stray bytes 0x80 to 0x9F; other
+// UTF-8 (continuation bytes of that range included) and other stray bytes are kept.
+TEST(QuotedName, EscapesC1AndBidiControlsAndQuotesWordsThatHoldThem) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\xc2\x9b" "2J", "\"a\\xc2\\x9b2J\""},
+        {"trp_\xe2\x80\xae" "evil", "\"trp_\\xe2\\x80\\xaeevil\""},
+        {"\xe2\x81\xa6x\xe2\x81\xa9", "\"\\xe2\\x81\\xa6x\\xe2\\x81\\xa9\""},
+        {"x\x9by", "\"x\\x9by\""},
+        {"\xe4\xb8\x85\xff", "\"\xe4\xb8\x85\xff\""},
+    };
+    for (const auto& [name, expected] : cases) {
+        std::string out;
+        pyrnik::AppendQuotedName(out, name);
+        EXPECT_EQ(out, expected) << expected;
+        EXPECT_TRUE(pyrnik::HasControlBytes(name) || name == "\xe4\xb8\x85\xff") << expected;
+    }
+    std::string word;
+    pyrnik::AppendWord(word, "1\x1b[2J");
+    EXPECT_EQ(word, "\"1\\x1b[2J\"");
+    word.clear();
+    pyrnik::AppendWord(word, "4096");
+    EXPECT_EQ(word, "4096");
+    EXPECT_FALSE(pyrnik::HasControlBytes("\xe4\xb8\x85"));
 }

@@ -203,6 +203,64 @@ TEST_F(ModuleDecode, ManyUnknownCodesAreListedOnceEachAndWrittenAsNumbers) {
     EXPECT_NE(d.text.find("        (9015999, 7),\n    ]),\n    (\"b\", [\n        (9000000, 7),\n"), std::string::npos);
 }
 
+// The offset of the first raw control byte (C0 but LF, DEL, a C1 sequence, a bidi control,
+// a stray byte 0x80 to 0x9F) in text, or npos.
+std::size_t RawControlByte(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const foundation::Utf8Sequence u = foundation::Utf8At(text, i);
+        if (u.length == 0) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x80 && c <= 0x9F) return i;
+            continue;
+        }
+        if (u.codePoint != '\n' && foundation::IsControlCharacter(u.codePoint)) return i;
+        i += u.length - 1;
+    }
+    return std::string::npos;
+}
+
+// Terminal escapes, C1 and bidi controls in every place a module word reaches the readable
+// file: names in quotes, flags and states outside them, an unknown code, a malformed argument
+// word and the comment that says why its block failed.
+TEST_F(ModuleDecode, NoControlByteOfTheModuleReachesTheReadableFileRaw) {
+    const std::string esc = "\x1b]0;t\x07\x1b[2J";
+    const std::string c1 = "\xc2\x9b" "31m";
+    const std::string rlo = "\xe2\x80\xae";
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* shows;  // a piece of the readable file
+    };
+    const std::vector<Case> cases = {
+        {"scripts.txt", "scriptsfile version 1\r\n1\r\ns" + rlo + "x -1\r\n 1 502 3 1" + esc + " 21 2\r\n",
+         "# malformed block: operation 1 of 1 (faction_set_slot), argument 1 of 3: \"1\\x1b]0;t\\x07\\x1b[2J\""},
+        {"scripts.txt", "scriptsfile version 1\r\n1\r\ns -1\r\n 1 7\x1b[2J 0\r\n", "(\"7\\x1b[2J\"),"},
+        {"scripts.txt", "scriptsfile version 1\r\n1\r\ns -1\r\n 1 2133 2 1 " + c1 + "\r\n",
+         "argument 2 of 2: \"\\xc2\\x9b31m\" is not a whole number"},
+        {"menus.txt", "menusfile version 1\r\n1\r\nmenu_m 4" + esc + " t" + rlo + " none 0 0\r\n",
+         "(\"m\", \"4\\x1b]0;t\\x07\\x1b[2J\", \"t\\xe2\\x80\\xae\", \"none\", [], []),"},
+        {"conversation.txt", "dialogsfile version 2\r\n1\r\ndlga_x 7 st" + c1 + " 0 txt nx" + esc + " 0 NO_VOICEOVER\r\n",
+         "\"st\\xc2\\x9b31m\", [], \"txt\", \"nx\\x1b]0;t\\x07\\x1b[2J\", []"},
+        {"scripts.txt", "scriptsfile version 1\r\n2\r\ns -1\r\n 1 2133 2 1 2\r\nt" + esc,
+         "# stopped here: record 1 (t\\x1b]0;t\\x07\\x1b[2J): "},
+    };
+    for (const Case& c : cases) {
+        const DecodedFile d = DecodeModuleFile(st, c.file, c.bytes, &names, 4, rep);
+        EXPECT_EQ(RawControlByte(d.text), std::string::npos) << d.text;
+        EXPECT_NE(d.text.find(c.shows), std::string::npos) << d.text;
+    }
+    // A malformed block fails its record's block, and the file reads on.
+    const DecodedFile d = DecodeModuleFile(
+        st, "scripts.txt", "scriptsfile version 1\r\n2\r\na -1\r\n 1 2133 2 14]0;A 5\r\nb -1\r\n 1 2133 2 1 2\r\n",
+        &names, 4, rep);
+    EXPECT_TRUE(d.complete);
+    EXPECT_EQ(d.failedBlocks, 1);
+    ASSERT_EQ(d.problems.size(), 1u);
+    EXPECT_EQ(d.problems[0], "record 0 (a): malformed block: operation 1 of 1 (assign), argument 1 of 2: \"14]0;A\" "
+                             "is not a whole number of 64 bits");
+    EXPECT_NE(d.text.find("    (\"b\", [\n        (assign, 1, 2),\n"), std::string::npos) << d.text;
+}
+
 TEST_F(ModuleDecode, AFileCutShortKeepsWhatWasReadAndSaysWhere) {
     for (const DecodableFile& f : DecodableFiles()) {
         const std::string whole = ReadBytes(ModuleFixture() / f.file);

@@ -136,4 +136,35 @@ TEST_F(ModuleCli, FileNamesAreQuoted) {
     EXPECT_TRUE(says("evil\\x1b]0;owned\\x07.txt")) << err.str();
 }
 
+// A module whose scripts carry a terminal escape in a short argument word and in an unknown
+// code, a C1 control in a name and a bidi override in a string: the .py file quotes each, the
+// malformed block fails the run, and the terminal gets nothing raw either.
+TEST_F(ModuleCli, ControlBytesNeverReachTheWrittenFilesRaw) {
+    const auto module = dir.path() / "m";
+    std::filesystem::copy(Fixture(), module);
+    testing::WriteBytes(module / "scripts.txt",
+                        "scriptsfile version 1\r\n3\r\nslot\xc2\x9b -1\r\n 1 502 3 1\x1b[2J 21 2 \r\n"
+                        "code -1\r\n 1 7\x1b[2J 0 \r\nrlo\xe2\x80\xae -1\r\n 1 2133 2 1 2 \r\n");
+    const auto target = dir.path() / "out";
+    EXPECT_EQ(run({"module", module.string(), target.string()}), 1);
+    const std::string scripts = ReadBytes(target / "scripts.py");
+    for (const std::string& text : {scripts, out.str() + err.str()}) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            ASSERT_FALSE((c < 0x20 && c != '\n') || c == 0x7F || (c == 0xc2 && i + 1 < text.size() &&
+                                                                 static_cast<unsigned char>(text[i + 1]) == 0x9b))
+                << "raw control byte at " << i << ": " << text;
+        }
+        EXPECT_EQ(text.find("\xe2\x80\xae"), std::string::npos) << text;
+    }
+    EXPECT_NE(scripts.find("(\"slot\\xc2\\x9b\", [\n"), std::string::npos) << scripts;
+    EXPECT_NE(scripts.find("# malformed block: operation 1 of 1 (faction_set_slot), argument 1 of 3: "
+                           "\"1\\x1b[2J\" is not a whole number of 64 bits"),
+              std::string::npos)
+        << scripts;
+    EXPECT_NE(scripts.find("(\"7\\x1b[2J\"),"), std::string::npos) << scripts;
+    EXPECT_NE(scripts.find("(\"rlo\\xe2\\x80\\xae\", [\n        (assign, 1, 2),"), std::string::npos) << scripts;
+    EXPECT_TRUE(says("1 failed")) << err.str();
+}
+
 }  // namespace pyrnik

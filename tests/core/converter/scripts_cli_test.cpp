@@ -181,4 +181,47 @@ TEST_F(Cli, EscapesFromTheFileNeverReachTheTerminalRaw) {
     EXPECT_EQ(RawControl(out.str() + err.str()), std::string::npos) << err.str();
 }
 
+// A malformed block fails the command with the operation and the word; the lines before it
+// are printed, a wrong number never.
+TEST_F(Cli, MalformedBlocksFailWithOperationAndWord) {
+    WriteBytes(dir.path() / "header_operations.py", "assign = 2133\r\nop = 1\r\n");
+    struct Case {
+        const char* input;
+        const char* out;
+        const char* inErr;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"1 2133 2 14]0;A 5\n", "",
+              "pyrnik-cli: malformed block: operation 1 of 1 (assign), argument 1 of 2: \"14]0;A\" is not a whole "
+              "number of 64 bits (at byte 9)\n"},
+             {"2 1 0 2133 2 1\x1b[2J 5", "(op),\n", "argument 1 of 2: \"1\\x1b[2J\" is not a whole number"},
+             {"-5 4 0", "", "malformed block: the operation count \"-5\" is negative"},
+             {"1 2133 -1 1 2", "", "operation 1 of 1 (assign): the argument count \"-1\" is negative"},
+             {"abc", "", "the operation count \"abc\" is not a whole number"},
+             {"1 2133 3 5 6", "", "operation 1 of 1 (assign): the block ends before argument 3 of 3"},
+         }) {
+        EXPECT_EQ(run({"block"}, c.input), 1) << c.input;
+        EXPECT_EQ(out.str(), c.out) << c.input;
+        EXPECT_NE(err.str().find(c.inErr), std::string::npos) << err.str();
+        EXPECT_EQ(RawControl(err.str()), std::string::npos) << err.str();
+    }
+    // In a scripts file the script is named too, and the other scripts convert.
+    const auto file = dir.path() / "scripts.txt";
+    WriteBytes(file, "scriptsfile version 1\r\n2\r\na -1\r\n 1 2133 2 14]0;A 5 \r\nb -1\r\n 1 1 0 \r\n");
+    EXPECT_EQ(run({"scripts", file.string()}), 1);
+    EXPECT_EQ(out.str(), "a\n\nb\n(op),\n\n");
+    EXPECT_NE(err.str().find("script 0 \"a\" (line 3): malformed block: operation 1 of 1 (assign), argument 1 of 2"),
+              std::string::npos)
+        << err.str();
+}
+
+TEST_F(Cli, HelpPrintsTheUsageAndSucceeds) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"block", "--help"}, {"module", "-h"}}) {
+        EXPECT_EQ(run(args), 0) << args[0];
+        EXPECT_EQ(out.str().rfind("usage: pyrnik-cli block", 0), 0u) << out.str();
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
 }  // namespace pyrnik
