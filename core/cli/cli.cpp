@@ -1,5 +1,6 @@
 #include "core/cli/cli.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -224,7 +225,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
         out << CheckReportJson(report);
     } else {
         for (const CheckFinding& f : report.findings) out << FindingLine(f) << '\n';
-        out << report.errors << " errors, " << report.warnings << " warnings\n";
+        out << CountLine(report) << '\n';
     }
     // A table that could not be read (a missing file too) was not checked: not a clean module.
     return report.errors > 0 || !opened.tablesComplete() ? kTableFailed : kOk;
@@ -234,6 +235,11 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const std::string& programDir) {
+    // Asked for help: the usage is the answer, not an error.
+    if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "-h" || a == "--help"; })) {
+        out << kUsageText;
+        return kOk;
+    }
     if (!args.empty() && args[0] == "check") return RunCheck(args, out, err);
     Options o;
     if (!parse(args, o, err)) {
@@ -309,6 +315,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         tablesOk = tablesOk && saved.all();
     }
     if (!tablesOk) return kTableFailed;
+    // The page is the tree command's result: written, what it warned of is said above.
+    if (o.command == "tree") return kOk;
     if (reporter.count > 0 || cli.dialogs.count > 0 || cli.labels.count > 0) return kNamesFailed;
     return kOk;
 }

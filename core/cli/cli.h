@@ -14,7 +14,10 @@
 // check prints the module check's findings, one per line or as JSON; its exit status is 0
 // without an error finding, 1 with one, 2 for a bad command line.
 //
-// Reports go to the error stream in the editor's report form. Exit status: 0 nothing
+// -h or --help prints this usage on the output stream, exit status 0.
+//
+// Reports go to the error stream in the editor's report form. tree exits 0 once the page is
+// written, whatever it warned of. Exit status: 0 nothing
 // reported; 1 a table could not be read completely or written; 2 bad command line; 3 the
 // tables are fine but display names could not be read (missing or bad CSV files).
 

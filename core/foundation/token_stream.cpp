@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "core/foundation/files.h"
+
 namespace foundation {
 
 namespace {
@@ -29,6 +31,15 @@ struct SeparatorTable {
 constexpr SeparatorTable kSep;
 
 inline bool isSep(char c) { return kSep.sep[static_cast<unsigned char>(c)]; }
+
+bool StartsWithByteOrderMark(std::string_view bytes) { return bytes.substr(0, 3) == "\xEF\xBB\xBF"; }
+
+std::string ByteOrderMarkText(std::string_view fileName) {
+    return std::string(fileName) +
+           " starts with a UTF-8 byte-order mark (the bytes EF BB BF that a text editor puts in "
+           "front of a file saved as \"UTF-8 with BOM\"); the game's compiled files have none. Save "
+           "it again without the mark (\"UTF-8\" without BOM, or ANSI), then open the module again";
+}
 
 }  // namespace
 
@@ -63,6 +74,13 @@ bool TokenStream::open(const std::filesystem::path& path, std::string_view modul
     if (in.bad()) {
         logErr(reporter_, module, procedure, err::PathFileAccess,
                ErrorDescription(err::PathFileAccess));
+        return false;
+    }
+    // A mark in front of the header word would make it select no edition: the table would be
+    // misread record by record. It is named instead, and the file not read.
+    if (StartsWithByteOrderMark(bytes)) {
+        logErr(reporter_, module, procedure, "0",
+               ByteOrderMarkText(PathToUtf8(path.filename())) + "; it was not read");
         return false;
     }
     openBytes(std::move(bytes));
@@ -308,12 +326,8 @@ double LeadingNumber(std::string_view token) {
 
 void ExplainFailedTableRead(Reporter& reporter, const TokenStream& tokens, std::string_view procedure,
                             std::string_view sourceName) {
-    if (tokens.bytes().compare(0, 3, "\xEF\xBB\xBF") != 0) return;
-    logErr(reporter, "Functions", procedure, "0",
-           std::string(sourceName) +
-               " starts with a UTF-8 byte-order mark (the bytes EF BB BF that a text editor puts in "
-               "front of a file saved as \"UTF-8 with BOM\"); the game's compiled files have none. Save "
-               "it again without the mark (\"UTF-8\" without BOM, or ANSI), then open the module again");
+    if (!StartsWithByteOrderMark(tokens.bytes())) return;
+    logErr(reporter, "Functions", procedure, "0", ByteOrderMarkText(sourceName));
 }
 
 std::optional<std::int32_t> IntegerToken(std::string_view token) {

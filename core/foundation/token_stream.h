@@ -25,7 +25,9 @@ public:
     // Opens a reading: reads the whole file, sets gFileLen to its size and gFilePos to 1.
     // A missing or unreadable file, or one of 2^31 - 1 bytes or more (gFilePos could not stand
     // after its last byte), gives false and no open reading; the failure is reported with the
-    // given module/procedure (53 "File not found", 75 "Path/File access error").
+    // given module/procedure (53 "File not found", 75 "Path/File access error"). A file that
+    // starts with a UTF-8 byte-order mark is not opened either: the mark would hide the header
+    // word, and the table be misread in another edition; the report names the mark.
     bool open(const std::filesystem::path& path, std::string_view module = "Functions",
               std::string_view procedure = "open");
     // Opens a reading over bytes already in memory.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -34,6 +35,14 @@ std::string sentenceOf(const TextLookup& t, std::string_view kind) {
     if (kind == "tableIncomplete")
         return LookupText(t, "ModuleCheck_Messages", "tableIncomplete",
                           "The file could not be read to its end: only the records read were checked.");
+    if (kind == "flagWordOutOfRange")
+        return LookupText(t, "ModuleCheck_Messages", "flagWordOutOfRange",
+                          "The flag word is not a whole number from 0 to 18446744073709551615 (64 bits): the game "
+                          "reads another value.");
+    if (kind == "skillWordOutOfRange")
+        return LookupText(t, "ModuleCheck_Messages", "skillWordOutOfRange",
+                          "The skill word is not a whole number from 0 to 4294967295 (32 bits, 4 per skill): the game "
+                          "reads another value.");
     if (kind == "idBlank")
         return LookupText(t, "ModuleCheck_Messages", "idBlank",
                           "The id is empty or holds a blank or line break: the file cannot be saved.");
@@ -123,6 +132,36 @@ std::int32_t checkedCount(std::int32_t count, std::size_t size) {
     return std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(std::min<std::size_t>(size, INT32_MAX)));
 }
 
+// The records a table holds that were read to their end. A table cut short holds placeholders
+// for the records after the one its reading stopped in; each record read is numbered as it is
+// started (a placeholder keeps 0), so the records read end before the last one started.
+template <class Record>
+std::int32_t readCount(const std::vector<Record>& records, std::int32_t count, bool incomplete) {
+    const std::int32_t n = checkedCount(count, records.size());
+    if (!incomplete) return n;
+    std::int32_t started = n > 0 ? 1 : 0;
+    using Index = decltype(Record{}.index);
+    while (started < n && records[static_cast<std::size_t>(started)].index == static_cast<Index>(started) &&
+           static_cast<std::int64_t>(started) <= std::numeric_limits<Index>::max())
+        ++started;
+    return std::max(started - 1, 0);
+}
+
+// A word the game reads as an unsigned number of `bits` bits: decimal digits whose value fits.
+// An empty word is none the file can hold (a save refuses it), so it is no finding here.
+bool wordFits(std::string_view word, int bits) {
+    if (word.empty()) return true;
+    if (word.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    word.remove_prefix(std::min(word.find_first_not_of('0'), word.size()));
+    const std::string_view limit = bits == 64 ? "18446744073709551615" : "4294967295";
+    return word.size() < limit.size() || (word.size() == limit.size() && word <= limit);
+}
+
+void tableIncomplete(Findings& out, CheckTable table, std::string_view file, std::int32_t read, std::int32_t count) {
+    out.add(CheckSeverity::Error, table, file, -1, "", "",
+            std::to_string(read) + " of " + std::to_string(count) + " records read", "tableIncomplete");
+}
+
 bool badId(std::string_view id) {
     return id.empty() || id.find_first_of(" \t\r\n") != std::string_view::npos;
 }
@@ -205,51 +244,18 @@ bool fileText(const std::string& path, std::string& text) {
     return true;
 }
 
-// Valid UTF-8 sequence length at s[i], 0 when the bytes there are not one.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    unsigned min = 0;
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) n = 2, min = 0x80;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3, min = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4, min = 0x10000;
-    else return 0;
-    if (i + n > s.size()) return 0;
-    unsigned cp = c & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
-void appendJsonString(std::string& out, std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
+// A text field of a finding; bytes that are not UTF-8 are also given as they are, in hex, in
+// "<name>_raw", since the text shows each of them as the character of its value.
+void appendJsonField(std::string& out, std::string_view name, std::string_view bytes) {
     out += '"';
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = utf8Length(s, i);
-        if (n > 1) {
-            out.append(s.substr(i, n));
-            i += n;
-            continue;
-        }
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (n == 1 && c >= 0x20 && c != 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            // Control characters, and bytes that are not UTF-8 (as the code point of the byte).
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-        ++i;
-    }
+    out += name;
+    out += "\":";
+    foundation::AppendJsonString(out, bytes);
+    if (foundation::IsValidUtf8(bytes)) return;
+    out += ",\"";
+    out += name;
+    out += "_raw\":\"";
+    out += foundation::HexOfBytes(bytes);
     out += '"';
 }
 
@@ -258,9 +264,8 @@ void appendJsonString(std::string& out, std::string_view s) {
 void CheckTroops(const TroopTable& troops, const ItemTable& items, CheckReport& report, const TextLookup& texts) {
     if (troops.gTroopCount < 0) return;
     Findings out(report, texts);
-    if (troops.incomplete)
-        out.add(CheckSeverity::Error, CheckTable::Troops, "troops.txt", -1, "", "", "", "tableIncomplete");
-    const std::int32_t count = checkedCount(troops.gTroopCount, troops.gTroops.size());
+    const std::int32_t count = readCount(troops.gTroops, troops.gTroopCount, troops.incomplete);
+    if (troops.incomplete) tableIncomplete(out, CheckTable::Troops, "troops.txt", count, troops.gTroopCount);
     const std::int32_t itemCount = items.gItemCount;
     IdCheck ids(out, CheckTable::Troops, "troops.txt", static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
@@ -268,6 +273,13 @@ void CheckTroops(const TroopTable& troops, const ItemTable& items, CheckReport& 
         ids.check(i, t.id);
         checkUpgrade(out, t, i, troops.gTroopCount, 1);
         checkUpgrade(out, t, i, troops.gTroopCount, 2);
+        if (!wordFits(t.flags, 64))
+            out.add(CheckSeverity::Error, CheckTable::Troops, "troops.txt", i, t.id, "flags", t.flags,
+                    "flagWordOutOfRange");
+        for (std::size_t k = 0; k < t.skillWords.size(); ++k)
+            if (!wordFits(t.skillWords[k], 32))
+                out.add(CheckSeverity::Error, CheckTable::Troops, "troops.txt", i, t.id,
+                        "skillWords(" + std::to_string(k) + ")", t.skillWords[k], "skillWordOutOfRange");
         if (itemCount < 0) continue; // no item table to name
         for (std::size_t k = 0; k < t.inventory.size(); ++k) {
             const std::int32_t item = t.inventory[k].itemId;
@@ -282,12 +294,17 @@ void CheckItems(const ItemTable& items, CheckReport& report, const TextLookup& t
     if (items.gItemCount < 0) return;
     Findings out(report, texts);
     constexpr std::string_view file = "item_kinds1.txt";
-    if (items.incomplete) out.add(CheckSeverity::Error, CheckTable::Items, file, -1, "", "", "", "tableIncomplete");
-    const std::int32_t count = checkedCount(items.gItemCount, items.gItems.size());
+    const std::int32_t count = readCount(items.gItems, items.gItemCount, items.incomplete);
+    if (items.incomplete) tableIncomplete(out, CheckTable::Items, file, count, items.gItemCount);
     IdCheck ids(out, CheckTable::Items, file, static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         const ItemRecord& it = items.gItems[static_cast<std::size_t>(i)];
         ids.check(i, it.id);
+        for (const auto& [field, word] : {std::pair<const char*, const std::string&>{"flags", it.flags},
+                                          {"attackActions", it.attackActions},
+                                          {"prefixMask", it.prefixMask}})
+            if (!wordFits(word, 64))
+                out.add(CheckSeverity::Error, CheckTable::Items, file, i, it.id, field, word, "flagWordOutOfRange");
         const int type = ItemTypeCode(it.flags);
         // Item 0 is the game's "no item" placeholder and may have no type; above 20 the game
         // misreads the item.
@@ -308,9 +325,8 @@ void CheckPartyTemplates(const PartyTemplateTable& templates, const TroopTable& 
     if (templates.gPTCount < 0) return;
     Findings out(report, texts);
     constexpr std::string_view file = "party_templates.txt";
-    if (templates.incomplete)
-        out.add(CheckSeverity::Error, CheckTable::PartyTemplates, file, -1, "", "", "", "tableIncomplete");
-    const std::int32_t count = checkedCount(templates.gPTCount, templates.gPartyTemplates.size());
+    const std::int32_t count = readCount(templates.gPartyTemplates, templates.gPTCount, templates.incomplete);
+    if (templates.incomplete) tableIncomplete(out, CheckTable::PartyTemplates, file, count, templates.gPTCount);
     IdCheck ids(out, CheckTable::PartyTemplates, file, static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         const PartyTemplateRecord& pt = templates.gPartyTemplates[static_cast<std::size_t>(i)];
@@ -439,6 +455,9 @@ void CheckRegistry(EditorSession& session, CheckReport& report, const TextLookup
 
 CheckReport CheckModule(EditorSession& session, const TextLookup& texts) {
     CheckReport report;
+    if (session.troops.gTroopCount < 0) report.notRead.emplace_back("troops.txt");
+    if (session.items.gItemCount < 0) report.notRead.emplace_back("item_kinds1.txt");
+    if (session.partyTemplates.gPTCount < 0) report.notRead.emplace_back("party_templates.txt");
     CheckTroops(session.troops, session.items, report, texts);
     CheckItems(session.items, report, texts);
     CheckPartyTemplates(session.partyTemplates, session.troops, report, texts);
@@ -457,9 +476,11 @@ CheckReport CheckModule(EditorSession& session, const TextLookup& texts) {
         bool loaded;
     };
     const NamesFile files[] = {
-        {"item_kinds.csv", CheckTable::Items, session.items.gItemCount >= 0},
-        {"troops.csv", CheckTable::Troops, session.troops.gTroopCount >= 0},
-        {"party_templates.csv", CheckTable::PartyTemplates, session.partyTemplates.gPTCount >= 0},
+        // A table read in part cannot tell a line naming a record never read from a stray one.
+        {"item_kinds.csv", CheckTable::Items, session.items.gItemCount >= 0 && !session.items.incomplete},
+        {"troops.csv", CheckTable::Troops, session.troops.gTroopCount >= 0 && !session.troops.incomplete},
+        {"party_templates.csv", CheckTable::PartyTemplates,
+         session.partyTemplates.gPTCount >= 0 && !session.partyTemplates.incomplete},
     };
     for (const NamesFile& f : files) {
         if (!f.loaded) continue;
@@ -495,6 +516,15 @@ std::string_view CheckTableName(CheckTable table) {
     return "";
 }
 
+std::string CountLine(const CheckReport& report) {
+    std::string line = std::to_string(report.errors) + " errors, " + std::to_string(report.warnings) + " warnings";
+    if (!report.notRead.empty()) {
+        line += "; not read, so not checked:";
+        for (const std::string& file : report.notRead) line += " " + foundation::QuoteForReport(file, 80);
+    }
+    return line;
+}
+
 std::string FindingLine(const CheckFinding& f) {
     std::string line(SeverityName(f.severity));
     line += ' ';
@@ -519,21 +549,30 @@ std::string CheckReportJson(const CheckReport& report) {
         out += SeverityName(f.severity);
         out += "\",\"table\":\"";
         out += CheckTableName(f.table);
-        out += "\",\"file\":";
-        appendJsonString(out, f.file);
-        out += ",\"record\":" + std::to_string(f.record) + ",\"id\":";
-        appendJsonString(out, f.id);
-        out += ",\"field\":";
-        appendJsonString(out, f.field);
-        out += ",\"value\":";
-        appendJsonString(out, f.value);
-        out += ",\"kind\":";
-        appendJsonString(out, f.kind);
-        out += ",\"text\":";
-        appendJsonString(out, f.text);
+        out += "\",";
+        appendJsonField(out, "file", f.file);
+        out += ",\"record\":" + std::to_string(f.record) + ',';
+        appendJsonField(out, "id", f.id);
+        out += ',';
+        appendJsonField(out, "field", f.field);
+        out += ',';
+        appendJsonField(out, "value", f.value);
+        out += ',';
+        appendJsonField(out, "kind", f.kind);
+        out += ',';
+        appendJsonField(out, "text", f.text);
         out += '}';
     }
-    out += "]}\n";
+    out += ']';
+    if (!report.notRead.empty()) {
+        out += ",\"notRead\":[";
+        for (std::size_t i = 0; i < report.notRead.size(); ++i) {
+            if (i > 0) out += ',';
+            foundation::AppendJsonString(out, report.notRead[i]);
+        }
+        out += ']';
+    }
+    out += "}\n";
     return out;
 }
 

@@ -43,6 +43,10 @@ struct CheckReport {
     std::vector<CheckFinding> findings; // in check order: troops, items, templates, names, registry
     int errors = 0;
     int warnings = 0;
+    // The tables that could not be read at all (missing, or no header and count): nothing of
+    // them was checked. A table read in part has a "tableIncomplete" finding instead, and only
+    // the records read to their end are checked.
+    std::vector<std::string> notRead;
 };
 
 // Every check over the loaded session. texts: the chosen language's keyed texts (section
@@ -70,8 +74,13 @@ std::string_view CheckTableName(CheckTable table);
 // One line for a terminal: severity, file, record number and id, field, value and sentence;
 // every text from the module goes through QuoteForReport, so no control byte reaches it raw.
 std::string FindingLine(const CheckFinding& finding);
-// The whole report as one JSON object: {"errors":n,"warnings":n,"findings":[{...},...]}.
-// Bytes that are not valid UTF-8 are written as \u00XX of the byte, control characters escaped.
+// The count line after the findings: "n errors, m warnings", and the tables not read.
+std::string CountLine(const CheckReport& report);
+// The whole report as one JSON object: {"errors":n,"warnings":n,"findings":[{...},...]}, with
+// "notRead":["troops.txt",...] after the findings when a table could not be read. Control
+// characters (C0, DEL, C1, bidirectional controls) are \u escapes; a text field holding bytes
+// that are not valid UTF-8 shows each such byte as \u00XX and is followed by "<field>_raw"
+// with all its bytes in hex, so the file's bytes can be recovered.
 std::string CheckReportJson(const CheckReport& report);
 
 } // namespace ostrel

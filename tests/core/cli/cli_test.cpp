@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/cli/cli.h"
+#include "core/foundation/report.h"
 #include "tests/core/session/module_test_support.h"
 
 namespace {
@@ -217,7 +218,8 @@ TEST(CliCheck, AFolderWithoutTheTablesIsNoCleanModule) {
     TempDir dir;
     CliRun r({"check", PathToUtf8(dir.path())});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.str(), "0 errors, 0 warnings\n");
+    EXPECT_EQ(r.out.str(), "0 errors, 0 warnings; not read, so not checked: troops.txt item_kinds1.txt "
+                           "party_templates.txt\n");
     EXPECT_NE(r.err.str().find("troops.txt"), std::string::npos) << r.err.str();
 }
 
@@ -313,6 +315,64 @@ TEST(Cli, MissingDisplayNamesSayWhereTheyWereLookedFor) {
     const std::size_t first = err.find(looked);
     EXPECT_NE(first, std::string::npos) << err;
     EXPECT_EQ(err.find(looked, first + 1), std::string::npos) << err;
+}
+
+// Every class of control character in an id (C0, C1, a bidi override) and a byte that is no
+// UTF-8: the finding line quotes them, the JSON escapes them and carries the id's bytes.
+TEST(CliCheck, EachEscapeClassIsQuotedInTextAndEscapedInJson) {
+    TempDir dir;
+    const fs::path module = dir / "faulty";
+    fs::copy(faultyModule(), module);
+    const std::string hostile = "trp_foot\x1b[2J\xc2\x9b\xe2\x80\xae\xff" "man";
+    std::string troops = readBytes(module / "troops.txt");
+    for (std::size_t at; (at = troops.find("trp_footman")) != std::string::npos;)
+        troops.replace(at, 11, hostile);
+    writeBytes(module / "troops.txt", troops);
+
+    CliRun text({"check", PathToUtf8(module)});
+    EXPECT_EQ(text.status, 1);
+    const std::string out = text.out.str();
+    EXPECT_NE(out.find("record 4 trp_foot\\x1b[2J\\xc2\\x9b\\xe2\\x80\\xae\\xffman id = \"2\""), std::string::npos)
+        << out;
+    CliRun json({"check", PathToUtf8(module), "--json"});
+    const std::string doc = json.out.str();
+    EXPECT_NE(doc.find("\"record\":4,\"id\":\"trp_foot\\u001b[2J\\u009b\\u202e\\u00ffman\",\"id_raw\":\"" +
+                       foundation::HexOfBytes(hostile) + "\",\"field\":\"id\""),
+              std::string::npos)
+        << doc;
+    for (const std::string& all : {out, doc, text.err.str(), json.err.str()}) {
+        EXPECT_EQ(rawControl(all), std::string::npos) << all;
+        EXPECT_EQ(all.find("\xc2\x9b"), std::string::npos) << all;
+        EXPECT_EQ(all.find("\xe2\x80\xae"), std::string::npos) << all;
+        EXPECT_EQ(all.find('\xff'), std::string::npos) << all;
+    }
+}
+
+// Asked for help, both ways: the usage on the output, status 0.
+TEST(Cli, HelpPrintsTheUsage) {
+    for (const char* flag : {"--help", "-h"}) {
+        CliRun r({flag});
+        EXPECT_EQ(r.status, 0) << flag;
+        EXPECT_EQ(r.out.str().rfind("usage: ostrel-cli roundtrip", 0), 0u) << r.out.str();
+        EXPECT_EQ(r.err.str(), "");
+    }
+    CliRun r({"check", "--help"});
+    EXPECT_EQ(r.status, 0);
+}
+
+// The tree page is written though some troops could not be placed: warned of, not failed.
+TEST(CliCheck, ATreeWrittenWithWarningsSucceeds) {
+    TempDir dir;
+    const fs::path program = dir / "bin";
+    fs::create_directories(program);
+    fs::copy(fs::path(OSTREL_SOURCE_DIR) / "troopsTree", program / "troopsTree", fs::copy_options::recursive);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"tree", PathToUtf8(faultyModule()), PathToUtf8(dir / "tree.html")}, out, err,
+                     PathToUtf8(program)),
+              0)
+        << err.str();
+    EXPECT_FALSE(err.str().empty());
+    EXPECT_TRUE(fs::exists(dir / "tree.html"));
 }
 
 } // namespace

@@ -226,6 +226,23 @@ const EdgeCase kEdges[] = {
      {"memberBeyondTable", "memberCountNegative"}},
     {"a table read only in part",
      [](TroopTable& t, ItemTable&, PartyTemplateTable&) { t.incomplete = true; }, {"tableIncomplete"}},
+    {"flag words of 64 bits and skill words of 32 bits: the widest fit",
+     [](TroopTable& t, ItemTable& i, PartyTemplateTable&) {
+         troop(t, 0).flags = "18446744073709551615";
+         troop(t, 0).skillWords[5] = "4294967295";
+         item(i, 0).prefixMask = "000018446744073709551615";
+     },
+     {}},
+    {"flag and skill words beyond their bits or not numbers",
+     [](TroopTable& t, ItemTable& i, PartyTemplateTable&) {
+         troop(t, 0).flags = kHuge;
+         troop(t, 1).skillWords[0] = "4294967296";
+         troop(t, 2).skillWords[3] = "-1";
+         item(i, 1).attackActions = "18446744073709551616";
+         item(i, 2).prefixMask = "1x";
+     },
+     {"flagWordOutOfRange", "skillWordOutOfRange", "skillWordOutOfRange", "flagWordOutOfRange",
+      "flagWordOutOfRange"}},
 };
 
 class ModuleCheckEdges : public ::testing::TestWithParam<EdgeCase> {};
@@ -289,6 +306,7 @@ TEST(ModuleCheck, TheTerminalLineAndTheJsonCarryNoRawControlByte) {
               "{\"errors\":0,\"warnings\":1,\"findings\":[\n"
               "{\"severity\":\"warning\",\"table\":\"troops\",\"file\":\"troops.txt\",\"record\":7,"
               "\"id\":\"trp_\\u001b[31mred\",\"field\":\"upgrade1\",\"value\":\"a\\\"b\\\\c\\u00ff中\","
+              "\"value_raw\":\"6122625c63ffe4b8ad\","
               "\"kind\":\"upgradeNotNumber\",\"text\":\"The upgrade target is not a number.\"}]}\n");
     EXPECT_EQ(CheckReportJson(CheckReport{}), "{\"errors\":0,\"warnings\":0,\"findings\":[]}\n");
 }
@@ -305,6 +323,81 @@ TEST(ModuleCheck, ARegistryCountBeyondItsFileDoesNotRunAway) {
     ASSERT_GE(kinds.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(kinds.end() - 2, kinds.end()),
               (std::vector<std::string>{"spawnTriggerTemplate", "dreamTeamTroop"}));
+}
+
+std::string replacedAt(std::string text, std::size_t from, const std::string& what, const std::string& with) {
+    const std::size_t at = text.find(what, from);
+    EXPECT_NE(at, std::string::npos) << what;
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
+// A troops.txt cut short by an attribute beyond 16 bits in troop 3 of 6: the records never read are not
+// checked (no "id is empty" for each of them), the finding says how many were read, and the
+// display names of that table are not matched against records that were never read.
+TEST(ModuleCheck, ATableCutShortChecksOnlyTheRecordsRead) {
+    TempDir dir;
+    const fs::path module = dir / "faulty";
+    fs::copy(checkGame() / "Modules" / "faulty", module);
+    const std::string troops = readBytes(module / "troops.txt");
+    writeBytes(module / "troops.txt", replacedAt(troops, troops.find("trp_knight"), "  5 5 5 5 3", "  5 99999 5 5 3"));
+    Opened m(module);
+    ASSERT_TRUE(m.session.troops.incomplete);
+    const CheckReport report = CheckModule(m.session);
+    std::vector<Row> troopRows;
+    for (const Row& r : rowsOf(report))
+        if (std::get<2>(r) == "troops.txt" || std::get<2>(r) == "troops.csv") troopRows.push_back(r);
+    const std::vector<Row> expected{
+        {"error", "troops", "troops.txt", -1, "", "", "3 of 6 records read", "tableIncomplete"},
+        {"error", "troops", "troops.txt", 1, "trp_recruit", "upgrade1", kHuge, "upgradeAbove32767"},
+        {"error", "troops", "troops.txt", 2, "trp_footman", "upgrade1", "9", "upgradeBeyondTable"},
+        {"warning", "troops", "troops.txt", 2, "trp_footman", "upgrade2", "2", "upgradeSelf"},
+    };
+    EXPECT_EQ(troopRows, expected);
+}
+
+// Words the game reads in a fixed number of bits, from a file: a 69-digit flag word and a
+// skill word one above 32 bits are findings; the table still reads.
+TEST(ModuleCheck, FlagAndSkillWordsBeyondTheirBitsAreFindings) {
+    TempDir dir;
+    const fs::path module = dir / "faulty";
+    fs::copy(checkGame() / "Modules" / "faulty", module);
+    std::string troops = readBytes(module / "troops.txt");
+    troops = replacedAt(troops, 0, "trp_player Player Players 0 ", "trp_player Player Players " + kHuge + " ");
+    troops = replacedAt(troops, 0, "0 0 0 0 0 0 \r\n", "0 0 4294967296 0 0 0 \r\n");
+    writeBytes(module / "troops.txt", troops);
+    Opened m(module);
+    ASSERT_FALSE(m.session.troops.incomplete);
+    const std::vector<Row> rows = rowsOf(CheckModule(m.session));
+    const std::vector<Row> first{
+        {"error", "troops", "troops.txt", 0, "trp_player", "flags", kHuge, "flagWordOutOfRange"},
+        {"error", "troops", "troops.txt", 0, "trp_player", "skillWords(2)", "4294967296", "skillWordOutOfRange"},
+    };
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(std::vector<Row>(rows.begin(), rows.begin() + 2), first);
+}
+
+// A table file saved "with BOM" is named and not read, so none of its records is misread in
+// another edition; the report says the table was not read.
+TEST(ModuleCheck, AByteOrderMarkIsNamedAndTheTableNotRead) {
+    TempDir dir;
+    const fs::path game = copyFixtureGame(dir);
+    const fs::path module = game / "Modules" / "newer";
+    writeBytes(module / "troops.txt", "\xEF\xBB\xBF" + readBytes(module / "troops.txt"));
+    Opened m(module);
+    EXPECT_EQ(m.session.troops.gTroopCount, -1);
+    const std::string texts = ::testing::PrintToString(m.reporter.texts());
+    EXPECT_NE(texts.find("troops.txt starts with a UTF-8 byte-order mark"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("it was not read"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("Overflow"), std::string::npos) << texts;
+    const CheckReport report = CheckModule(m.session);
+    EXPECT_EQ(report.notRead, std::vector<std::string>{"troops.txt"});
+    for (const CheckFinding& f : report.findings) EXPECT_NE(f.file, "troops.txt") << f.kind;
+    EXPECT_EQ(CountLine(report), std::to_string(report.errors) + " errors, " + std::to_string(report.warnings) +
+                                     " warnings; not read, so not checked: troops.txt");
+    const std::string json = CheckReportJson(report);
+    const std::string end = "],\"notRead\":[\"troops.txt\"]}\n";
+    EXPECT_EQ(json.substr(json.size() - end.size()), end) << json;
 }
 
 } // namespace
