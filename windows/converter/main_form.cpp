@@ -139,6 +139,8 @@ void MainForm::buildControls() {
     StatusLabel = new QLabel(QStringLiteral("StatusLabel"), Frame1);
     place(StatusLabel, "StatusLabel", 8, 560, 768, 24);
     StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Reports quote words of the block: shown as they are, never read as markup.
+    StatusLabel->setTextFormat(Qt::PlainText);
 
     cmdModuleFolder = new QPushButton(QStringLiteral("模块文件夹…"), Frame1);
     place(cmdModuleFolder, "cmdModuleFolder", 576, 532, 160, 24);
@@ -235,6 +237,10 @@ void MainForm::Command2_Click() {
     if (r.unknownCode) {
         StatusLabel->setText(QString::fromStdString(r.status));
         textboxTXT->setPlainText(QString::fromStdString(InputAfterUnknownCode(input, r, "\n")));
+    } else if (!r.malformed.empty() && StatusLabel->text().isEmpty()) {
+        // A report (a block that ends early) is already shown; any other fault of the block
+        // would leave an empty or partial result without a word.
+        StatusLabel->setText(QString::fromStdString("malformed block: " + r.malformed));
     }
     setNormalPointer();
 }

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -111,6 +112,34 @@ TEST_F(MainFormTest, UnknownCodeShowsItsMessageAndCopiesTheTail) {
     EXPECT_EQ(form->StatusLabel->text(), "MainForm:Command2_Click, Err.Number=62 : Error=Input past end of file");
     EXPECT_EQ(Text(form->textboxSrc), "(op),\n");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Letters, a word that is no number and a negative count, typed and converted as a user does:
+// each gives a message naming the operation and the word, never an empty result in silence.
+TEST_F(MainFormTest, MalformedBlocksShowAMessage) {
+    ScratchDir dir;
+    WriteBytes(dir.path() / "header_operations.py", "assign = 2133\r\n");
+    auto form = open(dir.path());
+    form->show();
+    struct Case {
+        const char* typed;
+        const char* output;
+        const char* status;
+    };
+    for (const Case& c : {Case{"abc", "", "malformed block: the operation count \"abc\" is not a whole number"},
+                          Case{"1 2133 2 14]0;A 5", "",
+                               "malformed block: operation 1 of 1 (assign), argument 1 of 2: \"14]0;A\" is not a "
+                               "whole number of 64 bits"},
+                          Case{"1 2133 -1 1 2", "",
+                               "malformed block: operation 1 of 1 (assign): the argument count \"-1\" is negative"},
+                          Case{"1 2133 2 1 2", "(assign, 1, 2),\n", ""}}) {
+        form->textboxTXT->clear();
+        QTest::keyClicks(form->textboxTXT, QString::fromUtf8(c.typed));
+        QTest::mouseClick(form->Command2, Qt::LeftButton, Qt::NoModifier, form->Command2->rect().center());
+        EXPECT_EQ(Text(form->textboxSrc), c.output) << c.typed;
+        EXPECT_EQ(form->StatusLabel->text().toStdString(), c.status) << c.typed;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST_F(MainFormTest, ZeroLengthBoxBecomesFive) {
