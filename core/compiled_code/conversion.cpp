@@ -444,7 +444,8 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
                             notes += notes.empty() ? "  # " : " | ";
                             notes.append(line, at, line.size() - at);
                             notes += ": ";
-                            notes += why;
+                            // Ids of scripts in it come from the module: quoted.
+                            notes += foundation::QuoteForReport(why, foundation::kNoCut);
                         }
                     }
                 }

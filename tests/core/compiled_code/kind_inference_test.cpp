@@ -195,6 +195,20 @@ TEST_F(Inference, WhyExplainsEveryInferredNameAndTheCountsSayHowMany) {
     EXPECT_EQ(whys, counts.namedInferred);
 }
 
+// A script id with a terminal escape, named in a why comment: quoted like every name.
+TEST_F(Inference, WhyQuotesTheScriptIdsItNames) {
+    names = ModuleNames();
+    for (const char* id : {"main_party", "town_1", "town_2"}) names.add(kind::Party, "p_", id);
+    for (const char* id : {"a", "b\x1b]0;x\x07", "c"}) names.add(kind::Script, "script_", id);
+    const std::string bytes =
+        Scripts({{Op(kCall, {"1", "2"})}, {Op(kParam1, {L(0)}), Op(kPartyActive, {L(0)})}});
+    const std::string text = decode(bytes, true);
+    EXPECT_NE(text.find("# \"p_town_2\": parameter 1 of \"script_b\\x1b]0;x\\x07\" is stored in"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x07'), std::string::npos) << text;
+}
+
 TEST_F(Inference, WithoutTheAnalysisTheOutputIsTheTableOnly) {
     const std::string bytes = Scripts({{Op(kAssign, {L(0), "1"}), Op(kAddGold, {L(0), "5"})}});
     const DecodedFile d = DecodeModuleFile(st, "scripts.txt", bytes, &names, 4, rep);
