@@ -333,10 +333,11 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
         r.declared = *n;
         // "operation 2 of 5 (assign)": where in the block a fault is.
         std::int32_t current = 0;
-        std::string currentName;
+        std::string_view currentModifier;
+        const std::string* currentName = nullptr;  // known once the code is looked up
         auto operation = [&] {
             std::string t = "operation " + std::to_string(current + 1) + " of " + std::to_string(*n);
-            if (!currentName.empty()) t += " (" + currentName + ")";
+            if (currentName) t += " (" + std::string(currentModifier) + *currentName + ")";
             return t;
         };
         auto pastEnd = [&](std::string_view missing) {
@@ -359,7 +360,7 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
         std::string notes;                   // why each inferred name of the line
         for (std::int32_t i = 0; i < *n; ++i) {
             current = i;
-            currentName.clear();
+            currentName = nullptr;
             const std::optional<ScannedWord> codeWord = reader.next();
             if (!codeWord) {
                 pastEnd("its operation code");
@@ -375,7 +376,8 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
                 r.failedAt = codeWord->start;
                 return r;
             }
-            currentName = std::string(oc.modifier) + *py;
+            currentModifier = oc.modifier;
+            currentName = py;
             if (!argcWord) {
                 pastEnd("its argument count");
                 return r;
