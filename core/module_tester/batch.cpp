@@ -325,8 +325,9 @@ bool WriteScaledPartyTemplates(EditorSession& session, double minF, double maxF)
     session.PartySizeScale.minFactor = minF;
     // The table in memory, not the file read again: reading it again would drop the unsaved
     // template changes (and new templates whose spawn triggers are already in triggers.txt).
-    const bool written = savePartyTemplateFile(session.partyTemplates, session.PartySizeScale, session.env(),
-                                               "party_templates.txt");
+    // The file then holds every change of the table (scaled): it is as saved, so quitting does
+    // not offer to write it again without the scaling.
+    const bool written = session.saveTable(TableKind::PartyTemplates);
     session.PartySizeScale = PartySizeScaleSettings{};
     return written;
 }

@@ -190,11 +190,14 @@ void PTEditor::cmdAddTrigger_Click() {
     const int time = *SpawnValue(form_.NPT_spawn_time->text());
     const int parties = *SpawnValue(form_.NPT_num_parties_of_template->text());
     try {
-        if (!services_.dialogs().askOkCancel(
-                services_.message(22) + "\r\n" + services_.message(23) + "\r\n" + services_.message(24),
-                services_.msgTitle()))
-            return;
         EditorSession& s = services_.session();
+        std::string question = services_.message(22) + "\r\n" + services_.message(23) + "\r\n" + services_.message(24);
+        // party_templates.txt is saved whole: the other unsaved template changes go with it.
+        if (const std::string others = s.unsavedChanges(TableKind::PartyTemplates); !others.empty())
+            question += "\r\n" + services_.languageText("PTForm_Messages", "saveAlso",
+                                                         "party_templates.txt is saved with these unsaved changes:") +
+                        " " + others;
+        if (!services_.dialogs().askOkCancel(question, services_.msgTitle())) return;
         const std::string path = s.workspace.ModPath + "triggers.txt";
         if (!FileExists(path)) {
             services_.dialogs().messageBox("Miss file: " + path, services_.msgTitle());
@@ -211,7 +214,7 @@ void PTEditor::cmdAddTrigger_Click() {
         const int n = s.partyTemplates.gPTCount;
         cmdSaveNewParty_Click();
         if (s.partyTemplates.gPTCount != n + 1) return;
-        if (!savePartyTemplateFile(s.partyTemplates, s.PartySizeScale, s.env(), "party_templates.txt")) {
+        if (!s.saveTable(TableKind::PartyTemplates)) {
             foundation::logErr(services_.reporter(), "PTForm", "cmdAddTrigger_Click", foundation::err::PathFileAccess,
                                std::string(foundation::ErrorDescription(foundation::err::PathFileAccess)) +
                                    ": party_templates.txt could not be saved, so no spawn trigger was written for "
