@@ -292,7 +292,8 @@ SaveResult EditorSession::save() {
     return saveTables({TableKind::Items, TableKind::Troops, TableKind::PartyTemplates});
 }
 
-SaveResult EditorSession::saveTables(std::initializer_list<TableKind> kinds) {
+SaveResult EditorSession::saveTables(std::initializer_list<TableKind> kinds,
+                                     const std::vector<foundation::FileReplacement>& alongside) {
     SaveResult result;
     const std::filesystem::path moduleDir = PathFromUtf8(workspace.ModPath);
     auto asked = [&](TableKind k) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); };
@@ -358,6 +359,7 @@ SaveResult EditorSession::saveTables(std::initializer_list<TableKind> kinds) {
         if (t.writable && t.text)
             files.push_back({PathFromUtf8(workspace.ModPath + t.file), *t.text, t.procedure});
     if (files.empty()) return result;
+    files.insert(files.end(), alongside.begin(), alongside.end());
     if (!foundation::BackupAndReplaceAll(files, moduleDir, clock, reporter, "Functions")) return result;
     for (const Table& t : tables) {
         if (!t.writable || !t.text) continue;

@@ -12,7 +12,9 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/foundation/files.h"
 #include "core/foundation/ini.h"
 #include "core/foundation/report.h"
 #include "core/foundation/seams.h"
@@ -187,7 +189,10 @@ class EditorSession {
     // The one way to save tables: save() over the tables named (the save button, the module
     // tester, the spawn-trigger and party size commands). Formats, backs up, replaces, marks
     // saved. Each table's "save ok" text goes to the progress seam.
-    SaveResult saveTables(std::initializer_list<TableKind> tables);
+    // `alongside` are other module files written in the same transaction (a new template's
+    // spawn trigger in triggers.txt): all of them or none.
+    SaveResult saveTables(std::initializer_list<TableKind> tables,
+                          const std::vector<foundation::FileReplacement>& alongside = {});
     bool saveTable(TableKind table) { return saveTables({table}).saved(table); }
     // The names of the undo steps with changes to `table` that its file does not hold yet,
     // joined by "; " ("" when it is saved): what a command that saves the table writes besides

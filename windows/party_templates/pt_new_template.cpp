@@ -214,7 +214,12 @@ void PTEditor::cmdAddTrigger_Click() {
         const int n = s.partyTemplates.gPTCount;
         cmdSaveNewParty_Click();
         if (s.partyTemplates.gPTCount != n + 1) return;
-        if (!s.saveTable(TableKind::PartyTemplates)) {
+        // party_templates.txt and triggers.txt in one save: both or neither.
+        const std::optional<std::string> triggers = SpawnTriggerFileBytes(
+            PathFromUtf8(path), n, s.partyTemplates.gPTCount, time, parties, radius, services_.reporter());
+        if (!triggers) return; // reported; both files are as they were, the template is kept in the table
+        if (!s.saveTables({TableKind::PartyTemplates}, {{PathFromUtf8(path), *triggers, "cmdAddTrigger_Click"}})
+                 .partyTemplates) {
             foundation::logErr(services_.reporter(), "PTForm", "cmdAddTrigger_Click", foundation::err::PathFileAccess,
                                std::string(foundation::ErrorDescription(foundation::err::PathFileAccess)) +
                                    ": party_templates.txt could not be saved, so no spawn trigger was written for "
@@ -222,9 +227,6 @@ void PTEditor::cmdAddTrigger_Click() {
                                    std::to_string(n) + " (it is kept in the table)");
             return;
         }
-        if (AppendSpawnTrigger(PathFromUtf8(path), PathFromUtf8(s.workspace.ModPath), n, s.partyTemplates.gPTCount,
-                               time, parties, radius, s.clock, services_.reporter()) < 0)
-            return; // reported; triggers.txt is as it was
         RecordNewTrigger(s.ini, s.workspace.RegistryIniPath, n);
     } catch (const std::exception& e) {
         triggerBusy = false;

@@ -282,4 +282,25 @@ TEST(PartySizes, TheFileIsScaledWhileTheTableKeepsItsCounts) {
     EXPECT_EQ(written.gPartyTemplates[1].members[0].maxCount, first.members[0].maxCount * 10);
 }
 
+// After the party size command the unsaved mark says what is true: the file holds every
+// change of the table, so the table is as saved and quitting offers no second write.
+TEST(PartySizes, TheTableIsAsSavedAfterwards) {
+    TempDir dir;
+    const fs::path game = copyFixtureGame(dir);
+    Tables t;
+    t.session.workspace.ModPath = PathToUtf8(game / "Modules" / "classic") + kPathSeparator;
+    ASSERT_TRUE(LoadPTFile(t.session.partyTemplates, t.session.env()));
+    t.session.editPartyTemplate(1, "name", [](PartyTemplateRecord& r) {
+        r.name = "Renamed_Looters";
+        return true;
+    });
+    ASSERT_TRUE(t.session.unsaved(TableKind::PartyTemplates));
+    ASSERT_TRUE(WriteScaledPartyTemplates(t.session, 2, 3));
+    EXPECT_FALSE(t.session.unsaved(TableKind::PartyTemplates));
+    PartyTemplateTable written;
+    TestEnv env(t.session.workspace.ModPath);
+    ASSERT_TRUE(LoadPTFile(written, env.env));
+    EXPECT_EQ(written.gPartyTemplates[1].name, "Renamed_Looters");
+}
+
 } // namespace
