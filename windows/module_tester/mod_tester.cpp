@@ -89,8 +89,7 @@ void ModTester::offerToSave(bool items) {
     std::string question = text("saveNow", "是否立即保存刚才的修改？");
     // The save writes the whole table: earlier unsaved changes go with it, by name.
     if (const std::string others = s.unsavedChanges(table, true); !others.empty())
-        question += "
-" + text("saveAlso", "Also written, not saved yet:") + " " + others;
+        question += "\r\n" + text("saveAlso", "Also written, not saved yet:") + " " + others;
     if (!ask(question)) return;
     const BusyPointer busy;
     s.saveTable(table);
