@@ -293,7 +293,7 @@ SaveResult EditorSession::save() {
 }
 
 SaveResult EditorSession::saveTables(std::initializer_list<TableKind> kinds,
-                                     const std::vector<foundation::FileReplacement>& alongside) {
+                                     const std::vector<foundation::FileReplacement>& alongside, Written written) {
     SaveResult result;
     const std::filesystem::path moduleDir = PathFromUtf8(workspace.ModPath);
     auto asked = [&](TableKind k) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); };
@@ -367,7 +367,10 @@ SaveResult EditorSession::saveTables(std::initializer_list<TableKind> kinds,
         progress.setInformText(t.doneText);
     }
     for (const auto& f : result.files())
-        if (f.saved) markSaved(f.table);
+        if (f.saved) {
+            if (written == Written::AsTable) markSaved(f.table);
+            else markDiffers(f.table);
+        }
     return result;
 }
 
@@ -378,7 +381,8 @@ std::string EditorSession::unsavedChanges(TableKind table, bool exceptNewest) co
     const auto& steps = edits.steps();
     const std::size_t n = steps.size() - (exceptNewest && !steps.empty() ? 1 : 0);
     for (std::size_t i = 0; i < n; ++i)
-        if (const EditStep& step = steps[i]; step.tables[static_cast<std::size_t>(table)] && step.id > saved)
+        if (const EditStep& step = steps[i];
+            step.tables[static_cast<std::size_t>(table)] && (step.id > saved || saved == ~std::uint64_t{0}))
             out += (out.empty() ? "" : "; ") + step.name;
     // Undone back past the saved state: what differs are steps taken back.
     if (out.empty() && !exceptNewest)
@@ -484,6 +488,13 @@ bool EditorSession::anyUnsaved() const {
 
 void EditorSession::markSaved(TableKind table) {
     savedState_[static_cast<std::size_t>(table)] = edits.state(table);
+    edits.seal();
+    if (onHistory) onHistory();
+}
+
+void EditorSession::markDiffers(TableKind table) {
+    // No step has this id, so no undo or redo reaches the saved state.
+    savedState_[static_cast<std::size_t>(table)] = ~std::uint64_t{0};
     edits.seal();
     if (onHistory) onHistory();
 }

@@ -191,8 +191,12 @@ class EditorSession {
     // saved. Each table's "save ok" text goes to the progress seam.
     // `alongside` are other module files written in the same transaction (a new template's
     // spawn trigger in triggers.txt): all of them or none.
+    // Written::Changed: the file written is not the table as it stands (the party size command
+    // writes scaled counts), so the table stays unsaved until it is saved as it is.
+    enum class Written { AsTable, Changed };
     SaveResult saveTables(std::initializer_list<TableKind> tables,
-                          const std::vector<foundation::FileReplacement>& alongside = {});
+                          const std::vector<foundation::FileReplacement>& alongside = {},
+                          Written written = Written::AsTable);
     bool saveTable(TableKind table) { return saveTables({table}).saved(table); }
     // The names of the undo steps with changes to `table` that its file does not hold yet,
     // joined by "; " ("" when it is saved): what a command that saves the table writes besides
@@ -239,6 +243,9 @@ class EditorSession {
     bool anyUnsaved() const;
     // The table is as its file now (after a save of it); the next edit starts a new step.
     void markSaved(TableKind table);
+    // The table differs from its file whatever is undone (its file was written with other
+    // values): unsaved until the next save of it.
+    void markDiffers(TableKind table);
     // Names of the unsaved tables' files, joined by ", ".
     std::string unsavedFiles() const;
 

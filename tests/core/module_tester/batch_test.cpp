@@ -282,9 +282,10 @@ TEST(PartySizes, TheFileIsScaledWhileTheTableKeepsItsCounts) {
     EXPECT_EQ(written.gPartyTemplates[1].members[0].maxCount, first.members[0].maxCount * 10);
 }
 
-// After the party size command the unsaved mark says what is true: the file holds every
-// change of the table, so the table is as saved and quitting offers no second write.
-TEST(PartySizes, TheTableIsAsSavedAfterwards) {
+// After the party size command the unsaved mark says what is true: the file holds the
+// table's changes with scaled counts, so the table differs from its file, also when it had no
+// unsaved change before; undo cannot take it back to the file. A save of the table clears it.
+TEST(PartySizes, TheTableDiffersFromItsFileAfterwards) {
     TempDir dir;
     const fs::path game = copyFixtureGame(dir);
     Tables t;
@@ -296,11 +297,19 @@ TEST(PartySizes, TheTableIsAsSavedAfterwards) {
     });
     ASSERT_TRUE(t.session.unsaved(TableKind::PartyTemplates));
     ASSERT_TRUE(WriteScaledPartyTemplates(t.session, 2, 3));
-    EXPECT_FALSE(t.session.unsaved(TableKind::PartyTemplates));
+    EXPECT_TRUE(t.session.unsaved(TableKind::PartyTemplates));
     PartyTemplateTable written;
     TestEnv env(t.session.workspace.ModPath);
     ASSERT_TRUE(LoadPTFile(written, env.env));
     EXPECT_EQ(written.gPartyTemplates[1].name, "Renamed_Looters");
+    t.session.undo();
+    EXPECT_TRUE(t.session.unsaved(TableKind::PartyTemplates)) << "undone, the table is still not its file";
+    EXPECT_TRUE(t.session.saveTable(TableKind::PartyTemplates));
+    EXPECT_FALSE(t.session.unsaved(TableKind::PartyTemplates));
+
+    // No change before: the file still differs from the table afterwards.
+    ASSERT_TRUE(WriteScaledPartyTemplates(t.session, 2, 3));
+    EXPECT_TRUE(t.session.unsaved(TableKind::PartyTemplates));
 }
 
 } // namespace
