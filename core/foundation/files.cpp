@@ -834,8 +834,10 @@ bool recoverLocked(const fs::path& moduleDir, Reporter& reporter, std::string_vi
     const fs::path journalPath = moduleDir / PathFromUtf8(kJournalName);
     std::error_code ec;
     bool strangeJournal = false;
+    bool handledJournal = false;
     std::size_t renamed = 0;
     if (fs::exists(fs::symlink_status(journalPath, ec))) {
+        handledJournal = true;
         std::string why;
         const auto j = readJournal(moduleDir, why);
         if (!j) {
@@ -904,10 +906,13 @@ bool recoverLocked(const fs::path& moduleDir, Reporter& reporter, std::string_vi
         }
     }
     const std::vector<std::string> removed = sweepOurTemporaries(moduleDir);
+    // Without a journal no rename of that save had happened: its files are all as before it.
     if (!removed.empty())
         logErr(reporter, module, procedure, "0",
                "Removed " + std::to_string(removed.size()) + " temporary file" + (removed.size() == 1 ? "" : "s") +
-                   " that an interrupted save left in " + PathToUtf8(moduleDir) + ": " + joinNames(removed));
+                   " that an interrupted save left in " + PathToUtf8(moduleDir) + ": " + joinNames(removed) +
+                   (handledJournal ? std::string()
+                                   : "; that save had replaced no file: every file is as before it"));
     return strangeJournal;
 }
 

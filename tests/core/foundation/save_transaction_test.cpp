@@ -105,6 +105,10 @@ TEST(SaveTransaction, AKillAtEveryStepEndsAllOldOrAllNewAfterTheNextOpen) {
             ++completed;
         } else if (!finished) {
             EXPECT_EQ(files, t.oldBytes);
+            // Temporaries without a journal: the report says no file was replaced.
+            if (said(later, "that an interrupted save left")) {
+                EXPECT_TRUE(said(later, "that save had replaced no file: every file is as before it"));
+            }
             ++undone;
         }
         for (const fs::path& d : {t.dir.path(), t.dir / "backup"}) {
