@@ -20,6 +20,7 @@ std::string programDir(const char* argv0) {
 } // namespace
 
 int main(int argc, char** argv) {
+    foundation::SetProgramName("ostrel-cli");
     std::vector<std::string> args(argv + 1, argv + argc);
     return ostrel::RunCli(args, std::cout, std::cerr, programDir(argc > 0 ? argv[0] : nullptr));
 }

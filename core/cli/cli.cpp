@@ -107,8 +107,11 @@ void copyTreeIcons(const std::string& templatePath, const std::string& outputPat
     const std::filesystem::path to = PathFromUtf8(outputPath).parent_path();
     std::error_code ec;
     if (std::filesystem::equivalent(from, to.empty() ? std::filesystem::path(".") : to, ec)) return;
-    for (const char* icon : {"open.gif", "close.gif", "dian.gif"})
+    for (const char* icon : {"open.gif", "close.gif", "dian.gif"}) {
+        // Anything at the name, a link too (even one leading nowhere), is kept and not written through.
+        if (std::filesystem::exists(std::filesystem::symlink_status(to / icon, ec))) continue;
         std::filesystem::copy_file(from / icon, to / icon, std::filesystem::copy_options::skip_existing, ec);
+    }
 }
 
 struct Options {
@@ -218,6 +221,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     CliSession cli(err, o.positional[0], o.gameDir, o.language);
     EditorSession& session = cli.session;
+    session.readOnly = true;
     const OpenResult opened = session.openData();
     if (session.programEnded()) return kTableFailed;
     const CheckReport report = CheckModule(session);
@@ -257,6 +261,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     EditorSession& session = cli.session;
     StreamReporter& reporter = cli.reporter;
 
+    // Only a roundtrip into the module itself writes it; the other commands only read it, and
+    // their open changes nothing there.
+    session.readOnly = true;
+    if (o.command == "roundtrip") {
+        std::error_code same;
+        session.readOnly =
+            !std::filesystem::equivalent(PathFromUtf8(moduleDir), PathFromUtf8(o.positional[1]), same);
+    }
     const OpenResult opened = session.openData();
     if (session.programEnded()) return kTableFailed;
     // What the window shows in its debug window when display names are missing.

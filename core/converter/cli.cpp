@@ -186,6 +186,8 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
         err << "pyrnik-cli: cannot create the folder \"" << Shown(o.inputs[1]) << "\"\n";
         return 2;
     }
+    // A save of the editor cut short is only reported: this command changes nothing there.
+    foundation::ReportInterruptedSave(moduleDir, reporter, "pyrnik-cli", "module");
     const int reportsBefore = reporter.count;
     const ModuleNames names = LoadModuleNames(moduleDir, reporter);
     const int nameReports = reporter.count - reportsBefore;
@@ -233,11 +235,10 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
         const DecodedFile d = DecodeModuleFile(state, f.file, *bytes, &names, o.len, reporter, &kinds, o.why);
         for (const std::string& p : d.problems) err << "pyrnik-cli: " << f.file << ": " << Shown(p) << '\n';
         const std::filesystem::path target = outDir / std::filesystem::path(f.output);
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out << d.text;
-        out.close();
-        if (!out) {
-            err << "pyrnik-cli: cannot write \"" << Shown(target.string()) << "\"\n";
+        // Only into OUT_DIR: a link at the name (or one leading out of OUT_DIR) is refused.
+        std::string why;
+        if (!foundation::WriteOutputFile(target, d.text, outDir, &why)) {
+            err << "pyrnik-cli: cannot write \"" << Shown(target.string()) << "\": " << Shown(why) << '\n';
             ++failedFiles;
         }
         if (!d.complete || d.failedBlocks > 0 || !d.unknownCodes.empty() || reporter.count != before) ++failedFiles;

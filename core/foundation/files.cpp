@@ -1,6 +1,7 @@
 #include "core/foundation/files.h"
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -11,10 +12,19 @@
 #include <fstream>
 #include <system_error>
 
+#include <thread>
+
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #include <io.h>
+#include <process.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -173,8 +183,8 @@ bool writeWholeFile(const fs::path& path, std::string_view bytes, bool sync, std
     return finishFile(f, path, ok, sync, why);
 }
 
-// A free name beside target for writing it before a rename: "<name>.tmp<tick>_<counter>"
-// (IsLeftTemporaryName); empty when none is free.
+// A free name beside target for writing it before a rename:
+// ".ostrel-tmp-<name>.tmp<tick>_<counter>" (IsOurTemporaryName); empty when none is free.
 fs::path freeTemporaryName(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     const auto tick =
@@ -184,7 +194,8 @@ fs::path freeTemporaryName(const fs::path& target) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string suffix =
             ".tmp" + std::to_string(tick % 1000000007ull) + "_" + std::to_string(counter.fetch_add(1));
-        fs::path candidate = dir / (target.filename().native() + PathFromUtf8(suffix).native());
+        fs::path candidate = dir / (PathFromUtf8(kTemporaryPrefix).native() + target.filename().native() +
+                                    PathFromUtf8(suffix).native());
         if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
     }
     return {};
@@ -515,6 +526,608 @@ bool BackupAndReplace(const fs::path& path, std::string_view bytes, const fs::pa
     return BackupAndReplaceAll({FileReplacement{path, bytes, procedure}}, moduleDir, clock, reporter, module);
 }
 
+namespace {
+
+// ---- the program's name, the lock ----------------------------------------------------------
+
+std::string& programNameText() {
+    static std::string name = "ostrel";
+    return name;
+}
+
+long processId() {
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(::getpid());
+#endif
+}
+
+std::string holderText() { return ProgramName() + " (process " + std::to_string(processId()) + ")"; }
+
+std::string lockHolderFallback(const std::string& text) {
+    std::string t = text.substr(0, std::min<std::size_t>(text.size(), 200));
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' ')) t.pop_back();
+    return t.empty() ? std::string("another program") : t;
+}
+
+#ifndef _WIN32
+std::string readHolder(int fd) {
+    std::string text(256, '\0');
+    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return lockHolderFallback(text);
+}
+#else
+// The lock covers one byte far past the holder's text, so others can read the text.
+constexpr DWORD kLockOffsetHigh = 1;
+std::string readHolder(HANDLE h) {
+    std::string text(256, '\0');
+    DWORD n = 0;
+    OVERLAPPED ov{};
+    if (!ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &n, &ov)) n = 0;
+    text.resize(n);
+    return lockHolderFallback(text);
+}
+#endif
+
+// Whether another program holds the module's lock now; its holder text then. Creates nothing.
+bool lockHeldByOther(const fs::path& moduleDir, std::string& holder) {
+    const fs::path path = moduleDir / PathFromUtf8(kLockName);
+#ifndef _WIN32
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool held = false;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        held = errno == EWOULDBLOCK;
+        if (held) holder = readHolder(fd);
+    } else {
+        ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    return held;
+#else
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    OVERLAPPED ov{};
+    ov.OffsetHigh = kLockOffsetHigh;
+    bool held = false;
+    if (!LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
+        held = true;
+        holder = readHolder(h);
+    } else {
+        UnlockFileEx(h, 0, 1, 0, &ov);
+    }
+    CloseHandle(h);
+    return held;
+#endif
+}
+
+// ---- the journal ----------------------------------------------------------------------------
+
+// A checksum of the new bytes, so the next open can tell a whole new file from an old one of
+// the same size. Eight bytes a step: a save must stay close to a plain write.
+std::uint64_t checksumOf(std::string_view b) {
+    std::uint64_t h = 1469598103934665603ull ^ b.size();
+    std::size_t i = 0;
+    for (; i + 8 <= b.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, b.data() + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    for (; i < b.size(); ++i) h = (h ^ static_cast<unsigned char>(b[i])) * 1099511628211ull;
+    return h;
+}
+
+constexpr std::string_view kJournalMagic = "ostrel save journal 1";
+
+// A path text with its tabs, line ends and '%' as %XX, so one entry stays one line.
+std::string escapeField(std::string_view t) {
+    std::string out;
+    static const char* hex = "0123456789ABCDEF";
+    for (const char c : t) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || c == '%') {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> unescapeField(std::string_view t) {
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '%') {
+            out += t[i];
+            continue;
+        }
+        if (i + 2 >= t.size()) return std::nullopt;
+        unsigned v = 0;
+        const auto r = std::from_chars(t.data() + i + 1, t.data() + i + 3, v, 16);
+        if (r.ec != std::errc() || r.ptr != t.data() + i + 3) return std::nullopt;
+        out += static_cast<char>(v);
+        i += 2;
+    }
+    return out;
+}
+
+struct JournalEntry {
+    fs::path target;  // module-relative
+    fs::path tmp;     // module-relative
+    fs::path backup;  // module-relative; empty when the file was new
+    std::uintmax_t size = 0;
+    std::uint64_t sum = 0;
+};
+
+struct Journal {
+    std::string started;
+    std::string program;
+    std::vector<JournalEntry> files;
+};
+
+std::string journalText(const Journal& j) {
+    std::string t(kJournalMagic);
+    t += "\nstarted " + escapeField(j.started) + "\nprogram " + escapeField(j.program) + "\n";
+    for (const JournalEntry& e : j.files) {
+        char sum[17];
+        std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(e.sum));
+        t += "file\t" + escapeField(PathToUtf8(e.target.generic_u8string())) + "\t" +
+             escapeField(PathToUtf8(e.tmp.generic_u8string())) + "\t" +
+             escapeField(PathToUtf8(e.backup.generic_u8string())) + "\t" + std::to_string(e.size) + "\t" + sum + "\n";
+    }
+    t += "end " + std::to_string(j.files.size()) + "\n";
+    return t;
+}
+
+// A module-relative path that stays in the module by its words (no root, no "..").
+bool relativeInside(const fs::path& p) {
+    if (p.empty() || p.has_root_path()) return false;
+    for (const fs::path& part : p.lexically_normal())
+        if (part == "..") return false;
+    return true;
+}
+
+// The journal read and checked: this program's, whole, every path inside the module, every
+// temporary one of ours, every backup in the backup folder. nullopt and why otherwise.
+std::optional<Journal> readJournal(const fs::path& moduleDir, std::string& why) {
+    const fs::path path = moduleDir / PathFromUtf8(kJournalName);
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
+        why = "it is not a plain file";
+        return std::nullopt;
+    }
+    const auto size = RegularFileSize(path);
+    if (!size || *size > (1u << 20)) {
+        why = "it is too large";
+        return std::nullopt;
+    }
+    const auto bytes = ReadFileBytes(path);
+    if (!bytes) {
+        why = "it cannot be read";
+        return std::nullopt;
+    }
+    std::vector<std::string_view> lines;
+    std::string_view rest(*bytes);
+    while (!rest.empty()) {
+        const std::size_t nl = rest.find('\n');
+        if (nl == std::string_view::npos) {
+            why = "it is cut short";
+            return std::nullopt;
+        }
+        lines.push_back(rest.substr(0, nl));
+        rest.remove_prefix(nl + 1);
+    }
+    if (lines.size() < 4 || lines[0] != kJournalMagic || !lines[1].starts_with("started ") ||
+        !lines[2].starts_with("program ") || lines.back() != "end " + std::to_string(lines.size() - 4)) {
+        why = "its content is not that of a save journal of this program";
+        return std::nullopt;
+    }
+    Journal j;
+    j.started = unescapeField(lines[1].substr(8)).value_or("?");
+    j.program = unescapeField(lines[2].substr(8)).value_or("?");
+    for (std::size_t i = 3; i + 1 < lines.size(); ++i) {
+        std::vector<std::string_view> f;
+        std::string_view l = lines[i];
+        for (std::size_t at; (at = l.find('\t')) != std::string_view::npos; l.remove_prefix(at + 1))
+            f.push_back(l.substr(0, at));
+        f.push_back(l);
+        JournalEntry e;
+        const auto target = f.size() == 6 && f[0] == "file" ? unescapeField(f[1]) : std::nullopt;
+        const auto tmp = target ? unescapeField(f[2]) : std::nullopt;
+        const auto backup = tmp ? unescapeField(f[3]) : std::nullopt;
+        const bool numbers =
+            backup && std::from_chars(f[4].data(), f[4].data() + f[4].size(), e.size).ptr == f[4].data() + f[4].size() &&
+            f[5].size() == 16 &&
+            std::from_chars(f[5].data(), f[5].data() + 16, e.sum, 16).ptr == f[5].data() + 16;
+        if (!numbers) {
+            why = "line " + std::to_string(i + 1) + " is not a file entry";
+            return std::nullopt;
+        }
+        e.target = PathFromUtf8(*target);
+        e.tmp = PathFromUtf8(*tmp);
+        e.backup = PathFromUtf8(*backup);
+        const bool ok = relativeInside(e.target) && relativeInside(e.tmp) &&
+                        e.tmp.parent_path() == e.target.parent_path() &&
+                        IsOurTemporaryName(PathToUtf8(e.tmp.filename())) &&
+                        (e.backup.empty() || (relativeInside(e.backup) && e.backup.parent_path() == "backup"));
+        if (!ok) {
+            why = "line " + std::to_string(i + 1) + " names a file this program does not write";
+            return std::nullopt;
+        }
+        // Links on the way are followed only inside the module.
+        for (const fs::path& p : {e.target, e.tmp, e.backup})
+            if (!p.empty() && !LinkLeavesFolder(moduleDir / p, moduleDir, "the module folder").empty()) {
+                why = "line " + std::to_string(i + 1) + " leads out of the module";
+                return std::nullopt;
+            }
+        j.files.push_back(std::move(e));
+    }
+    return j;
+}
+
+// Whether the file at path holds exactly size bytes with checksum sum.
+bool holds(const fs::path& path, std::uintmax_t size, std::uint64_t sum) {
+    const auto n = RegularFileSize(path);
+    if (!n || *n != size) return false;
+    const auto bytes = ReadFileBytes(path);
+    return bytes && bytes->size() == size && checksumOf(*bytes) == sum;
+}
+
+std::vector<std::string> targetNames(const Journal& j) {
+    std::vector<std::string> names;
+    for (const JournalEntry& e : j.files) names.push_back(PathToUtf8(e.target.generic_u8string()));
+    return names;
+}
+
+// Removes our temporary files in the module, its backup folder and the folders of link
+// targets inside the module; the names removed, module-relative.
+std::vector<std::string> sweepOurTemporaries(const fs::path& moduleDir) {
+    std::vector<std::string> removed;
+    std::error_code ec;
+    std::vector<fs::path> folders{fs::path()};
+    const fs::path backup = moduleDir / "backup";
+    if (fs::is_directory(backup, ec) && LinkLeavesFolder(backup, moduleDir, "the module folder").empty())
+        folders.push_back("backup");
+    // A table reached through a link inside the module is written beside its target.
+    fs::path realModule = fs::weakly_canonical(moduleDir, ec);
+    if (ec) realModule = moduleDir;
+    for (fs::directory_iterator it(moduleDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code lec;
+        if (!fs::is_symlink(it->symlink_status(lec))) continue;
+        if (!LinkLeavesFolder(it->path(), moduleDir, "the module folder").empty()) continue;
+        const fs::path real = fs::weakly_canonical(it->path(), lec);
+        if (lec) continue;
+        const fs::path rel = real.parent_path().lexically_relative(realModule);
+        if (rel.empty() || !relativeInside(rel) || rel == ".") continue;
+        if (std::find(folders.begin(), folders.end(), rel) == folders.end()) folders.push_back(rel);
+    }
+    for (const fs::path& rel : folders) {
+        const fs::path dir = rel.empty() ? moduleDir : moduleDir / rel;
+        std::vector<fs::path> found;
+        std::error_code dec;
+        for (fs::directory_iterator it(dir, dec), end; !dec && it != end; it.increment(dec)) {
+            const auto st = it->symlink_status(dec);
+            if (dec || !(fs::is_regular_file(st) || fs::is_symlink(st))) continue;
+            if (IsOurTemporaryName(PathToUtf8(it->path().filename()))) found.push_back(it->path());
+        }
+        std::sort(found.begin(), found.end());
+        for (const fs::path& f : found) {
+            std::error_code rec;
+            if (fs::remove(f, rec))
+                removed.push_back((rel.empty() ? std::string() : PathToUtf8(rel.generic_u8string()) + "/") +
+                                  PathToUtf8(f.filename()));
+        }
+    }
+    return removed;
+}
+
+// What RecoverInterruptedSave does once the lock is held. Whether a journal that is not ours
+// is left in the module (saves of several files are refused then).
+bool recoverLocked(const fs::path& moduleDir, Reporter& reporter, std::string_view module,
+                   std::string_view procedure) {
+    const fs::path journalPath = moduleDir / PathFromUtf8(kJournalName);
+    std::error_code ec;
+    bool strangeJournal = false;
+    bool handledJournal = false;
+    std::size_t renamed = 0;
+    if (fs::exists(fs::symlink_status(journalPath, ec))) {
+        handledJournal = true;
+        std::string why;
+        const auto j = readJournal(moduleDir, why);
+        if (!j) {
+            strangeJournal = true;
+            logErr(reporter, module, procedure, "0",
+                   PathToUtf8(journalPath) + " is not a save journal this program can use (" + why +
+                       "): it was left alone, and saves of several files into this module are refused until it "
+                       "is removed");
+        } else {
+            const std::string names = joinNames(targetNames(*j));
+            bool forward = true;
+            std::string missing;
+            std::vector<bool> isNew;
+            for (const JournalEntry& e : j->files) {
+                const bool done = holds(moduleDir / e.target, e.size, e.sum);
+                isNew.push_back(done);
+                if (!done && !holds(moduleDir / e.tmp, e.size, e.sum)) {
+                    forward = false;
+                    if (missing.empty()) missing = PathToUtf8(e.target.generic_u8string());
+                }
+            }
+            std::string text;
+            bool journalDone = true;
+            if (forward) {
+                for (std::size_t i = 0; i < j->files.size(); ++i) {
+                    if (isNew[i]) continue;
+                    std::error_code rec;
+                    fs::rename(moduleDir / j->files[i].tmp, moduleDir / j->files[i].target, rec);
+                    if (rec) journalDone = false;
+                    else ++renamed;
+                }
+                syncFolder(moduleDir);
+                text = "The save of " + names + " interrupted at " + j->started + " by " + j->program +
+                       (journalDone ? " was completed" : " could not be completed (a rename failed)") +
+                       (renamed > 0 ? ": " + std::to_string(renamed) + " new file" + (renamed == 1 ? "" : "s") +
+                                          " that an interrupted save left " + (renamed == 1 ? "was" : "were") +
+                                          " put in place"
+                                    : ": its files were all in place already");
+            } else {
+                std::vector<std::string> back, notBack;
+                for (std::size_t i = 0; i < j->files.size(); ++i) {
+                    const JournalEntry& e = j->files[i];
+                    std::error_code rec;
+                    fs::remove(moduleDir / e.tmp, rec);
+                    if (!isNew[i]) continue;
+                    bool ok = false;
+                    if (e.backup.empty()) ok = fs::remove(moduleDir / e.target, rec);
+                    else if (const auto old = ReadFileBytes(moduleDir / e.backup))
+                        ok = AtomicWriteFile(moduleDir / e.target, *old);
+                    (ok ? back : notBack).push_back(PathToUtf8(e.target.generic_u8string()));
+                }
+                journalDone = notBack.empty();
+                text = "The save of " + names + " interrupted at " + j->started + " by " + j->program +
+                       " could not be completed (the new " + missing + " is missing or damaged), so it was undone: " +
+                       (back.empty() ? std::string("no file had been replaced yet")
+                                     : joinNames(back) + " put back from " + (back.size() == 1 ? "its backup" : "their backups")) +
+                       (notBack.empty() ? "; every file is as before that save"
+                                        : "; " + joinNames(notBack) + " could not be put back (the backups are in " +
+                                              PathToUtf8(moduleDir / "backup") + ")");
+            }
+            if (journalDone) {
+                std::error_code rec;
+                fs::remove(journalPath, rec);
+            }
+            logErr(reporter, module, procedure, "0", text);
+        }
+    }
+    const std::vector<std::string> removed = sweepOurTemporaries(moduleDir);
+    // Without a journal no rename of that save had happened: its files are all as before it.
+    if (!removed.empty())
+        logErr(reporter, module, procedure, "0",
+               "Removed " + std::to_string(removed.size()) + " temporary file" + (removed.size() == 1 ? "" : "s") +
+                   " that an interrupted save left in " + PathToUtf8(moduleDir) + ": " + joinNames(removed) +
+                   (handledJournal ? std::string()
+                                   : "; that save had replaced no file: every file is as before it"));
+    return strangeJournal;
+}
+
+// Whether moduleDir holds a journal or one of our temporaries (a cheap look, no lock).
+bool anythingLeft(const fs::path& moduleDir) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(moduleDir / PathFromUtf8(kJournalName), ec))) return true;
+    std::vector<fs::path> folders{moduleDir, moduleDir / "backup"};
+    for (fs::directory_iterator it(moduleDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code lec;
+        if (IsOurTemporaryName(PathToUtf8(it->path().filename()))) return true;
+        if (fs::is_symlink(it->symlink_status(lec))) folders.push_back(fs::weakly_canonical(it->path(), lec).parent_path());
+    }
+    for (std::size_t i = 1; i < folders.size(); ++i)
+        for (fs::directory_iterator it(folders[i], ec), end; !ec && it != end; it.increment(ec))
+            if (IsOurTemporaryName(PathToUtf8(it->path().filename()))) return true;
+    return false;
+}
+
+std::string readableStamp(std::chrono::system_clock::time_point when) {
+    const std::tm tm = LocalTime(when);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+// The dated backup of target at backup: a second name of the old file where the file system
+// allows it, else a whole copy.
+bool makeBackup(const fs::path& target, const fs::path& backup, std::string& why) {
+    if (gDiskSpaceLeft < 0) {
+        if (!alive()) {
+            why = "cannot link " + backup.string() + ": " + errnoText(EIO);
+            return false;
+        }
+        std::error_code ec;
+        fs::create_hard_link(target, backup, ec);
+        if (!ec) return true;
+    }
+    return copyWholeFile(target, backup, why);
+}
+
+}  // namespace
+
+void SetProgramName(std::string_view name) { programNameText().assign(name); }
+std::string ProgramName() { return programNameText(); }
+
+bool IsOurTemporaryName(std::string_view name) {
+    return name.size() > kTemporaryPrefix.size() && name.starts_with(kTemporaryPrefix) &&
+           IsLeftTemporaryName(name.substr(kTemporaryPrefix.size()));
+}
+
+ModuleLock::ModuleLock(const fs::path& moduleDir, std::chrono::milliseconds wait)
+    : path_((moduleDir.empty() ? fs::path(".") : moduleDir) / PathFromUtf8(kLockName)) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    std::string holder;
+    for (;;) {
+#ifndef _WIN32
+        const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EACCES || errno == EROFS || errno == EPERM) {
+                // Nothing can be made here; the write that follows is refused with its reason.
+                acquired_ = true;
+                return;
+            }
+            why_ = "the module's lock file " + PathToUtf8(path_) + " cannot be used: " + errnoText(errno);
+            return;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // The holder before may have removed the file after we opened it: lock the file
+            // that is at the name now.
+            struct stat a {}, b {};
+            if (::fstat(fd, &a) == 0 && ::lstat(path_.c_str(), &b) == 0 && a.st_ino == b.st_ino &&
+                a.st_dev == b.st_dev) {
+                const std::string text = holderText() + "\n";
+                if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, text.data(), text.size(), 0) < 0) {
+                    // The name is only for another program's message.
+                }
+                fd_ = fd;
+                acquired_ = held_ = true;
+                return;
+            }
+            ::close(fd);
+            continue;
+        }
+        holder = readHolder(fd);
+        ::close(fd);
+#else
+        HANDLE h = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            OVERLAPPED ov{};
+            ov.OffsetHigh = kLockOffsetHigh;
+            if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
+                const std::string text = holderText() + "\r\n";
+                DWORD n = 0;
+                SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+                SetEndOfFile(h);
+                WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+                handle_ = h;
+                acquired_ = held_ = true;
+                return;
+            }
+            holder = readHolder(h);
+            CloseHandle(h);
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            // A lock file being removed, or a folder where nothing can be made: the write that
+            // follows is refused with its reason in the second case.
+            acquired_ = true;
+            return;
+        }
+#endif
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    why_ = PathToUtf8(path_.parent_path()) + " is being changed by " + holder +
+           ": only one program may save a module at a time; try again when it has finished";
+}
+
+ModuleLock::~ModuleLock() {
+    if (!held_) return;
+#ifndef _WIN32
+    // Removed while still held, so a program waiting on this file sees it gone and makes a
+    // new one.
+    ::unlink(path_.c_str());
+    ::close(fd_);
+#else
+    OVERLAPPED ov{};
+    ov.OffsetHigh = kLockOffsetHigh;
+    UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &ov);
+    CloseHandle(static_cast<HANDLE>(handle_));
+#endif
+}
+
+void RecoverInterruptedSave(const fs::path& moduleDir, Reporter& reporter, std::string_view module,
+                            std::string_view procedure) {
+    try {
+        std::error_code ec;
+        if (moduleDir.empty() || !fs::is_directory(moduleDir, ec) || !anythingLeft(moduleDir)) return;
+        const ModuleLock lock(moduleDir);
+        if (!lock.acquired()) {
+            // Its journal and temporaries belong to a save under way.
+            logErr(reporter, module, procedure, "0", lock.why());
+            return;
+        }
+        recoverLocked(moduleDir, reporter, module, procedure);
+    } catch (const std::exception& e) {
+        logErr(reporter, module, procedure, err::PathFileAccess, e.what());
+    }
+}
+
+bool ReportInterruptedSave(const fs::path& moduleDir, Reporter& reporter, std::string_view module,
+                           std::string_view procedure) {
+    try {
+        std::error_code ec;
+        if (moduleDir.empty() ||
+            !fs::exists(fs::symlink_status(moduleDir / PathFromUtf8(kJournalName), ec)))
+            return false;
+        std::string holder;
+        if (lockHeldByOther(moduleDir, holder)) {
+            logErr(reporter, module, procedure, "0",
+                   holder + " is saving " + PathToUtf8(moduleDir) +
+                       " right now: what was read may mix its old and new files; run the command again when it "
+                       "has finished");
+            return true;
+        }
+        std::string why;
+        const auto j = readJournal(moduleDir, why);
+        if (!j) {
+            logErr(reporter, module, procedure, "0",
+                   PathToUtf8(moduleDir / PathFromUtf8(kJournalName)) +
+                       " is not a save journal this program can use (" + why + "); nothing was changed");
+            return true;
+        }
+        std::vector<std::string> newer, older;
+        for (const JournalEntry& e : j->files)
+            (holds(moduleDir / e.target, e.size, e.sum) ? newer : older)
+                .push_back(PathToUtf8(e.target.generic_u8string()));
+        std::string state;
+        if (!newer.empty()) state += joinNames(newer) + (newer.size() == 1 ? " holds" : " hold") + " the new version";
+        if (!older.empty())
+            state += (state.empty() ? "" : ", ") + joinNames(older) + (older.size() == 1 ? " holds" : " hold") +
+                     " the old one";
+        logErr(reporter, module, procedure, "0",
+               "The save of " + joinNames(targetNames(*j)) + " interrupted at " + j->started + " by " + j->program +
+                   " is not finished: " + state +
+                   ". The editor or the next command that writes the module completes or undoes it; this command "
+                   "changed nothing");
+        return true;
+    } catch (const std::exception& e) {
+        logErr(reporter, module, procedure, err::PathFileAccess, e.what());
+        return true;
+    }
+}
+
+bool WriteOutputFile(const fs::path& path, std::string_view bytes, const fs::path& outputFolder, std::string* error,
+                     bool flushToDisk) {
+    std::string why;
+    try {
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(path, ec))) {
+            why = PathToUtf8(path) + " is a link to " + PathToUtf8(fs::read_symlink(path, ec)) +
+                  ": it was not written through; remove the link or choose another place";
+        } else {
+            why = LinkLeavesFolder(path, outputFolder, "the output folder");
+        }
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (why.empty()) return AtomicWriteFile(path, bytes, error, flushToDisk);
+    if (error) *error = why;
+    return false;
+}
+
 bool BackupAndReplaceAll(const std::vector<FileReplacement>& files, const fs::path& moduleDir,
                          const Clock& clock, Reporter& reporter, std::string_view module) {
     const std::string access(ErrorDescription(err::PathFileAccess));
@@ -532,6 +1145,8 @@ bool BackupAndReplaceAll(const std::vector<FileReplacement>& files, const fs::pa
     const std::string untouched =
         files.size() > 1 ? "; nothing was saved: " + joinNames(names) + " are as they were" : std::string();
     std::string_view procedure = files.empty() ? std::string_view() : files.front().procedure;
+    const fs::path journalPath = moduleDir / PathFromUtf8(kJournalName);
+    bool journalWritten = false;
     auto fail = [&](std::string_view proc, const std::string& text) {
         for (const Staged& s : staged) {
             if (!s.tmp.empty()) removeFile(s.tmp);
@@ -539,6 +1154,7 @@ bool BackupAndReplaceAll(const std::vector<FileReplacement>& files, const fs::pa
             // only takes the space a second attempt needs.
             if (!s.backup.empty()) removeFile(s.backup);
         }
+        if (journalWritten) removeFile(journalPath);
         logErr(reporter, module, proc, err::PathFileAccess, access + ": " + text + untouched);
         return false;
     };
@@ -560,11 +1176,18 @@ bool BackupAndReplaceAll(const std::vector<FileReplacement>& files, const fs::pa
             const std::string why = LinkLeavesFolder(moduleDir / "backup", moduleDir, "the module folder");
             if (!why.empty()) return fail(procedure, why);
         }
+        // One writer at a time; a save another program left interrupted is finished first.
+        const ModuleLock lock(moduleDir);
+        if (!lock.acquired()) return fail(procedure, lock.why());
+        if (anythingLeft(moduleDir.empty() ? fs::path(".") : moduleDir) &&
+            recoverLocked(moduleDir.empty() ? fs::path(".") : moduleDir, reporter, module, procedure) &&
+            files.size() > 1)
+            return fail(procedure, PathToUtf8(journalPath) + " is in the way");
         for (Staged& s : staged) {
             if (!s.existed) continue;
             const fs::path backup = BackupFile(PathToUtf8(s.file->path.filename()), moduleDir, clock);
             std::string why;
-            if (!copyWholeFile(s.file->path, backup, why))
+            if (!makeBackup(s.target, backup, why))
                 return fail(s.file->procedure, PathToUtf8(s.file->path.filename()) +
                                                    " was not saved, because its backup copy could not be made (" +
                                                    why + ")");
@@ -575,13 +1198,52 @@ bool BackupAndReplaceAll(const std::vector<FileReplacement>& files, const fs::pa
             if (!writeTemporary(s.target, s.file->bytes, true, s.tmp, why))
                 return fail(s.file->procedure, PathToUtf8(s.file->path.filename()) + " was not saved (" + why + ")");
         }
+        // The backups' and the new files' names reach the disk before anything is renamed:
+        // each folder once.
+        std::vector<fs::path> folders;
+        for (const Staged& s : staged)
+            if (std::find(folders.begin(), folders.end(), s.target.parent_path()) == folders.end())
+                folders.push_back(s.target.parent_path());
+        if (anyBackup) syncFolder(moduleDir / "backup");
+        if (staged.size() > 1) {
+            for (const fs::path& f : folders) syncFolder(f);
+            // The journal: from here on a kill is completed (or undone) by the next open.
+            fs::path realModule = fs::weakly_canonical(moduleDir.empty() ? fs::path(".") : moduleDir, ec);
+            Journal j;
+            j.started = readableStamp(clock.now());
+            j.program = holderText();
+            for (const Staged& s : staged) {
+                JournalEntry e;
+                std::error_code cec;
+                fs::path realTarget = fs::weakly_canonical(s.target, cec);
+                if (cec) realTarget = fs::absolute(s.target, cec);
+                e.target = realTarget.lexically_relative(realModule);
+                e.tmp = e.target.parent_path() / s.tmp.filename();
+                if (!s.backup.empty()) e.backup = fs::path("backup") / s.backup.filename();
+                e.size = s.file->bytes.size();
+                e.sum = checksumOf(s.file->bytes);
+                if (!relativeInside(e.target))
+                    return fail(s.file->procedure, PathToUtf8(s.target) + " is not inside " + PathToUtf8(moduleDir));
+                j.files.push_back(std::move(e));
+            }
+            fs::path tmp;
+            std::string why;
+            if (!writeTemporary(journalPath, journalText(j), true, tmp, why))
+                return fail(procedure, "the save's journal could not be written (" + why + ")");
+            renameFile(tmp, journalPath, ec);
+            if (ec) {
+                removeFile(tmp);
+                return fail(procedure, "the save's journal could not be written (" + ec.message() + ")");
+            }
+            journalWritten = true;
+            syncFolder(moduleDir);
+        }
         // Everything is on disk: only the renames are left.
         for (std::size_t i = 0; i < staged.size(); ++i) {
             Staged& s = staged[i];
             renameFile(s.tmp, s.target, ec);
             if (!ec) {
                 s.tmp.clear();
-                syncFolder(s.target.parent_path());
                 continue;
             }
             std::string text = PathToUtf8(s.file->path.filename()) + " was not saved (cannot replace " +
@@ -601,6 +1263,8 @@ bool BackupAndReplaceAll(const std::vector<FileReplacement>& files, const fs::pa
                 if (!back) notBack.push_back(PathToUtf8(r.file->path.filename()));
             }
             for (std::size_t k = i; k < staged.size(); ++k) removeFile(staged[k].tmp);
+            // With a file not put back, the journal stays: the next open undoes the rest.
+            if (journalWritten && notBack.empty()) removeFile(journalPath);
             if (!notBack.empty())
                 text += "; " + joinNames(notBack) + " could not be put back and hold the new version (their backups are in " +
                         PathToUtf8(moduleDir / "backup") + ")";
@@ -609,6 +1273,8 @@ bool BackupAndReplaceAll(const std::vector<FileReplacement>& files, const fs::pa
             logErr(reporter, module, s.file->procedure, err::PathFileAccess, access + ": " + text);
             return false;
         }
+        for (const fs::path& f : folders) syncFolder(f);
+        if (journalWritten) removeFile(journalPath);
         return true;
     } catch (const std::exception& e) {
         return fail(procedure, e.what());

@@ -1,6 +1,7 @@
 #pragma once
 // Files: whole-file reads, dated backups and the one safe way to overwrite a module file.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,9 +44,12 @@ std::filesystem::path BackupFile(std::string_view fileName, const std::filesyste
 bool AtomicWriteFile(const std::filesystem::path& path, std::string_view bytes,
                      std::string* error = nullptr, bool flushToDisk = true);
 
-// The one helper every module-file writer uses: copy the current file (if it exists) to its
-// dated backup in moduleDir/backup, then AtomicWriteFile. The backup is written under a
-// temporary name, forced to the disk and renamed, so a dated backup is always whole. If the
+// The one helper every module-file writer uses: the current file (if it exists) becomes its
+// dated backup in moduleDir/backup, then AtomicWriteFile. The backup is a second name of the
+// old file (a hard link, made before the new file is renamed over it), or, where the file
+// system has none, a copy written under a temporary name, forced to the disk and renamed, so
+// a dated backup is always whole. The write holds the module's lock (ModuleLock) and first
+// finishes a save left interrupted (RecoverInterruptedSave). If the
 // backup copy or the write fails, the original file is untouched, no partial backup or
 // temporary file remains, the failure is reported with module/procedure (75 "Path/File
 // access error", the file's name, that it was not saved and why), and false is returned. A
@@ -64,7 +68,10 @@ struct FileReplacement {
 
 // BackupAndReplace for files that belong together (the tables of one save): every check is
 // made, every backup and every new file written to its temporary name and forced to the disk
-// first; the files are renamed into place only when all of that succeeded. A failure before
+// first; the files are renamed into place only when all of that succeeded. For more than one
+// file a journal (kJournalName: which temporary becomes which file, its size and checksum, its
+// backup) is written and synced before the first rename and removed after the last, so a
+// kill between the renames is completed or undone by the next RecoverInterruptedSave. A failure before
 // that point leaves every file as it was and no backup or temporary file of this call behind,
 // and its report says that nothing was saved. module names the reporter of the reports.
 bool BackupAndReplaceAll(const std::vector<FileReplacement>& files, const std::filesystem::path& moduleDir,
@@ -76,19 +83,90 @@ bool BackupAndReplaceAll(const std::vector<FileReplacement>& files, const std::f
 std::string LinkLeavesFolder(const std::filesystem::path& path, const std::filesystem::path& folder,
                              std::string_view folderName);
 
-// Whether a file name is one of the temporary names this module writes before a rename
-// ("<name>.tmp<digits>_<digits>"): such a file outlives its save only when the program died.
+// The program's name as the lock file names a writer to another program ("ostrel",
+// "ostrel-cli", ...); set once at start. "ostrel" until then.
+void SetProgramName(std::string_view name);
+std::string ProgramName();
+
+// Every temporary file the programs write starts with this prefix and ends
+// "<name>.tmp<digits>_<digits>": ".ostrel-tmp-troops.txt.tmp123_4". No user file has such a
+// name, so only these are ever swept.
+inline constexpr std::string_view kTemporaryPrefix = ".ostrel-tmp-";
+// The journal of a save of several files, in the module folder, while its renames run.
+inline constexpr std::string_view kJournalName = ".ostrel-journal";
+// The lock file a writer holds open (flock / LockFileEx) while it changes the module.
+inline constexpr std::string_view kLockName = ".ostrel-lock";
+
+// Whether a file name ends "<name>.tmp<digits>_<digits>", the ending of every temporary name
+// this module writes (older versions wrote it without the prefix). A user file can end so too:
+// commands remove only names that are also IsOurTemporaryName.
 bool IsLeftTemporaryName(std::string_view fileName);
-// Removes the temporary files an interrupted save left in moduleDir and its backup folder
-// (the backup folder only while it lies inside the module), and reports them once, naming
-// them. The names removed, as moduleDir-relative UTF-8 texts.
+// Whether a file name is a temporary name of this module: kTemporaryPrefix, then a
+// IsLeftTemporaryName ending.
+bool IsOurTemporaryName(std::string_view fileName);
+// Removes every IsLeftTemporaryName file in moduleDir and its backup folder (the backup folder
+// only while it lies inside the module), and reports them once, naming them. The names
+// removed, as moduleDir-relative UTF-8 texts. It takes user files with such an ending too, so
+// no command calls it: they call RecoverInterruptedSave.
 std::vector<std::string> RemoveLeftTemporaryFiles(const std::filesystem::path& moduleDir, Reporter& reporter,
                                                   std::string_view module, std::string_view procedure);
+
+// One writer at a time: while one lives, this program holds the module's lock file
+// (moduleDir/.ostrel-lock, locked with flock / LockFileEx and naming this program). Another
+// writer waits up to `wait`, then is refused; why() names the program that holds it. A folder
+// where no file can be made (read-only) is not locked, and the write that follows is refused
+// there anyway. The lock file is removed when the lock ends.
+class ModuleLock {
+public:
+    explicit ModuleLock(const std::filesystem::path& moduleDir,
+                        std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
+    ~ModuleLock();
+    ModuleLock(const ModuleLock&) = delete;
+    ModuleLock& operator=(const ModuleLock&) = delete;
+    // false when another program holds the module (or the lock file cannot be used).
+    bool acquired() const { return acquired_; }
+    const std::string& why() const { return why_; }
+
+private:
+    std::filesystem::path path_;
+    bool acquired_ = false;
+    bool held_ = false;
+    std::string why_;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+// For the editor's open and every command that writes the module: under the module's lock,
+// finishes a save of several files that was interrupted (its journal lists which temporary
+// becomes which file): when every new file is there and whole, the renames are completed
+// ("the save of ... interrupted at ... was completed"); otherwise every file is put back from
+// the save's backups. Then removes the temporary files of this program (IsOurTemporaryName) in
+// the module, its backup folder and the folders of link targets inside the module. Everything
+// done is reported. A journal that is not this program's (wrong content, paths leaving the
+// module) is reported and left alone. When another program holds the lock, nothing is done.
+void RecoverInterruptedSave(const std::filesystem::path& moduleDir, Reporter& reporter, std::string_view module,
+                            std::string_view procedure);
+// For read-only commands: reports an interrupted save (or one running in another program)
+// and changes nothing on disk. Whether there was one.
+bool ReportInterruptedSave(const std::filesystem::path& moduleDir, Reporter& reporter, std::string_view module,
+                           std::string_view procedure);
+
+// Writes a file a command produces outside any module (a page, converted sources). A link at
+// path, or a link on its way that leaves outputFolder, is refused: nothing is written and
+// *error says which link. Otherwise as AtomicWriteFile.
+bool WriteOutputFile(const std::filesystem::path& path, std::string_view bytes,
+                     const std::filesystem::path& outputFolder, std::string* error = nullptr,
+                     bool flushToDisk = false);
 
 // Test seam standing in for a full disk: while one lives, the writes of this module (the
 // temporary file of AtomicWriteFile, the backup copy of BackupAndReplace) put at most `bytes`
 // more bytes on disk, and the write that passes the limit fails as on a full disk ("No space
-// left on device"). One at a time; not for use across threads.
+// left on device"). It stands in for a full file system without hard links, so backups are
+// copies while it lives (the copy is what a full disk can break). One at a time; not for use
+// across threads.
 class DiskSpaceLimit {
 public:
     explicit DiskSpaceLimit(std::uintmax_t bytes);

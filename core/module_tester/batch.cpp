@@ -325,8 +325,10 @@ bool WriteScaledPartyTemplates(EditorSession& session, double minF, double maxF)
     session.PartySizeScale.minFactor = minF;
     // The table in memory, not the file read again: reading it again would drop the unsaved
     // template changes (and new templates whose spawn triggers are already in triggers.txt).
-    const bool written = savePartyTemplateFile(session.partyTemplates, session.PartySizeScale, session.env(),
-                                               "party_templates.txt");
+    // The file then holds the table with scaled counts, not the table: it stays unsaved (a
+    // save writes the counts the table holds).
+    const bool written = session.saveTables({TableKind::PartyTemplates}, {}, EditorSession::Written::Changed)
+                             .partyTemplates;
     session.PartySizeScale = PartySizeScaleSettings{};
     return written;
 }

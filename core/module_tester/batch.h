@@ -87,7 +87,8 @@ std::int32_t CountAmmo(const ItemTable& items);
 
 // Writes party_templates.txt from the table in memory (unsaved changes included) with every
 // member's lowest count times minF and highest count times maxF; PartySizeScale is off again
-// afterwards. The table keeps its counts. true when written.
+// afterwards. The table keeps its counts and is unsaved afterwards (its file holds other
+// counts than it). true when written.
 bool WriteScaledPartyTemplates(EditorSession& session, double minF, double maxF);
 
 } // namespace ostrel

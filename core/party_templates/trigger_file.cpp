@@ -273,16 +273,19 @@ int updateTriggersFile(const std::filesystem::path& triggersPath, const std::fil
     return static_cast<int>(r);
 }
 
-int AppendSpawnTrigger(const std::filesystem::path& triggersPath, const std::filesystem::path& moduleDir,
-                       int templateNumber, int templateCount, int spawnTime, int numParties, int spawnRadius,
-                       const foundation::Clock& clock, foundation::Reporter& reporter) {
-    constexpr std::string_view kModule = "PTForm";
-    constexpr std::string_view kProcedure = "cmdAddTrigger_Click";
+namespace {
+
+constexpr std::string_view kSpawnModule = "PTForm";
+constexpr std::string_view kSpawnProcedure = "cmdAddTrigger_Click";
+
+// The spawn trigger's values checked: "" or why they are refused (reported).
+bool spawnValuesFit(const std::filesystem::path& triggersPath, int templateNumber, int templateCount, int spawnTime,
+                    int numParties, int spawnRadius, foundation::Reporter& reporter) {
     auto refuse = [&](const std::string& why) {
-        foundation::logErr(reporter, kModule, kProcedure, foundation::err::Overflow,
+        foundation::logErr(reporter, kSpawnModule, kSpawnProcedure, foundation::err::Overflow,
                            std::string(foundation::ErrorDescription(foundation::err::Overflow)) + ": " +
                                foundation::PathToUtf8(triggersPath) + " not changed: " + why);
-        return -1;
+        return false;
     };
     if (templateNumber < 0 || templateNumber >= templateCount)
         return refuse("template " + std::to_string(templateNumber) + " is not in the table of " +
@@ -293,9 +296,30 @@ int AppendSpawnTrigger(const std::filesystem::path& triggersPath, const std::fil
         if (v < kSpawnBoxMin || v > kSpawnBoxMax)
             return refuse(std::string(name) + " " + std::to_string(v) + " is outside " +
                           std::to_string(kSpawnBoxMin) + " to " + std::to_string(kSpawnBoxMax));
+    return true;
+}
+
+} // namespace
+
+int AppendSpawnTrigger(const std::filesystem::path& triggersPath, const std::filesystem::path& moduleDir,
+                       int templateNumber, int templateCount, int spawnTime, int numParties, int spawnRadius,
+                       const foundation::Clock& clock, foundation::Reporter& reporter) {
+    if (!spawnValuesFit(triggersPath, templateNumber, templateCount, spawnTime, numParties, spawnRadius, reporter))
+        return -1;
     return updateTriggersFile(triggersPath, moduleDir, 0,
                               SpawnTriggerLine(templateNumber, spawnTime, numParties, spawnRadius), clock, reporter,
-                              kModule, kProcedure);
+                              kSpawnModule, kSpawnProcedure);
+}
+
+std::optional<std::string> SpawnTriggerFileBytes(const std::filesystem::path& triggersPath, int templateNumber,
+                                                 int templateCount, int spawnTime, int numParties, int spawnRadius,
+                                                 foundation::Reporter& reporter) {
+    if (!spawnValuesFit(triggersPath, templateNumber, templateCount, spawnTime, numParties, spawnRadius, reporter))
+        return std::nullopt;
+    std::optional<TriggersFile> f = TriggersFile::Read(triggersPath, reporter, kSpawnModule, kSpawnProcedure);
+    if (!f) return std::nullopt;
+    f->append(SpawnTriggerLine(templateNumber, spawnTime, numParties, spawnRadius));
+    return f->lines().bytes();
 }
 
 } // namespace ostrel

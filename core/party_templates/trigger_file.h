@@ -113,5 +113,11 @@ int updateTriggersFile(const std::filesystem::path& triggersPath, const std::fil
 int AppendSpawnTrigger(const std::filesystem::path& triggersPath, const std::filesystem::path& moduleDir,
                        int templateNumber, int templateCount, int spawnTime, int numParties, int spawnRadius,
                        const foundation::Clock& clock, foundation::Reporter& reporter);
+// triggers.txt's bytes with that spawn trigger appended, for a save that writes it together
+// with party_templates.txt (EditorSession::saveTables): refused as AppendSpawnTrigger (nullopt,
+// reported); nothing is written here.
+std::optional<std::string> SpawnTriggerFileBytes(const std::filesystem::path& triggersPath, int templateNumber,
+                                                 int templateCount, int spawnTime, int numParties, int spawnRadius,
+                                                 foundation::Reporter& reporter);
 
 } // namespace ostrel

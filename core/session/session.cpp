@@ -1,5 +1,6 @@
 #include "core/session/session.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -132,8 +133,12 @@ OpenResult EditorSession::open(OpenHooks* hooks) {
         if (hooks && !programEnded()) hooks->openStepDone(step);
     };
     publicInit();
-    // Files an interrupted save left behind are of no use to anyone; they go, with one report.
-    foundation::RemoveLeftTemporaryFiles(PathFromUtf8(workspace.ModPath), reporter, "Functions", "open");
+    // A save cut short (a kill, a power cut) is finished or undone before anything is read,
+    // so every table read is of one save; a read-only command only says so.
+    if (readOnly)
+        foundation::ReportInterruptedSave(PathFromUtf8(workspace.ModPath), reporter, "Functions", "open");
+    else
+        foundation::RecoverInterruptedSave(PathFromUtf8(workspace.ModPath), reporter, "Functions", "open");
     checkCsvFiles();
     done(OpenStep::CsvChecked);
     loadItems(&result);
@@ -284,9 +289,14 @@ std::int32_t EditorSession::acceptNewPartyTemplate(std::string_view what) {
 }
 
 SaveResult EditorSession::save() {
+    return saveTables({TableKind::Items, TableKind::Troops, TableKind::PartyTemplates});
+}
+
+SaveResult EditorSession::saveTables(std::initializer_list<TableKind> kinds,
+                                     const std::vector<foundation::FileReplacement>& alongside, Written written) {
     SaveResult result;
     const std::filesystem::path moduleDir = PathFromUtf8(workspace.ModPath);
-    foundation::RemoveLeftTemporaryFiles(moduleDir, reporter, "Functions", "save");
+    auto asked = [&](TableKind k) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); };
 
     // Each table's text first: a table that was not loaded or not read completely is refused
     // by its writer (reported) and left out, as before; a table whose text cannot be made
@@ -311,9 +321,18 @@ SaveResult EditorSession::save() {
          [&] { return FormatPartyTemplateFile(partyTemplates, PartySizeScale, reporter, "party_templates.txt"); },
          partyTemplates.gPTCount, &result.partyTemplates, {}},
     };
+    const TableKind kindOf[] = {TableKind::Items, TableKind::Troops, TableKind::PartyTemplates};
+    bool skipped[std::size(tables)] = {};
+    for (std::size_t i = 0; i < std::size(tables); ++i)
+        if (!asked(kindOf[i])) {
+            skipped[i] = true;
+            tables[i].writable = false;
+        }
     std::vector<std::string> toWrite;
     const char* failed = nullptr;
-    for (Table& t : tables) {
+    for (std::size_t i = 0; i < std::size(tables); ++i) {
+        Table& t = tables[i];
+        if (skipped[i]) continue;
         if (t.count >= 0) progress.setMaximum(t.count);
         t.text = t.format();
         if (!t.writable) continue;
@@ -340,6 +359,7 @@ SaveResult EditorSession::save() {
         if (t.writable && t.text)
             files.push_back({PathFromUtf8(workspace.ModPath + t.file), *t.text, t.procedure});
     if (files.empty()) return result;
+    files.insert(files.end(), alongside.begin(), alongside.end());
     if (!foundation::BackupAndReplaceAll(files, moduleDir, clock, reporter, "Functions")) return result;
     for (const Table& t : tables) {
         if (!t.writable || !t.text) continue;
@@ -347,8 +367,28 @@ SaveResult EditorSession::save() {
         progress.setInformText(t.doneText);
     }
     for (const auto& f : result.files())
-        if (f.saved) markSaved(f.table);
+        if (f.saved) {
+            if (written == Written::AsTable) markSaved(f.table);
+            else markDiffers(f.table);
+        }
     return result;
+}
+
+std::string EditorSession::unsavedChanges(TableKind table, bool exceptNewest) const {
+    if (!unsaved(table)) return {};
+    const std::uint64_t saved = savedState_[static_cast<std::size_t>(table)];
+    std::string out;
+    const auto& steps = edits.steps();
+    const std::size_t n = steps.size() - (exceptNewest && !steps.empty() ? 1 : 0);
+    for (std::size_t i = 0; i < n; ++i)
+        if (const EditStep& step = steps[i];
+            step.tables[static_cast<std::size_t>(table)] && (step.id > saved || saved == ~std::uint64_t{0}))
+            out += (out.empty() ? "" : "; ") + step.name;
+    // Undone back past the saved state: what differs are steps taken back.
+    if (out.empty() && !exceptNewest)
+        for (const EditStep& step : edits.undone())
+            if (step.tables[static_cast<std::size_t>(table)]) out += (out.empty() ? "undone: " : "; ") + step.name;
+    return out;
 }
 
 // ---- undo, redo and the unsaved state --------------------------------------------------------
@@ -448,6 +488,13 @@ bool EditorSession::anyUnsaved() const {
 
 void EditorSession::markSaved(TableKind table) {
     savedState_[static_cast<std::size_t>(table)] = edits.state(table);
+    edits.seal();
+    if (onHistory) onHistory();
+}
+
+void EditorSession::markDiffers(TableKind table) {
+    // No step has this id, so no undo or redo reaches the saved state.
+    savedState_[static_cast<std::size_t>(table)] = ~std::uint64_t{0};
     edits.seal();
     if (onHistory) onHistory();
 }

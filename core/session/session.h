@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/foundation/files.h"
 #include "core/foundation/ini.h"
 #include "core/foundation/report.h"
 #include "core/foundation/seams.h"
@@ -52,6 +55,9 @@ struct SaveResult {
     bool troops = false;
     bool partyTemplates = false;
     bool all() const { return items && troops && partyTemplates; }
+    bool saved(TableKind t) const {
+        return t == TableKind::Items ? items : t == TableKind::Troops ? troops : partyTemplates;
+    }
     // The table's file name and whether it was written, in the save's order.
     struct File {
         TableKind table;
@@ -175,10 +181,33 @@ class EditorSession {
     // The save: item_kinds1.txt, troops.txt, party_templates.txt, all or none. A table that
     // was not loaded or not read completely is reported and left out. Every other table's
     // text, its backup and its temporary file are written first, and the module files are
-    // replaced only when all of them are on disk: a failure before that leaves every module
-    // file as it was, with a report that nothing was saved. A table
-    // written is as saved afterwards (markSaved).
+    // replaced only when all of them are on disk (one transaction with a journal, see
+    // foundation::BackupAndReplaceAll): a failure before that leaves every module file as it
+    // was, with a report that nothing was saved. A table written is as saved afterwards
+    // (markSaved).
     SaveResult save();
+    // The one way to save tables: save() over the tables named (the save button, the module
+    // tester, the spawn-trigger and party size commands). Formats, backs up, replaces, marks
+    // saved. Each table's "save ok" text goes to the progress seam.
+    // `alongside` are other module files written in the same transaction (a new template's
+    // spawn trigger in triggers.txt): all of them or none.
+    // Written::Changed: the file written is not the table as it stands (the party size command
+    // writes scaled counts), so the table stays unsaved until it is saved as it is.
+    enum class Written { AsTable, Changed };
+    SaveResult saveTables(std::initializer_list<TableKind> tables,
+                          const std::vector<foundation::FileReplacement>& alongside = {},
+                          Written written = Written::AsTable);
+    bool saveTable(TableKind table) { return saveTables({table}).saved(table); }
+    // The names of the undo steps with changes to `table` that its file does not hold yet,
+    // joined by "; " ("" when it is saved): what a command that saves the table writes besides
+    // its own change, for its question. exceptNewest leaves out the newest step (the
+    // command's own change, made before it asks).
+    std::string unsavedChanges(TableKind table, bool exceptNewest = false) const;
+
+    // A session that only reads the module (ostrel-cli info, check, tree): its open reports a
+    // save left interrupted and changes nothing on disk. Otherwise the open completes or undoes
+    // such a save and removes what it left (foundation::RecoverInterruptedSave).
+    bool readOnly = false;
 
     // --- undo, redo and the unsaved state ----------------------------------------------------
     // Edits made while a StepScope lives are one undo step named `name` (a batch command, a
@@ -214,6 +243,9 @@ class EditorSession {
     bool anyUnsaved() const;
     // The table is as its file now (after a save of it); the next edit starts a new step.
     void markSaved(TableKind table);
+    // The table differs from its file whatever is undone (its file was written with other
+    // values): unsaved until the next save of it.
+    void markDiffers(TableKind table);
     // Names of the unsaved tables' files, joined by ", ".
     std::string unsavedFiles() const;
 

@@ -269,7 +269,9 @@ TroopTreeResult buildTroopTreeFile(const TroopTable& table, const std::string& t
         page += kCrLf;
 
         std::string why;
-        if (!foundation::AtomicWriteFile(PathFromUtf8(outputPath), page, &why, false)) {
+        // The page goes only where it was asked for: a link there is refused, not followed.
+        const std::filesystem::path out = PathFromUtf8(outputPath);
+        if (!foundation::WriteOutputFile(out, page, out.parent_path(), &why, false)) {
             reportExport(reporter, foundation::err::PathFileAccess, outputPath + ": " + why);
             result.troops.clear();
             return result;

@@ -84,12 +84,15 @@ void ModTester::notice(const std::string& message) {
 }
 
 void ModTester::offerToSave(bool items) {
-    if (!ask(text("saveNow", "是否立即保存刚才的修改？"))) return;
     EditorSession& s = services_.session();
+    const TableKind table = items ? TableKind::Items : TableKind::Troops;
+    std::string question = text("saveNow", "是否立即保存刚才的修改？");
+    // The save writes the whole table: earlier unsaved changes go with it, by name.
+    if (const std::string others = s.unsavedChanges(table, true); !others.empty())
+        question += "\r\n" + text("saveAlso", "Also written, not saved yet:") + " " + others;
+    if (!ask(question)) return;
     const BusyPointer busy;
-    const bool saved = items ? saveItemfile(s.items, s.env(), "item_kinds1.txt")
-                             : saveTroopFile(s.troops, s.env(), "troops.txt");
-    if (saved) s.markSaved(items ? TableKind::Items : TableKind::Troops);
+    s.saveTable(table);
 }
 
 bool ModTester::askMany(const std::string& question, std::int32_t records) {
@@ -217,7 +220,8 @@ void ModTester::cmdMoreP_Click() {
                            text("partyAskEnd", "倍。");
     // The file is written from the table in memory: unsaved template changes go into it too.
     if (s.unsaved(TableKind::PartyTemplates))
-        question += "\r\n" + text("partyUnsaved", "The unsaved party template changes are written with it.");
+        question += "\r\n" + text("partyUnsaved", "The unsaved party template changes are written with it.") +
+                    " " + s.unsavedChanges(TableKind::PartyTemplates);
     if (!ask(question)) return;
     WriteScaledPartyTemplates(s, *minF, *maxF);
 }

@@ -190,11 +190,14 @@ void PTEditor::cmdAddTrigger_Click() {
     const int time = *SpawnValue(form_.NPT_spawn_time->text());
     const int parties = *SpawnValue(form_.NPT_num_parties_of_template->text());
     try {
-        if (!services_.dialogs().askOkCancel(
-                services_.message(22) + "\r\n" + services_.message(23) + "\r\n" + services_.message(24),
-                services_.msgTitle()))
-            return;
         EditorSession& s = services_.session();
+        std::string question = services_.message(22) + "\r\n" + services_.message(23) + "\r\n" + services_.message(24);
+        // party_templates.txt is saved whole: the other unsaved template changes go with it.
+        if (const std::string others = s.unsavedChanges(TableKind::PartyTemplates); !others.empty())
+            question += "\r\n" + services_.languageText("PTForm_Messages", "saveAlso",
+                                                         "party_templates.txt is saved with these unsaved changes:") +
+                        " " + others;
+        if (!services_.dialogs().askOkCancel(question, services_.msgTitle())) return;
         const std::string path = s.workspace.ModPath + "triggers.txt";
         if (!FileExists(path)) {
             services_.dialogs().messageBox("Miss file: " + path, services_.msgTitle());
@@ -211,7 +214,12 @@ void PTEditor::cmdAddTrigger_Click() {
         const int n = s.partyTemplates.gPTCount;
         cmdSaveNewParty_Click();
         if (s.partyTemplates.gPTCount != n + 1) return;
-        if (!savePartyTemplateFile(s.partyTemplates, s.PartySizeScale, s.env(), "party_templates.txt")) {
+        // party_templates.txt and triggers.txt in one save: both or neither.
+        const std::optional<std::string> triggers = SpawnTriggerFileBytes(
+            PathFromUtf8(path), n, s.partyTemplates.gPTCount, time, parties, radius, services_.reporter());
+        if (!triggers) return; // reported; both files are as they were, the template is kept in the table
+        if (!s.saveTables({TableKind::PartyTemplates}, {{PathFromUtf8(path), *triggers, "cmdAddTrigger_Click"}})
+                 .partyTemplates) {
             foundation::logErr(services_.reporter(), "PTForm", "cmdAddTrigger_Click", foundation::err::PathFileAccess,
                                std::string(foundation::ErrorDescription(foundation::err::PathFileAccess)) +
                                    ": party_templates.txt could not be saved, so no spawn trigger was written for "
@@ -219,9 +227,6 @@ void PTEditor::cmdAddTrigger_Click() {
                                    std::to_string(n) + " (it is kept in the table)");
             return;
         }
-        if (AppendSpawnTrigger(PathFromUtf8(path), PathFromUtf8(s.workspace.ModPath), n, s.partyTemplates.gPTCount,
-                               time, parties, radius, s.clock, services_.reporter()) < 0)
-            return; // reported; triggers.txt is as it was
         RecordNewTrigger(s.ini, s.workspace.RegistryIniPath, n);
     } catch (const std::exception& e) {
         triggerBusy = false;

@@ -9,6 +9,7 @@
 
 #include "core/cli/cli.h"
 #include "core/foundation/report.h"
+#include "core/foundation/files.h"
 #include "tests/core/session/module_test_support.h"
 
 namespace {
@@ -373,6 +374,88 @@ TEST(CliCheck, ATreeWrittenWithWarningsSucceeds) {
         << err.str();
     EXPECT_FALSE(err.str().empty());
     EXPECT_TRUE(fs::exists(dir / "tree.html"));
+}
+
+// A user's file that only looks like a temporary, our own temporaries and the journal of a
+// save left open: the read-only commands change none of them and report the save; a roundtrip
+// into the module completes it and sweeps only our temporaries.
+TEST(Cli, ReadOnlyCommandsChangeNothingAndWritingOnesTouchOnlyTheirOwnFiles) {
+    TempDir dir;
+    const fs::path module = dir / "m";
+    fs::copy(fixtureModule("newer"), module, fs::copy_options::recursive);
+    fs::create_directories(dir / "bin");
+    fs::copy(fs::path(OSTREL_SOURCE_DIR) / "troopsTree", dir / "bin" / "troopsTree", fs::copy_options::recursive);
+    writeBytes(module / "notes.tmp2024_12", "the user's notes");
+    writeBytes(module / "troops.txt.tmp5_6", "the user's too");
+    writeBytes(module / ".ostrel-tmp-troops.txt.tmp1_2", "left by a kill");
+    // A save killed between its renames leaves its journal.
+    const std::string troops = readBytes(module / "troops.txt");
+    const std::string items = readBytes(module / "item_kinds1.txt");
+    foundation::FixedClock clock(std::chrono::system_clock::now());
+    for (int step = 0; step < 200 && !fs::exists(module / ".ostrel-journal"); ++step) {
+        foundation::CollectingReporter r;
+        foundation::SimulatedKill kill(step);
+        foundation::BackupAndReplaceAll(
+            {{module / "troops.txt", troops, "save"}, {module / "item_kinds1.txt", items, "save"}}, module, clock, r,
+            "Functions");
+    }
+    ASSERT_TRUE(fs::exists(module / ".ostrel-journal"));
+    writeBytes(module / ".ostrel-tmp-troops.txt.tmp1_2", "left by a kill");
+
+    auto everything = [&] {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const auto& e : fs::recursive_directory_iterator(module))
+            if (e.is_regular_file()) all.emplace_back(e.path().lexically_relative(module).generic_string(), readBytes(e.path()));
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const auto before = everything();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info", PathToUtf8(module)}, std::vector<std::string>{"check", PathToUtf8(module)},
+          std::vector<std::string>{"tree", PathToUtf8(module), PathToUtf8(dir / "page" / "t.html")}}) {
+        SCOPED_TRACE(args[0]);
+        std::ostringstream out, err;
+        RunCli(args, out, err, PathToUtf8(dir / "bin"));
+        EXPECT_EQ(everything(), before);
+        EXPECT_NE(err.str().find("is not finished"), std::string::npos) << err.str();
+    }
+
+    std::ostringstream out, err;
+    RunCli({"roundtrip", PathToUtf8(module), PathToUtf8(module)}, out, err);
+    EXPECT_NE(err.str().find("was completed"), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(module / ".ostrel-journal"));
+    EXPECT_FALSE(fs::exists(module / ".ostrel-tmp-troops.txt.tmp1_2"));
+    EXPECT_EQ(readBytes(module / "notes.tmp2024_12"), "the user's notes");
+    EXPECT_EQ(readBytes(module / "troops.txt.tmp5_6"), "the user's too");
+    EXPECT_EQ(readBytes(module / "troops.txt"), troops);
+}
+
+// The tree page goes only where it was asked for: a link at that place is refused and what it
+// names stays as it was.
+TEST(Cli, TreeRefusesALinkAtItsDestination) {
+    TempDir dir;
+    fs::create_directories(dir / "bin");
+    fs::copy(fs::path(OSTREL_SOURCE_DIR) / "troopsTree", dir / "bin" / "troopsTree", fs::copy_options::recursive);
+    fs::create_directories(dir / "pages");
+    writeBytes(dir / "victim", "precious");
+    std::error_code ec;
+    fs::create_symlink(dir / "victim", dir / "pages" / "tree.html", ec);
+    if (ec) GTEST_SKIP() << "symbolic links cannot be made here: " << ec.message();
+    fs::create_symlink(dir / "nowhere.gif", dir / "pages" / "open.gif", ec);
+    std::ostringstream out, err;
+    EXPECT_NE(RunCli({"tree", PathToUtf8(fixtureModule("newer")), PathToUtf8(dir / "pages" / "tree.html")}, out, err,
+                     PathToUtf8(dir / "bin")),
+              0);
+    EXPECT_EQ(readBytes(dir / "victim"), "precious");
+    EXPECT_NE(err.str().find("is a link to"), std::string::npos) << err.str();
+    // An icon's place holding a link (even to nothing) is kept, not written through.
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunCli({"tree", PathToUtf8(fixtureModule("newer")), PathToUtf8(dir / "pages" / "other.html")}, out2,
+                     err2, PathToUtf8(dir / "bin")),
+              0)
+        << err2.str();
+    EXPECT_FALSE(fs::exists(dir / "nowhere.gif"));
+    EXPECT_TRUE(fs::is_symlink(dir / "pages" / "open.gif"));
 }
 
 } // namespace

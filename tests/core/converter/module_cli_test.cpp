@@ -70,6 +70,25 @@ TEST_F(ModuleCli, ADamagedFileFailsTheRunButNotTheOthers) {
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "out" / "scripts.py"));
 }
 
+// pyrnik-cli module M M, where the module holds scripts.py as a link to a file elsewhere: the
+// link is refused, what it names stays as it was, and the other files are written.
+TEST_F(ModuleCli, ALinkAtAnOutputFileIsRefusedNotFollowed) {
+    const auto module = dir.path() / "module";
+    std::filesystem::copy(Fixture(), module);
+    {
+        std::ofstream victim(dir.path() / "victim", std::ios::binary);
+        victim << "precious";
+    }
+    std::error_code ec;
+    std::filesystem::create_symlink(dir.path() / "victim", module / "scripts.py", ec);
+    if (ec) GTEST_SKIP() << "symbolic links cannot be made here: " << ec.message();
+    EXPECT_EQ(run({"module", module.string(), module.string()}), 1);
+    EXPECT_EQ(ReadBytes(dir.path() / "victim"), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink(module / "scripts.py"));
+    EXPECT_TRUE(says("is a link to")) << err.str();
+    EXPECT_TRUE(std::filesystem::is_regular_file(module / "menus.py"));
+}
+
 TEST_F(ModuleCli, NamesForBlockAndScripts) {
     EXPECT_EQ(run({"block", "--names", Fixture().string()}, "1 1 1 936748722493063170"), 0) << err.str();
     EXPECT_EQ(out.str(), "(call_script, \"script_init_town\"),\n");

@@ -282,4 +282,34 @@ TEST(PartySizes, TheFileIsScaledWhileTheTableKeepsItsCounts) {
     EXPECT_EQ(written.gPartyTemplates[1].members[0].maxCount, first.members[0].maxCount * 10);
 }
 
+// After the party size command the unsaved mark says what is true: the file holds the
+// table's changes with scaled counts, so the table differs from its file, also when it had no
+// unsaved change before; undo cannot take it back to the file. A save of the table clears it.
+TEST(PartySizes, TheTableDiffersFromItsFileAfterwards) {
+    TempDir dir;
+    const fs::path game = copyFixtureGame(dir);
+    Tables t;
+    t.session.workspace.ModPath = PathToUtf8(game / "Modules" / "classic") + kPathSeparator;
+    ASSERT_TRUE(LoadPTFile(t.session.partyTemplates, t.session.env()));
+    t.session.editPartyTemplate(1, "name", [](PartyTemplateRecord& r) {
+        r.name = "Renamed_Looters";
+        return true;
+    });
+    ASSERT_TRUE(t.session.unsaved(TableKind::PartyTemplates));
+    ASSERT_TRUE(WriteScaledPartyTemplates(t.session, 2, 3));
+    EXPECT_TRUE(t.session.unsaved(TableKind::PartyTemplates));
+    PartyTemplateTable written;
+    TestEnv env(t.session.workspace.ModPath);
+    ASSERT_TRUE(LoadPTFile(written, env.env));
+    EXPECT_EQ(written.gPartyTemplates[1].name, "Renamed_Looters");
+    t.session.undo();
+    EXPECT_TRUE(t.session.unsaved(TableKind::PartyTemplates)) << "undone, the table is still not its file";
+    EXPECT_TRUE(t.session.saveTable(TableKind::PartyTemplates));
+    EXPECT_FALSE(t.session.unsaved(TableKind::PartyTemplates));
+
+    // No change before: the file still differs from the table afterwards.
+    ASSERT_TRUE(WriteScaledPartyTemplates(t.session, 2, 3));
+    EXPECT_TRUE(t.session.unsaved(TableKind::PartyTemplates));
+}
+
 } // namespace

@@ -139,6 +139,88 @@ TEST(SaveKilled, AtEveryStepNoPartialBackupAndLeftoversGoNextTime) {
     EXPECT_GT(step, 10);
 }
 
+// A kill at every file step of a save of the three tables, then the next open: all three
+// tables old or all three new, and the report says which. An open of a command that only reads
+// says that a save is not finished and changes nothing.
+TEST(SaveKilled, TheNextOpenEndsAllOldOrAllNewAndSaysWhich) {
+    std::vector<std::string> after;
+    {
+        Edited e;
+        ASSERT_TRUE(e.session.save().all());
+        after = e.now();
+    }
+    bool finished = false;
+    int completed = 0;
+    for (int step = 0; !finished && step < 400; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        Edited e;
+        {
+            foundation::SimulatedKill kill(step);
+            e.session.save();
+            finished = !kill.happened();
+        }
+        const bool journal = fs::exists(e.module / std::string(foundation::kJournalName));
+        const std::vector<std::string> left = e.now();
+
+        e.reporter.reports.clear();
+        e.session.readOnly = true;
+        e.session.openData();
+        EXPECT_EQ(e.now(), left);
+        EXPECT_EQ(fs::exists(e.module / std::string(foundation::kJournalName)), journal);
+        EXPECT_EQ(containsText(e.reports(), "is not finished"), journal) << ::testing::PrintToString(e.reports());
+
+        e.reporter.reports.clear();
+        e.session.readOnly = false;
+        e.session.openData();
+        const std::vector<std::string> files = e.now();
+        EXPECT_TRUE(files == e.before || files == after) << "the module is mixed";
+        if (journal) {
+            ++completed;
+            EXPECT_EQ(files, after);
+            EXPECT_TRUE(containsText(e.reports(), "The save of item_kinds1.txt, troops.txt and party_templates.txt "
+                                                  "interrupted at "))
+                << ::testing::PrintToString(e.reports());
+            EXPECT_TRUE(containsText(e.reports(), "was completed")) << ::testing::PrintToString(e.reports());
+        }
+        EXPECT_FALSE(fs::exists(e.module / std::string(foundation::kJournalName)));
+        // What the open read is what the files hold.
+        EXPECT_EQ(e.session.troops.gTroops[1].name == "Edited_Recruit", files == after);
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(completed, 2);
+}
+
+// The one way to save a table marks it saved, and names, for a command's question, the
+// changes besides the command's own that the save writes.
+TEST(SaveTable, MarksSavedAndNamesTheOtherChanges) {
+    Edited e;
+    e.session.openData();
+    EXPECT_EQ(e.session.unsavedChanges(TableKind::PartyTemplates), "");
+    e.session.editPartyTemplate(1, "name", [](PartyTemplateRecord& r) {
+        r.name = "Renamed";
+        return true;
+    });
+    e.session.edits.seal();
+    e.session.editPartyTemplate(2, "flags", [](PartyTemplateRecord& r) {
+        r.flags = "5";
+        return true;
+    });
+    const std::string id1 = e.session.partyTemplates.gPartyTemplates[1].id;
+    const std::string id2 = e.session.partyTemplates.gPartyTemplates[2].id;
+    EXPECT_EQ(e.session.unsavedChanges(TableKind::PartyTemplates), "name of " + id1 + "; flags of " + id2);
+    EXPECT_EQ(e.session.unsavedChanges(TableKind::PartyTemplates, true), "name of " + id1);
+    EXPECT_EQ(e.session.unsavedChanges(TableKind::Troops), "");
+    const std::string troopsBefore = readBytes(e.module / "troops.txt");
+
+    EXPECT_TRUE(e.session.saveTable(TableKind::PartyTemplates));
+    EXPECT_FALSE(e.session.unsaved(TableKind::PartyTemplates));
+    EXPECT_EQ(e.session.unsavedChanges(TableKind::PartyTemplates), "");
+    EXPECT_NE(readBytes(e.module / "party_templates.txt").find("Renamed"), std::string::npos);
+    // Only the table asked for is written.
+    EXPECT_EQ(readBytes(e.module / "troops.txt"), troopsBefore);
+    EXPECT_EQ(namesIn(e.module / "backup").size(), 1u);
+}
+
 std::string makeLink(const fs::path& target, const fs::path& link, bool folder) {
     std::error_code ec;
     if (folder) fs::create_directory_symlink(target, link, ec);

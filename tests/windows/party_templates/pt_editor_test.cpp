@@ -270,6 +270,9 @@ TEST_F(PTEditorTest, NewTemplateWithSpawnTriggerGuardsmenAndSummonedTeam) {
     EXPECT_EQ(fileLines("triggers.txt"), expected);
     // The template landed with its trigger: party_templates.txt holds it already.
     EXPECT_EQ(fileLines("party_templates.txt")[1], "19");
+    // So the table is as its file: no unsaved mark in the title, nothing to ask at quitting.
+    EXPECT_FALSE(session().unsaved(ostrel::TableKind::PartyTemplates));
+    EXPECT_FALSE(form().isWindowModified());
 
     shell->form2().cmdSave->click();
     const std::vector<std::string> pts = fileLines("party_templates.txt");
