@@ -67,6 +67,23 @@ fs::path ProgramFileForUser(const fs::path& programFile, bool programFolderWrita
         if (!it->is_regular_file(ec) || !IsShippedFile(it->path())) continue;
         if (!Refresh(it->path(), userFolder / it->path().filename(), error)) return {};
     }
+    // The demo game, where a package keeps it (beside the program, or in the package's shared
+    // data), copied once: the user saves into the copy, and a later start never replaces what
+    // was saved there.
+    for (const fs::path& demo : {shipped / "demo", shipped.parent_path().parent_path() / "share" / "ostrel" / "demo"}) {
+        if (!fs::is_directory(demo, ec)) continue;
+        if (!fs::exists(userFolder / "demo", ec)) {
+            fs::copy(demo, userFolder / "demo.copying", fs::copy_options::recursive, ec);
+            if (!ec) fs::rename(userFolder / "demo.copying", userFolder / "demo", ec);
+            if (ec) {
+                error = "cannot copy " + PathToUtf8(demo) + " to " + PathToUtf8(userFolder / "demo") + ": " +
+                        ec.message();
+                fs::remove_all(userFolder / "demo.copying", ec);
+                return {};
+            }
+        }
+        break;
+    }
     const fs::path tree = shipped / "troopsTree";
     if (fs::is_directory(tree, ec))
         for (fs::directory_iterator it(tree, ec), end; !ec && it != end; it.increment(ec))
