@@ -18,7 +18,8 @@ root=$PWD
 build=$root/build/windows-release
 qt=$root/build/windows/qt
 
-extra=(g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev zip xvfb xauth x11-apps netpbm nsis locales)
+extra=(g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev zip xvfb xauth x11-apps netpbm nsis locales
+       fonts-wqy-microhei)
 if ! { command -v fc-list >/dev/null && fc-list :lang=zh | grep -q .; }; then
   extra+=(fonts-noto-cjk)
 fi
@@ -60,6 +61,9 @@ for kind in platforms styles; do
   fi
 done
 rm -f "$dist/platforms/qoffscreen.dll" "$dist/platforms/qminimal.dll" "$dist/platforms/qdirect2d.dll"
+# A Chinese font for a Windows that has none (the programs use it after the system's own).
+mkdir -p "$dist/fonts"
+cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$dist/fonts/"
 
 runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 dll_dirs=("$qt/bin" "$runtime" /usr/x86_64-w64-mingw32/lib)
