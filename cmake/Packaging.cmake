@@ -34,4 +34,30 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "chromium | www-browser")
+
+# The Windows installer (NSIS; scripts/windows-release.sh packs the release folder with it):
+# Start menu entries for both programs and an uninstaller, installed for the user alone into
+# %LOCALAPPDATA%\Programs\Ostrel, so no administrator rights are asked; the programs' folder is
+# then the user's own and they keep their files beside themselves, as from the zip. CMake's
+# own installer script asks for an administrator and writes for all users: a copy made here
+# asks for neither.
+if(WIN32)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY Ostrel)
+  set(CPACK_PACKAGE_FILE_NAME Ostrel-${PROJECT_VERSION}-setup)
+  set(CPACK_NSIS_PACKAGE_NAME Ostrel)
+  set(CPACK_NSIS_DISPLAY_NAME "Ostrel ${PROJECT_VERSION}")
+  set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\Programs")
+  set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+  set(CPACK_PACKAGE_EXECUTABLES ostrel Ostrel pyrnik Pyrnik)
+  set(CPACK_NSIS_MUI_FINISHPAGE_RUN ostrel.exe)
+  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  file(READ ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in _nsis)
+  string(REPLACE "RequestExecutionLevel admin" "RequestExecutionLevel user" _nsis "${_nsis}")
+  string(REPLACE "SetShellVarContext all" "SetShellVarContext current" _nsis "${_nsis}")
+  # A 64-bit installer for the 64-bit programs (also one Wine without its 32-bit half runs);
+  # the command goes after the file's byte-order mark, on its first line.
+  string(REPLACE "; CPack install script" "Target amd64-unicode\n; CPack install script" _nsis "${_nsis}")
+  file(WRITE ${CMAKE_BINARY_DIR}/packaging/nsis/NSIS.template.in "${_nsis}")
+  list(PREPEND CMAKE_MODULE_PATH ${CMAKE_BINARY_DIR}/packaging/nsis)
+endif()
 include(CPack)

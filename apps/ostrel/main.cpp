@@ -5,12 +5,14 @@
 #include <QApplication>
 
 #include "apps/ostrel/editor_shell.h"
+#include "windows/kit/platform_fonts.h"
 #include "windows/kit/program_start.h"
 
 int main(int argc, char** argv) {
     ui_common::PreferFreeTypeFonts();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
+    ui_common::UsePlatformInterfaceFont();
     QApplication::setApplicationDisplayName(QStringLiteral("Ostrel"));
 
     ostrel::ShellOptions options;

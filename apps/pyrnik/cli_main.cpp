@@ -7,24 +7,15 @@
 #include <vector>
 
 #include "core/converter/cli.h"
-
-namespace {
-
-// The folder of the running program, where the shipped catalogue sits.
-std::filesystem::path ProgramFolder(const char* argv0) {
-    std::error_code ec;
-#ifdef __linux__
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return self.parent_path();
-#endif
-    const std::filesystem::path p = std::filesystem::absolute(argv0 ? argv0 : "", ec);
-    return ec ? std::filesystem::current_path(ec) : p.parent_path();
-}
-
-}  // namespace
+#include "core/foundation/program_args.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    foundation::UseUtf8Console();
+    const std::vector<std::string> args = foundation::Utf8Arguments(argc, argv);
     std::ios::sync_with_stdio(false);
-    return pyrnik::RunCli(args, std::cin, std::cout, std::cerr, ProgramFolder(argc > 0 ? argv[0] : nullptr));
+    std::filesystem::path self = foundation::RunningProgramFile(argc > 0 ? argv[0] : nullptr);
+    std::error_code ec;
+    // The catalogue sits beside the program; with no program file known, the working folder.
+    const std::filesystem::path folder = self.empty() ? std::filesystem::current_path(ec) : self.parent_path();
+    return pyrnik::RunCli(args, std::cin, std::cout, std::cerr, folder);
 }

@@ -151,8 +151,8 @@ CatalogueLoad loadOperationCode(ConverterState& state, const std::string& path,
                                 foundation::Reporter& reporter, foundation::Dialogs& dialogs) {
     const std::filesystem::path file =
         path.empty() ? programFolder / std::filesystem::path(kCatalogueFileName)
-                     : std::filesystem::path(path);
-    const std::string shown = path.empty() ? file.string() : path;
+                     : foundation::PathFromUtf8(path);
+    const std::string shown = path.empty() ? foundation::PathToUtf8(file) : path;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         foundation::logErr(reporter, kModule, "loadOperationCode", foundation::err::FileNotFound,

@@ -196,7 +196,7 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
     std::vector<std::string> present;
     for (const auto& entry : std::filesystem::directory_iterator(moduleDir, ec)) {
         std::error_code fec;
-        if (entry.is_regular_file(fec)) present.push_back(entry.path().filename().string());
+        if (entry.is_regular_file(fec)) present.push_back(foundation::PathToUtf8(entry.path().filename()));
     }
     std::sort(present.begin(), present.end());
     auto has = [&](std::string_view f) { return std::binary_search(present.begin(), present.end(), std::string(f)); };
@@ -238,7 +238,7 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
         // Only into OUT_DIR: a link at the name (or one leading out of OUT_DIR) is refused.
         std::string why;
         if (!foundation::WriteOutputFile(target, d.text, outDir, &why)) {
-            err << "pyrnik-cli: cannot write \"" << Shown(target.string()) << "\": " << Shown(why) << '\n';
+            err << "pyrnik-cli: cannot write \"" << Shown(foundation::PathToUtf8(target)) << "\": " << Shown(why) << '\n';
             ++failedFiles;
         }
         if (!d.complete || d.failedBlocks > 0 || !d.unknownCodes.empty() || reporter.count != before) ++failedFiles;
@@ -313,7 +313,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     const CatalogueLoad load = loadOperationCode(state, o.catalogue, programFolder, reporter, dialogs);
     if (!load.loaded) {
         err << "pyrnik-cli: no catalogue loaded from \""
-            << Shown(o.catalogue.empty() ? (programFolder / std::string(kCatalogueFileName)).string() : o.catalogue)
+            << Shown(o.catalogue.empty() ? foundation::PathToUtf8(programFolder / std::string(kCatalogueFileName)) : o.catalogue)
             << "\"\n";
         return 2;
     }

@@ -1,5 +1,7 @@
 #include "core/foundation/program_folder.h"
 
+#include "core/foundation/files.h"
+
 #include <fstream>
 #include <system_error>
 
@@ -10,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool IsShippedFile(const fs::path& p) {
-    const std::string ext = p.extension().string();
+    const std::string ext = PathToUtf8(p.extension());
     return ext == ".ini" || p.filename() == "header_operations.py";
 }
 
@@ -28,7 +30,7 @@ bool Refresh(const fs::path& from, const fs::path& to, std::string& error) {
     fs::remove(to, ec);
     fs::copy_file(from, to, ec);
     if (ec) {
-        error = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
+        error = "cannot copy " + PathToUtf8(from) + " to " + PathToUtf8(to) + ": " + ec.message();
         return false;
     }
     // The copy carries the shipped file's time: a later package brings a newer one, while a
@@ -58,12 +60,29 @@ fs::path ProgramFileForUser(const fs::path& programFile, bool programFolderWrita
     std::error_code ec;
     fs::create_directories(userFolder / "troopsTree", ec);
     if (ec) {
-        error = "cannot make " + (userFolder / "troopsTree").string() + ": " + ec.message();
+        error = "cannot make " + PathToUtf8(userFolder / "troopsTree") + ": " + ec.message();
         return {};
     }
     for (fs::directory_iterator it(shipped, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec) || !IsShippedFile(it->path())) continue;
         if (!Refresh(it->path(), userFolder / it->path().filename(), error)) return {};
+    }
+    // The demo game, where a package keeps it (beside the program, or in the package's shared
+    // data), copied once: the user saves into the copy, and a later start never replaces what
+    // was saved there.
+    for (const fs::path& demo : {shipped / "demo", shipped.parent_path().parent_path() / "share" / "ostrel" / "demo"}) {
+        if (!fs::is_directory(demo, ec)) continue;
+        if (!fs::exists(userFolder / "demo", ec)) {
+            fs::copy(demo, userFolder / "demo.copying", fs::copy_options::recursive, ec);
+            if (!ec) fs::rename(userFolder / "demo.copying", userFolder / "demo", ec);
+            if (ec) {
+                error = "cannot copy " + PathToUtf8(demo) + " to " + PathToUtf8(userFolder / "demo") + ": " +
+                        ec.message();
+                fs::remove_all(userFolder / "demo.copying", ec);
+                return {};
+            }
+        }
+        break;
     }
     const fs::path tree = shipped / "troopsTree";
     if (fs::is_directory(tree, ec))

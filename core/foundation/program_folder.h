@@ -17,7 +17,9 @@ bool FolderIsWritable(const std::filesystem::path& folder);
 // `userFolder`/<program name>, after copying into `userFolder` every shipped file the program
 // reads beside itself (the *.ini files, header_operations.py and the troopsTree folder) that is
 // missing there or older than the shipped one. Files the program wrote (the settings INI, the
-// language template) are never shipped, so they are never overwritten. Returns an empty path
+// language template) are never shipped, so they are never overwritten. A shipped demo game
+// (`demo` beside the program, or share/ostrel/demo of the package) is copied to `userFolder`/demo
+// once, when that is missing, so the first start opens it and saves into the user's copy. Returns an empty path
 // and a reason in `error` when the user folder cannot be made.
 std::filesystem::path ProgramFileForUser(const std::filesystem::path& programFile, bool programFolderWritable,
                                          const std::filesystem::path& userFolder, std::string& error);

@@ -190,6 +190,14 @@ void initModulesInfo(ModuleEnv& env) {
     try {
         s.SettingsIniPath = env.programFile.empty() ? std::string() : SettingsIniPathFor(env.programFile);
         s.ModPath = nativeSeparators(fixPath(env.ini.ReadString(s.SettingsIniPath, "Modules", "ModDir", 250)));
+        if (s.ModPath.empty() && !s.SettingsIniPath.empty()) {
+            // The first start: the demo game shipped beside the program is the module to open,
+            // so a new user sees a module instead of an error.
+            const std::string demo = fixPath(s.SettingsIniPath) + std::string(kShippedDemoModule);
+            if (FileExists(demo + "module.ini") && FileExists(demo + "troops.txt") &&
+                env.ini.WriteString(s.SettingsIniPath, "Modules", "ModDir", demo))
+                s.ModPath = demo;
+        }
         env.labels.SetStatusText("Set ModPath = " + s.ModPath + "#");
 
         // Before a module was ever chosen ModPath is empty: this step fails and is reported.

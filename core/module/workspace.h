@@ -120,7 +120,15 @@ std::string ReadModuleVersion(const WorkspaceSettings& settings);
 bool WriteRegistryIniFirstContent(foundation::IniLayer& ini, const std::string& registryIniPath,
                                   const foundation::Clock& clock);
 
-// Fills WorkspaceSettings from the settings INI, creates the registry INI when it is missing
+// The module a program finds beside itself on its first start (the shipped demo game).
+#ifdef _WIN32
+inline constexpr std::string_view kShippedDemoModule = "demo\\Modules\\Demo\\";
+#else
+inline constexpr std::string_view kShippedDemoModule = "demo/Modules/Demo/";
+#endif
+
+// Fills WorkspaceSettings from the settings INI (on the first start, when it names no module,
+// the shipped demo module beside it is chosen and stored), creates the registry INI when it is missing
 // (or runs env.loadDreamTeam when it exists) and finds the game folder and its language.
 // Failures are reported (module "Functions", procedure "initModulesInfo") and skip the
 // remaining steps.

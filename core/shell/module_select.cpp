@@ -1,6 +1,10 @@
 #include "core/shell/module_select.h"
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "core/foundation/text.h"
 
 namespace ostrel {
 
@@ -14,6 +18,20 @@ std::size_t keyFileSeparator(std::string_view path) {
     const std::size_t a = path.find("\\module.ini");
     const std::size_t b = path.find("/module.ini");
     return a < b ? a : b;
+}
+
+// Where the file dialog starts: the folder holding the current module (the game's Modules
+// folder), where the other modules are; the program folder while no module was chosen or that
+// folder is gone.
+std::string dialogStartFolder(const ModuleSelectEnv& env) {
+    std::string_view module = env.settings.ModPath;
+    while (!module.empty() && foundation::IsSeparator(module.back()))
+        module.remove_suffix(1);
+    const std::string modules = fixPath(module);
+    std::error_code ec;
+    if (!module.empty() && !modules.empty() && std::filesystem::is_directory(PathFromUtf8(modules), ec))
+        return modules;
+    return env.appFolder;
 }
 
 void showModuleName(const ModuleSelectEnv& env, std::string_view folder) {
@@ -35,7 +53,7 @@ void cmdSelectMod_Click(ModuleSelectEnv& env, ModuleSelectHost& host, int index)
         }
         const std::string wrongChoice = msg(env, 12) + "[module.ini]" + msg(env, 13);
         env.dialogs.messageBox(wrongChoice + "\r\n" + msg(env, 14), "");
-        const std::string chosen = env.dialogs.openFile("", env.appFolder, std::string(kModuleKeyFilter));
+        const std::string chosen = env.dialogs.openFile("", dialogStartFolder(env), std::string(kModuleKeyFilter));
         if (chosen.empty()) return;
         const std::size_t sep = keyFileSeparator(chosen);
         if (sep == std::string::npos) {

@@ -32,13 +32,13 @@ struct ModuleSelectEnv {
     const MessageCatalogue& messages;
     PanelLabels& labels;
     foundation::Reporter& reporter;
-    std::string appFolder;  // where the file dialog starts
+    std::string appFolder;  // where the file dialog starts while no module folder is known
 };
 
 // The file dialog's one filter entry.
 inline constexpr std::string_view kModuleKeyFilter = "Mod Key Files (module.ini)";
 
-// Button 0 chooses a module in a file dialog, button 1 returns to the previous module. Asks
+// Button 0 chooses a module in a file dialog (starting in the folder of the current module), button 1 returns to the previous module. Asks
 // first while a module is loaded; the loaded tables are discarded once the user goes on.
 void cmdSelectMod_Click(ModuleSelectEnv& env, ModuleSelectHost& host, int index);
 // Swaps the current and the previous module (settings keys Modules/ModDir and lastMod).

@@ -1,5 +1,7 @@
 #include "windows/converter/main_form.h"
 
+#include "windows/kit/platform_fonts.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -77,7 +79,7 @@ void MainForm::buildControls() {
         w->setGeometry(l, t, wd, h);
         controls_.push_back(w);
     };
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont fixed = ui_common::FixedWidthFont();
 
     Frame1 = new QGroupBox(QStringLiteral("Pyrnik: compiled operation blocks back into readable pseudo source"), this);
     place(Frame1, "Frame1", 8, 4, 784, 592);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStandardPaths>
 #include <QtGlobal>
 
@@ -30,11 +31,15 @@ inline void PreferFreeTypeFonts() {
 // folder of the user's own with copies of the shipped files. When that folder cannot be made,
 // the reason goes to the error stream and the installed file is used: written files are then
 // refused and reported, the shipped ones still read. Qt gives the paths in UTF-8; a plain
-// std::string would be read in the system's code page.
+// std::string would be read in the system's code page. Qt writes "/" on every platform: the
+// paths are made native here, so every path built from them, shown or stored, has one
+// separator.
 inline std::filesystem::path ProgramFileToWorkFrom(const char* programName) {
-    const auto installed = foundation::PathFromUtf8(QCoreApplication::applicationFilePath().toStdString());
+    const auto installed = foundation::PathFromUtf8(
+        QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString());
     const auto userFolder = foundation::PathFromUtf8(
-        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation).toStdString());
+        QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+            .toStdString());
     std::string error;
     auto programFile = foundation::ProgramFileForUser(
         installed, foundation::FolderIsWritable(installed.parent_path()), userFolder, error);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -86,7 +87,8 @@ std::string QtDialogs::openFile(const std::string& title, const std::string& sta
     const ArrowWhileAsking arrow;
     const QString chosen = QFileDialog::getOpenFileName(owner_ ? owner_.data() : parentWindow(), fromUtf8(title),
                                                         fromUtf8(startFolder), fromUtf8(filter));
-    return chosen.toUtf8().toStdString();
+    // Qt's dialog answers with "/"; the program stores and shows the platform's separator.
+    return QDir::toNativeSeparators(chosen).toUtf8().toStdString();
 }
 
 void QtDialogs::endProgram() {

@@ -74,6 +74,20 @@ TEST_F(ProgramFolderTest, AReadOnlyInstallWorksInTheUserFolderWithCopiesOfTheShi
     EXPECT_EQ(readBytes(user() / "ostrel.ini"), "[Modules]\r\nModDir=/home/me/Modules/Mine/\r\n");
 }
 
+// The package keeps the demo game in its shared data; the user gets a copy of their own once.
+TEST_F(ProgramFolderTest, TheShippedDemoIsCopiedOnceIntoTheUserFolder) {
+    const fs::path demo = dir.path() / "usr" / "share" / "ostrel" / "demo";
+    writeBytes(demo / "Modules" / "Demo" / "troops.txt", "shipped troops");
+    EXPECT_EQ(run(false), user() / "ostrel");
+    EXPECT_EQ(readBytes(user() / "demo" / "Modules" / "Demo" / "troops.txt"), "shipped troops");
+
+    writeBytes(user() / "demo" / "Modules" / "Demo" / "troops.txt", "saved by the user");
+    writeBytes(demo / "Modules" / "Demo" / "troops.txt", "a newer package's troops");
+    EXPECT_EQ(run(false), user() / "ostrel");
+    EXPECT_EQ(readBytes(user() / "demo" / "Modules" / "Demo" / "troops.txt"), "saved by the user");
+    EXPECT_FALSE(fs::exists(user() / "demo.copying"));
+}
+
 TEST_F(ProgramFolderTest, AUserFolderThatCannotBeMadeIsSaid) {
     writeBytes(dir.path() / "home" / "share", "a file where the folder should be");
     std::string error;

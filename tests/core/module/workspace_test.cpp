@@ -226,6 +226,25 @@ TEST(WorkspaceInit, WithoutAModuleFolderItStopsWithAReport) {
     EXPECT_EQ(in.env.labels.modLabel, "");
 }
 
+// The first start of an unpacked release: no module chosen yet, the demo game beside the program.
+TEST(WorkspaceInit, TheFirstStartOpensTheDemoShippedBesideTheProgram) {
+    Installed in;
+    const fs::path demo = in.dir / "bin" / "demo";
+    fs::copy(in.game, demo, fs::copy_options::recursive);
+    fs::rename(demo / "Modules" / "classic", demo / "Modules" / "Demo");
+    initModulesInfo(in.env.env);
+    const std::string demoModule = PathToUtf8(demo / "Modules" / "Demo") + S;
+    EXPECT_TRUE(in.env.reports().empty()) << ::testing::PrintToString(in.env.reports());
+    EXPECT_EQ(in.env.settings.ModPath, demoModule);
+    EXPECT_EQ(in.env.settings.KestHome, PathToUtf8(demo) + S);
+    EXPECT_EQ(in.env.ini.ReadString(in.settingsIni, "Modules", "ModDir"), demoModule);
+
+    // A module the user chose later is kept: the demo is only the first start's choice.
+    in.chooseModule(in.modPath);
+    initModulesInfo(in.env.env);
+    EXPECT_EQ(in.env.settings.ModPath, in.modPath);
+}
+
 TEST(WorkspaceInit, AMissingLanguageFileKeepsTheStoredLanguage) {
     Installed in;
     fs::remove(in.game / "language.txt");

@@ -105,7 +105,8 @@ TEST_F(ModuleSelectTest, ChoosingAModuleStoresItAndTheOneBefore) {
     ASSERT_EQ(dialogs.asked.size(), 2u);
     EXPECT_EQ(dialogs.asked[0].text, "m12[module.ini]m13\r\nm14");
     EXPECT_EQ(dialogs.asked[1].kind, "openFile");
-    EXPECT_EQ(dialogs.asked[1].text, dir.path().string() + "/");   // starts in the program folder
+    // starts where the modules are, beside the current one
+    EXPECT_EQ(dialogs.asked[1].text, (dir.path() / "Game" / "Modules").string() + "/");
     EXPECT_EQ(dialogs.asked[1].title, "Mod Key Files (module.ini)");
     EXPECT_EQ(settings.ModPath, modB);
     EXPECT_EQ(setting("ModDir"), modB);
@@ -191,6 +192,21 @@ TEST_F(ModuleSelectTest, LastModWithoutAPreviousModuleKeepsTheCurrentOne) {
     EXPECT_EQ(settings.ModPath, modA);
     EXPECT_EQ(host.inits, 0);
     EXPECT_TRUE(dialogs.messages().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Without a module, or with its folder gone, the dialog starts in the program folder.
+TEST_F(ModuleSelectTest, DialogStartsInTheProgramFolderWhenNoModulesFolderIsThere) {
+    for (const std::string& modPath : {std::string(), (dir / "Gone" / "Modules" / "X").string() + "/"}) {
+        settings.ModPath = modPath;
+        dialogs.asked.clear();
+        select(0);
+        ASSERT_EQ(dialogs.asked.size(), 2u) << modPath;
+        EXPECT_EQ(dialogs.asked[1].text, dir.path().string() + "/") << modPath;
+    }
 }
 
 }  // namespace

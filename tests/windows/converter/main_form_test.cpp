@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +60,17 @@ protected:
 
     RecordingDialogs dialogs;
 };
+
+// Code lines up in columns only in a font whose characters are all as wide.
+TEST_F(MainFormTest, CodeBoxesUseAFixedWidthFont) {
+    auto form = open(ShippedFolder());
+    for (QWidget* box : std::initializer_list<QWidget*>{form->textboxTXT, form->textboxSrc, form->OPList}) {
+        const QFontMetrics metrics(box->font());
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiiiiiiiii")),
+                  metrics.horizontalAdvance(QStringLiteral("WWWWWWWWWW")))
+            << box->objectName().toStdString() << " " << QFontInfo(box->font()).family().toStdString();
+    }
+}
 
 TEST_F(MainFormTest, LoadsTheShippedCatalogue) {
     auto form = open(ShippedFolder());

@@ -39,11 +39,12 @@ int heightOfFontsUsed(const QString& text, const QFont& font) {
 // The tool tip a list shows for the mouse resting on a row, as plain text ("" for none).
 QString toolTipAt(QListWidget* list, int row) {
     // A tool tip hides after a delay: close the last one and wait until it is gone, so none
-    // is read twice.
+    // is read twice. The wait is for the condition: on a loaded machine hiding takes longer
+    // than on an idle one, and the generous bound only stops a tip that never hides.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->inherits("QTipLabel")) w->close();
     QToolTip::hideText();
-    for (int wait = 0; wait < 200 && QToolTip::isVisible(); ++wait) QTest::qWait(5);
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 60000);
     if (QToolTip::isVisible()) return QStringLiteral("(the last tool tip did not hide)");
     const QPoint at = list->visualItemRect(list->item(row)).center();
     QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
