@@ -73,6 +73,11 @@ struct Field {
     bool noneBelowZero = false;   // a negative number means none and is written as -1
 };
 
+// The range a box of the field accepts.
+constexpr foundation::BoxRange BoxRangeOf(const Field& f) {
+    return {f.min, f.max};
+}
+
 inline constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
 
 // The name a check gives a field: "name", "name(k)" or "name(k)suffix".
