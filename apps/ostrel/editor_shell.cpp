@@ -12,7 +12,6 @@
 #include <exception>
 
 #include "core/foundation/text.h"
-#include "core/foundation/u64.h"
 #include "windows/check/check_form.h"
 #include "windows/check/module_check_window.h"
 #include "windows/items/form3.h"
@@ -210,7 +209,6 @@ void EditorShell::initOnLoad() {
         reloadMessages();
         applyCaptionsToAll();
     }
-    foundation::InitDigitTables();
     fillItemTypeLists();
     SetStatusText("");
     labels_->SetModLabel(s.workspace.ModName);

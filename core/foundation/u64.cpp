@@ -1,35 +1,39 @@
 #include "core/foundation/u64.h"
 
 #include <cassert>
+#include <charconv>
 
 namespace foundation {
 
-const char HexDigits[17] = "0123456789ABCDEF";
+namespace {
 
-// The digit table is constant; start-up and the editors still call this, which changes nothing.
-void InitDigitTables() {}
+// v in the base, upper case, padded with "0" in front to width digits.
+std::string padded(U64 v, int base, std::size_t width) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, base);
+    std::string t(buf, r.ptr);
+    for (char& c : t)
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    if (t.size() < width) t.insert(0, width - t.size(), '0');
+    return t;
+}
+
+} // namespace
 
 U64 U64FromDecimal(std::string_view text) {
     if (text.size() > 20) text = text.substr(text.size() - 20);
     U64 v = 0;
-    for (char c : text) v = v * 10u + ((c >= '0' && c <= '9') ? static_cast<U64>(c - '0') : 0u);
+    for (char c : text)
+        v = v * 10u + ((c >= '0' && c <= '9') ? static_cast<U64>(c - '0') : 0u);
     return v;
 }
 
 std::string U64ToDecimal20(U64 a) {
-    std::string t(20, '0');
-    for (int i = 19; i >= 0 && a != 0; --i) {
-        t[static_cast<std::size_t>(i)] = static_cast<char>('0' + a % 10u);
-        a /= 10u;
-    }
-    return t;
+    return padded(a, 10, 20);
 }
 
 std::string U64ToDecimal(U64 a) {
-    std::string t = U64ToDecimal20(a);
-    const std::size_t first = t.find_first_not_of('0');
-    if (first == std::string::npos) return "0";
-    return t.substr(first);
+    return padded(a, 10, 0);
 }
 
 int HexDigitValue(std::string_view ch) {
@@ -51,36 +55,40 @@ std::uint8_t HexPairToByte(std::string_view text) {
 U64 U64FromHex(std::string_view text) {
     if (text.size() > 16) text = text.substr(text.size() - 16);
     U64 v = 0;
-    for (char c : text) v = (v << 4) | static_cast<U64>(HexDigitValue(std::string_view(&c, 1)));
+    for (char c : text)
+        v = (v << 4) | static_cast<U64>(HexDigitValue(std::string_view(&c, 1)));
     return v;
 }
 
 std::string ByteToHex(std::uint8_t b) {
-    std::string t(2, '0');
-    t[0] = HexDigits[b >> 4];
-    t[1] = HexDigits[b & 15];
-    return t;
+    return padded(b, 16, 2);
 }
 
 std::string U64ToHex(U64 a) {
-    std::string t(16, '0');
-    for (int i = 15; i >= 0; --i) {
-        t[static_cast<std::size_t>(i)] = HexDigits[a & 15u];
-        a >>= 4;
-    }
-    return t;
+    return padded(a, 16, 16);
 }
 
-U64 U64Add(U64 a, U64 b) { return a + b; }
-void U64AddByte(U64& a, std::uint8_t d) { a += d; }
-U64 U64Negate(U64 a) { return ~a + 1u; }
-U64 U64Sub(U64 a, U64 b) { return U64Add(a, U64Negate(b)); }
-U64 U64MulByte(U64 a, std::uint8_t m) { return a * m; }
-U64 U64DivByte(U64 a, std::uint8_t d) { return d == 0 ? 0 : a / d; }
+void U64AddByte(U64& a, std::uint8_t d) {
+    a += d;
+}
+U64 U64Negate(U64 a) {
+    return ~a + 1u;
+}
+U64 U64Sub(U64 a, U64 b) {
+    return a - b;
+}
+U64 U64MulByte(U64 a, std::uint8_t m) {
+    return a * m;
+}
+U64 U64DivByte(U64 a, std::uint8_t d) {
+    return d == 0 ? 0 : a / d;
+}
 std::uint8_t U64ModByte(U64 a, std::uint8_t d) {
     return static_cast<std::uint8_t>(d == 0 ? (a & 0xFFu) : a % d);
 }
-bool U64GreaterOrEqual(U64 a, U64 b) { return a >= b; }
+bool U64GreaterOrEqual(U64 a, U64 b) {
+    return a >= b;
+}
 
 bool U64TestBit(U64 a, int n) {
     assert(n >= 0 && n <= 63);
@@ -94,20 +102,15 @@ void U64FlipBit(U64& a, int n) {
     a ^= (U64{1} << n);
 }
 
-void U64ShiftLeft1(U64& a) { a <<= 1; }
-void U64ShiftRight1(U64& a) { a >>= 1; }
-
-int U64BitLength(U64 a) {
-    int n = 0;
-    while (a != 0) {
-        ++n;
-        a >>= 1;
-    }
-    return n;
+void U64ShiftLeft1(U64& a) {
+    a <<= 1;
+}
+void U64ShiftRight1(U64& a) {
+    a >>= 1;
 }
 
-bool ByteTestBit(std::uint8_t b, int p) { return p >= 0 && p <= 7 && (b & (1u << p)) != 0; }
+bool ByteTestBit(std::uint8_t b, int p) {
+    return p >= 0 && p <= 7 && (b & (1u << p)) != 0;
+}
 
-int ByteBitLength(std::uint8_t b) { return U64BitLength(b); }
-
-}  // namespace foundation
+} // namespace foundation

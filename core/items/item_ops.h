@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/foundation/text.h"
+#include "core/items/item_description.h"
 #include "core/items/item_record.h"
 
 namespace ostrel {
@@ -42,7 +43,7 @@ std::string FlipWordBit(std::string_view decimalText, int k);
 std::optional<std::int32_t> NumericBoxValue(std::string_view text);
 // A whole number for one of the record's 32-bit number fields (price, armour, damage ...):
 // digits only, in the signed 32-bit range; nullopt for "ab", "2.5", "" or an overflow.
-inline constexpr foundation::BoxRange kItemNumberRange{-2147483648LL, 2147483647LL};
+inline constexpr foundation::BoxRange kItemNumberRange = BoxRangeOf(item_fields::kPrice);
 std::optional<std::int32_t> ItemNumberValue(std::string_view text);
 // A 64-bit word box (type code, attack actions, prefix limits): decimal digits only, at most
 // 18446744073709551615, so the file holds one number the game can read.

@@ -95,13 +95,12 @@ inline std::optional<std::int32_t> IntToken32(std::string_view t) {
     const std::size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
     const std::size_t digits = t.size() - i;
     if (digits >= 1 && digits <= 10) {
-        std::int64_t v = 0;
-        for (std::size_t k = i; k < t.size(); ++k) {
-            const char c = t[k];
-            if (c < '0' || c > '9') return foundation::IntegerToken(t);
-            v = v * 10 + (c - '0');
-        }
-        if (t[0] == '-') v = -v;
+        // Digits only (from_chars of an unsigned number takes no sign): anything else goes
+        // the long way.
+        std::uint64_t u = 0;
+        const auto r = std::from_chars(t.data() + i, t.data() + t.size(), u);
+        if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return foundation::IntegerToken(t);
+        const std::int64_t v = t[0] == '-' ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
         if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
         return static_cast<std::int32_t>(v);
     }

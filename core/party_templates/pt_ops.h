@@ -11,6 +11,7 @@
 
 #include "core/foundation/ini.h"
 #include "core/foundation/text.h"
+#include "core/party_templates/pt_description.h"
 #include "core/party_templates/pt_record.h"
 #include "core/troops/troop_record.h"
 
@@ -55,7 +56,7 @@ bool RecordNewTrigger(foundation::IniLayer& ini, const std::string& registryIni,
 
 // The member count boxes (trpsMin, trpsMax): whole numbers from 1, the minimum never above
 // the maximum (a member "(25-3)" is no count the game can spawn).
-inline constexpr foundation::BoxRange kMemberCountRange{1, 2147483647};
+inline constexpr foundation::BoxRange kMemberCountRange = BoxRangeOf(pt_fields::kMemberMin);
 std::optional<std::int32_t> MemberCountValue(std::string_view text);
 // The name shown in lists and titles: the display name, or the TXT name when it is empty.
 const std::string& PartyTemplateShownName(const PartyTemplateRecord& pt);

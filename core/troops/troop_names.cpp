@@ -10,20 +10,15 @@
 
 namespace ostrel {
 
-static bool LoadTroopCSVFileUnguarded(TroopTable& table, ModuleEnv& env, std::string_view fileName,
-                                      int* namedCount) {
-    if (namedCount) *namedCount = 0;
-    auto text = ReadDisplayNameCsv(env, fileName, "LoadTroopCSVFile");
-    if (!text) return false;
-    return ApplyDisplayNames(table.gTroops, table.gTroopCount, *text, env.reporter, "LoadTroopCSVFile",
-                             namedCount);
-}
-
 bool LoadTroopCSVFile(TroopTable& table, ModuleEnv& env, std::string_view fileName, int* namedCount) {
-    return Guarded(env.reporter, "LoadTroopCSVFile", false,
-                   [&] { return LoadTroopCSVFileUnguarded(table, env, fileName, namedCount); });
+    return Guarded(env.reporter, "LoadTroopCSVFile", false, [&] {
+        if (namedCount) *namedCount = 0;
+        auto text = ReadDisplayNameCsv(env, fileName, "LoadTroopCSVFile");
+        if (!text) return false;
+        return ApplyDisplayNames(table.gTroops, table.gTroopCount, *text, env.reporter, "LoadTroopCSVFile",
+                                 namedCount);
+    });
 }
-
 
 std::string TroopNumberField(int number) {
     std::string t = std::to_string(number);
@@ -56,11 +51,13 @@ std::vector<std::string> TroopListLines(const TroopTable& table, int sortMode, b
     // same order as exchanging neighbours only when the later level is smaller).
     if (sortMode != 0)
         std::stable_sort(order.begin(), order.end(), [&table](int a, int b) {
-            return table.gTroops[static_cast<std::size_t>(a)].level < table.gTroops[static_cast<std::size_t>(b)].level;
+            return table.gTroops[static_cast<std::size_t>(a)].level <
+                   table.gTroops[static_cast<std::size_t>(b)].level;
         });
     std::vector<std::string> lines;
     lines.reserve(order.size());
-    for (int i : order) lines.push_back(TroopListLine(table.gTroops[static_cast<std::size_t>(i)], i, showMode));
+    for (int i : order)
+        lines.push_back(TroopListLine(table.gTroops[static_cast<std::size_t>(i)], i, showMode));
     return lines;
 }
 
@@ -103,4 +100,4 @@ const std::array<const char*, 32> kTroopFlagNames = {"女性",
                                                      "",
                                                      ""};
 
-}  // namespace ostrel
+} // namespace ostrel

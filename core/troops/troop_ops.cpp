@@ -55,7 +55,7 @@ std::string getTXTID(std::int16_t tag, std::int32_t number) {
     // where a minus sign counts as a zero digit.
     const foundation::U64 top = static_cast<foundation::U64>(static_cast<std::uint16_t>(tag) & 0xFF) << 56;
     return foundation::U64ToDecimal(
-        foundation::U64Add(top, foundation::U64FromDecimal(std::to_string(number))));
+        top + foundation::U64FromDecimal(std::to_string(number)));
 }
 
 } // namespace ostrel

@@ -12,6 +12,7 @@
 #include "core/foundation/report.h"
 #include "core/foundation/text.h"
 #include "core/items/item_record.h"
+#include "core/troops/troop_description.h"
 #include "core/troops/troop_record.h"
 
 namespace ostrel {
@@ -89,13 +90,13 @@ std::string UpgradeFromText(std::string_view text);
 
 // --- checks of typed values -----------------------------------------------------------------
 // Attributes and level: whole numbers the record's 16-bit fields hold, never negative.
-inline constexpr foundation::BoxRange kAttributeRange{0, 32767};
+inline constexpr foundation::BoxRange kAttributeRange = BoxRangeOf(troop_fields::kStrength);
 std::optional<std::int16_t> AttributeValue(std::string_view text);
 // Upgrade targets: 0 (no upgrade) or the number of a troop of the table (1 .. count - 1).
 foundation::BoxRange UpgradeRange(const TroopTable& table);
 std::optional<std::int32_t> UpgradeTargetValue(std::string_view text, const TroopTable& table);
 // Weapon proficiencies: 0 to 999, the most the proficiency boxes and sliders show.
-inline constexpr foundation::BoxRange kProficiencyRange{0, 999};
+inline constexpr foundation::BoxRange kProficiencyRange = BoxRangeOf(troop_fields::kProficiency);
 // The number of another troop (not `index`) whose id is `id`, or -1; linear in the table.
 std::int32_t OtherTroopWithId(const TroopTable& table, std::int32_t index, std::string_view id);
 // The name shown in lists, status texts and titles: the display name, or the TXT name when

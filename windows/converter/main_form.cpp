@@ -23,7 +23,6 @@
 #include "core/converter/sample.h"
 #include "core/foundation/files.h"
 #include "core/foundation/ini.h"
-#include "core/foundation/u64.h"
 
 namespace pyrnik {
 
@@ -61,7 +60,6 @@ MainForm::MainForm(foundation::Dialogs& dialogs, std::filesystem::path programFo
 
     // Window load.
     recordLayout();
-    foundation::InitDigitTables();
     loadCatalogue();
     state_.gScanPos = 1;
     textboxSrc->clear();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -70,7 +72,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, U64FromHexTest,
                                            HexCase{"aBcD", 0xABCD}));
 
 TEST(U64, DigitHelpers) {
-    InitDigitTables();
     EXPECT_STREQ(HexDigits, "0123456789ABCDEF");
     EXPECT_EQ(HexDigitValue("a"), 10);
     EXPECT_EQ(HexDigitValue("F"), 15);
@@ -87,7 +88,7 @@ TEST(U64, ArithmeticWraps) {
     U64 a = kMax;
     U64AddByte(a, 1);
     EXPECT_EQ(a, 0u);
-    EXPECT_EQ(U64Add(kMax, 2), 1u);
+    EXPECT_EQ(kMax + U64{2}, 1u);
     EXPECT_EQ(U64Negate(0), 0u);
     EXPECT_EQ(U64Negate(1), kMax);
     EXPECT_EQ(U64Sub(0, 1), kMax);
@@ -130,11 +131,11 @@ TEST(U64, Bits) {
     U64ShiftRight1(s);
     EXPECT_EQ(s, kMax >> 1);
 
-    EXPECT_EQ(U64BitLength(0), 0);
-    EXPECT_EQ(U64BitLength(1), 1);
-    EXPECT_EQ(U64BitLength(kMax), 64);
-    EXPECT_EQ(ByteBitLength(0), 0);
-    EXPECT_EQ(ByteBitLength(0x80), 8);
+    EXPECT_EQ(static_cast<int>(std::bit_width(U64{0})), 0);
+    EXPECT_EQ(static_cast<int>(std::bit_width(U64{1})), 1);
+    EXPECT_EQ(static_cast<int>(std::bit_width(kMax)), 64);
+    EXPECT_EQ(static_cast<int>(std::bit_width(std::uint8_t{0})), 0);
+    EXPECT_EQ(static_cast<int>(std::bit_width(std::uint8_t{0x80})), 8);
     EXPECT_TRUE(ByteTestBit(0x80, 7));
     EXPECT_FALSE(ByteTestBit(0x7F, 7));
 }
