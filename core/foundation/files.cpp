@@ -289,10 +289,8 @@ std::string replaceRefusal(const fs::path& target) {
 
 std::string stampOf(std::chrono::system_clock::time_point when) {
     const std::tm tm = LocalTime(when);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d_%02d.%02d.%02d_", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buf;
+    char buf[64];
+    return std::string(buf, std::strftime(buf, sizeof buf, "%Y-%m-%d_%H.%M.%S_", &tm));
 }
 
 }  // namespace
@@ -932,13 +930,6 @@ bool anythingLeft(const fs::path& moduleDir) {
     return false;
 }
 
-std::string readableStamp(std::chrono::system_clock::time_point when) {
-    const std::tm tm = LocalTime(when);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buf;
-}
 
 // The dated backup of target at backup: a second name of the old file where the file system
 // allows it, else a whole copy.
@@ -1210,7 +1201,7 @@ bool BackupAndReplaceAll(const std::vector<FileReplacement>& files, const fs::pa
             // The journal: from here on a kill is completed (or undone) by the next open.
             fs::path realModule = fs::weakly_canonical(moduleDir.empty() ? fs::path(".") : moduleDir, ec);
             Journal j;
-            j.started = readableStamp(clock.now());
+            j.started = FormatDateTime(clock.now());
             j.program = holderText();
             for (const Staged& s : staged) {
                 JournalEntry e;

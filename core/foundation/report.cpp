@@ -187,10 +187,8 @@ std::tm LocalTime(std::chrono::system_clock::time_point when) {
 
 std::string FormatDateTime(std::chrono::system_clock::time_point when) {
     const std::tm tm = LocalTime(when);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buf;
+    char buf[64];
+    return std::string(buf, std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm));
 }
 
 std::string AppendDebugLog(const std::string& log, std::string_view text,
