@@ -605,6 +605,8 @@ void Walk(Decoder& d, DecodedFile& out, std::string_view file, std::string_view 
 
 }  // namespace
 
+std::string DialogPartnerText(std::string_view word, const ModuleNames* names) { return Partner(word, names); }
+
 void AnalyseModuleFile(ModuleKinds& kinds, std::string_view file, std::string_view bytes) {
     kinds.beginFile(file);
     DecodedFile out;

@@ -47,6 +47,9 @@ DecodedFile DecodeModuleFile(ConverterState& state, std::string_view file, std::
                              const ModuleNames* names, int L, foundation::Reporter& reporter,
                              const ModuleKinds* kinds = nullptr, bool why = false);
 
+// A dialog line's partner word as the decoder writes it (plyr|"trp_x", anyone, ...).
+std::string DialogPartnerText(std::string_view word, const ModuleNames* names);
+
 // Reads the operation blocks of one compiled file into kinds, in the order DecodeModuleFile
 // meets them (scripts.txt gives each block its script's number). Files that do not read are
 // analysed up to where they stop, as they are decoded.

@@ -1,0 +1,81 @@
+#pragma once
+// The way back from the pseudo source of pyrnik-cli module to the compiled files: each
+// readable file is read (source_reader.h) and laid over the module's own compiled file, record
+// by record in the decoder's layout. What the source shows (operation blocks, ids, flags,
+// texts, intervals) is taken from it; every byte the source does not show (the words of a
+// record the decoder leaves out, blanks and line ends) stays as the module's file has it. A
+// word whose value did not change keeps its bytes, so a source without edits builds the
+// module's file byte for byte, and one number changed changes that word only.
+//
+// Nothing is built from a source with an error: an unknown operation, a wrong argument
+// count, a name the module does not have or has more than once, a local used before it is
+// set, a try_begin without its end, a changed record count; each names file, line and column.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/compiled_code/catalogue.h"
+#include "core/compiled_code/module_names.h"
+
+namespace pyrnik {
+
+struct BuildError {
+    std::string file;  // the readable file ("scripts.py")
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+    std::string message;
+    std::string text() const;  // "scripts.py:12:9: message"
+};
+
+struct BuiltFile {
+    std::string bytes;  // the compiled file; empty when errors is not
+    bool changed = false;
+    std::int64_t blocks = 0;         // operation blocks read
+    std::int64_t changedBlocks = 0;  // of those, blocks whose words changed
+    std::vector<BuildError> errors;
+};
+
+// The operation names of the catalogue read back to their codes, the module's ids (names
+// must be indexed: ModuleNames::indexIds) and the operations that set their first argument.
+class SourceBuilder {
+public:
+    SourceBuilder(const OperationCatalogue& catalogue, const ModuleNames& names);
+
+    // The operations whose first argument a local gets its value from (header_operations.py's
+    // lhs_operations). Without them, assign, store_* and try_for_* set it.
+    void setAssigningOperations(std::unordered_set<std::string> ops) { lhs_ = std::move(ops); }
+
+    // Builds compiled file `file` ("scripts.txt") from the source text of its readable file
+    // over original, the module's bytes of that file.
+    BuiltFile buildFile(std::string_view file, std::string_view source, std::string_view original) const;
+
+    // One operation block from the lines of a block as the decoder writes them ("(assign,
+    // \":l0\", 1)," ...), without the brackets around them: its compiled words, or errors
+    // (lines and columns of blockText).
+    struct Block {
+        std::string words;
+        std::vector<BuildError> errors;
+    };
+    Block buildBlock(std::string_view blockText) const;
+
+    // What one operation line's name stands for: the code word with its modifiers, or empty.
+    std::string codeOf(std::string_view operation) const;
+
+    const ModuleNames& names() const { return names_; }
+    bool setsFirstArgument(std::string_view op) const;
+
+private:
+    const OperationCatalogue& catalogue_;
+    const ModuleNames& names_;
+    std::unordered_map<std::string, std::string> codes_;  // name -> code
+    std::unordered_set<std::string> lhs_;
+};
+
+// The names of header_operations.py's lhs_operations list (empty when it has none).
+std::unordered_set<std::string> ReadAssigningOperations(std::string_view headerBytes);
+
+}  // namespace pyrnik
