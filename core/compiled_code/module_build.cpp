@@ -50,20 +50,8 @@ std::string Quoted(std::string_view s) {
     return out;
 }
 
-// Most arguments an operation of the kinds table takes.
-const std::unordered_map<std::string_view, int>& ArgumentCounts() {
-    static const std::unordered_map<std::string_view, int> counts = [] {
-        std::unordered_map<std::string_view, int> m;
-        for (const KindsEntry& e : KindsTable()) {
-            int n = 0;
-            TxtWords w(e.arguments);
-            while (!w.next().empty()) ++n;
-            m.emplace(e.operation, n);
-        }
-        for (std::string_view k : {"try_begin", "else_try", "else_try_begin", "try_end", "end_try"}) m[k] = 0;
-        return m;
-    }();
-    return counts;
+bool IsBlockWord(std::string_view op) {
+    return op == "try_begin" || op == "else_try" || op == "else_try_begin" || op == "try_end" || op == "end_try";
 }
 
 bool Opens(std::string_view op) {
@@ -362,11 +350,15 @@ void FileBuild::check(const NewBlock& nb, const std::vector<bool>& changed) {
         const std::string_view name = nb.opNames[i];
         const Node& op = *nb.opNodes[i];
         const std::size_t args = nb.opWords(i) - 2;
-        if (changed[i] && !name.empty()) {
-            const auto it = ArgumentCounts().find(name);
-            if (it != ArgumentCounts().end() && static_cast<int>(args) > it->second)
-                error(op, std::string(name) + " takes " + (it->second == 0 ? "no" : "at most " + std::to_string(it->second)) +
-                              " argument" + (it->second == 1 ? "" : "s") + ", not " + std::to_string(args));
+        if (changed[i]) {
+            const std::optional<std::int64_t> most =
+                !name.empty() && IsBlockWord(name) ? std::optional<std::int64_t>(0) : b_.argumentLimit(nb.words[nb.opStart[i]]);
+            if (most && static_cast<std::int64_t>(args) > *most)
+                error(op, std::string(child(op, 0).text) + " takes " +
+                              (*most == 0 ? std::string("no arguments")
+                                          : "at most " + std::to_string(*most) + " argument" + (*most == 1 ? "" : "s") +
+                                                " in this module") +
+                              ", not " + std::to_string(args));
         }
         for (std::size_t j = 0; j < args; ++j) {
             const std::string& w = nb.words[nb.opStart[i] + 2 + j];
@@ -679,6 +671,28 @@ SourceBuilder::SourceBuilder(const OperationCatalogue& catalogue, const ModuleNa
 std::string SourceBuilder::codeOf(std::string_view operation) const {
     const auto it = codes_.find(std::string(operation));
     return it == codes_.end() || !IsDigits(it->second) ? std::string() : it->second;
+}
+
+std::optional<std::int64_t> SourceBuilder::argumentLimit(const std::string& code) const {
+    if (!limits_) limits_ = learnLimits_ ? learnLimits_() : ArgumentLimits{};
+    const auto it = limits_->find(code);
+    if (it == limits_->end()) return std::nullopt;
+    return it->second;
+}
+
+void LearnArgumentLimits(SourceBuilder::ArgumentLimits& limits, std::string_view file, std::string_view bytes) {
+    ForEachBlock(file, bytes, [&](std::string_view block) {
+        TxtWords w(block);
+        const std::optional<std::int64_t> n = w.nextNumber();
+        for (std::int64_t i = 0; n && i < *n; ++i) {
+            const std::string_view code = w.next();
+            const std::optional<std::int64_t> argc = w.nextNumber();
+            if (code.empty() || !argc) return;
+            for (std::int64_t j = 0; j < *argc; ++j) w.next();
+            const auto [it, added] = limits.try_emplace(std::string(code), *argc);
+            if (!added && *argc > it->second) it->second = *argc;
+        }
+    });
 }
 
 bool SourceBuilder::setsFirstArgument(std::string_view op) const {

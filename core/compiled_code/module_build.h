@@ -12,6 +12,8 @@
 // set, a try_begin without its end, a changed record count; each names file, line and column.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,6 +67,14 @@ public:
     // What one operation line's name stands for: the code word with its modifiers, or empty.
     std::string codeOf(std::string_view operation) const;
 
+    // How many arguments each operation code takes at most in the module's compiled files
+    // (ArgumentsOfModule): an edited operation with more is refused. Asked for only when a
+    // block changed.
+    using ArgumentLimits = std::unordered_map<std::string, std::int64_t>;
+    void setArgumentLimits(std::function<ArgumentLimits()> learn) { learnLimits_ = std::move(learn); }
+    // nullopt when the module never uses the code.
+    std::optional<std::int64_t> argumentLimit(const std::string& code) const;
+
     const ModuleNames& names() const { return names_; }
     bool setsFirstArgument(std::string_view op) const;
 
@@ -73,7 +83,12 @@ private:
     const ModuleNames& names_;
     std::unordered_map<std::string, std::string> codes_;  // name -> code
     std::unordered_set<std::string> lhs_;
+    std::function<ArgumentLimits()> learnLimits_;
+    mutable std::optional<ArgumentLimits> limits_;
 };
+
+// The most arguments each operation code has in the blocks of one compiled file, added to limits.
+void LearnArgumentLimits(SourceBuilder::ArgumentLimits& limits, std::string_view file, std::string_view bytes);
 
 // The names of header_operations.py's lhs_operations list (empty when it has none).
 std::unordered_set<std::string> ReadAssigningOperations(std::string_view headerBytes);

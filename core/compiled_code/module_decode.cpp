@@ -1,6 +1,7 @@
 #include "core/compiled_code/module_decode.h"
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include "core/compiled_code/conversion.h"
@@ -62,6 +63,8 @@ public:
 
     // Reads the blocks into kinds instead of converting them.
     void analyseInto(ModuleKinds* kinds) { analyse_ = kinds; }
+    // Hands every block to visit instead of converting it.
+    void visitWith(const std::function<void(std::string_view)>* visit) { visit_ = visit; }
     // Names through what locals and script parameters carry, as learnt for file.
     void inferWith(const ModuleKinds* kinds, std::string_view file, bool why) {
         kinds_ = kinds;
@@ -107,6 +110,10 @@ public:
         const std::optional<std::string_view> view = words_.block();
         if (!view) throw StopFile{"an operation block does not read"};
         const std::int64_t ordinal = out_.blocks++;
+        if (visit_) {
+            (*visit_)(*view);
+            return;
+        }
         if (analyse_) {
             analyse_->addBlock(*view, script_);
             out_.text += "[]";
@@ -233,6 +240,7 @@ private:
     DecodedFile& out_;
     std::string where_;
     ModuleKinds* analyse_ = nullptr;
+    const std::function<void(std::string_view)>* visit_ = nullptr;
     const ModuleKinds* kinds_ = nullptr;
     std::string_view file_;
     bool why_ = false;
@@ -604,6 +612,15 @@ void Walk(Decoder& d, DecodedFile& out, std::string_view file, std::string_view 
 }
 
 }  // namespace
+
+void ForEachBlock(std::string_view file, std::string_view bytes, const std::function<void(std::string_view)>& visit) {
+    DecodedFile out;
+    ConverterState none;
+    foundation::NullReporter quiet;
+    Decoder d(none, bytes, nullptr, 4, quiet, out);
+    d.visitWith(&visit);
+    Walk(d, out, file, bytes);
+}
 
 std::string DialogPartnerText(std::string_view word, const ModuleNames* names) { return Partner(word, names); }
 

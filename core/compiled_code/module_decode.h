@@ -5,6 +5,7 @@
 // module's names where it has them.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ struct DecodedFile {
 DecodedFile DecodeModuleFile(ConverterState& state, std::string_view file, std::string_view bytes,
                              const ModuleNames* names, int L, foundation::Reporter& reporter,
                              const ModuleKinds* kinds = nullptr, bool why = false);
+
+// Every operation block of one compiled file in order, as the decoder meets them.
+void ForEachBlock(std::string_view file, std::string_view bytes, const std::function<void(std::string_view)>& visit);
 
 // A dialog line's partner word as the decoder writes it (plyr|"trp_x", anyone, ...).
 std::string DialogPartnerText(std::string_view word, const ModuleNames* names);

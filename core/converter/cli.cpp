@@ -330,6 +330,14 @@ int RunBuild(const Options& o, const ConverterState& state, const std::filesyste
         o.catalogue.empty() ? programFolder / std::string(kCatalogueFileName) : foundation::PathFromUtf8(o.catalogue);
     if (const std::optional<std::string> h = foundation::ReadFileBytes(header)) builder.setAssigningOperations(ReadAssigningOperations(*h));
 
+    builder.setArgumentLimits([&] {
+        SourceBuilder::ArgumentLimits limits;
+        for (const DecodableFile& f : DecodableFiles())
+            if (const std::optional<std::string> b = foundation::ReadFileBytes(moduleDir / std::filesystem::path(f.file)))
+                LearnArgumentLimits(limits, f.file, *b);
+        return limits;
+    });
+
     struct Built {
         const DecodableFile* file;
         BuiltFile result;
