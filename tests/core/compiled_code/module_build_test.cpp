@@ -208,8 +208,8 @@ TEST_F(ModuleBuild, MalformedEditsNameTheirLineAndBuildNothing) {
     const std::string decoded = decode("scripts.txt", kScripts, names);
     for (const Case& c : cases) {
         ASSERT_NE(decoded.find(c.from), std::string::npos) << c.what;
-        const std::size_t at = decoded.find(c.lineOf ? c.lineOf : c.from.c_str());
         const std::string source = Replaced(decoded, c.from, c.to);
+        const std::size_t at = c.lineOf ? source.find(c.lineOf) : decoded.find(c.from);
         const BuiltFile b = build("scripts.txt", source, kScripts);
         ASSERT_FALSE(b.errors.empty()) << c.what;
         EXPECT_TRUE(b.bytes.empty()) << c.what;
@@ -218,7 +218,7 @@ TEST_F(ModuleBuild, MalformedEditsNameTheirLineAndBuildNothing) {
         EXPECT_EQ(e.file, "scripts.py");
         EXPECT_GT(e.column, 0u);
         // The error stands on the edited line (a removed line: the next one).
-        const auto line = static_cast<std::uint32_t>(std::count(decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1);
+        const auto line = static_cast<std::uint32_t>(std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1);
         EXPECT_EQ(e.line, line) << c.what << ": " << e.text();
     }
 }
