@@ -92,8 +92,24 @@ private:
 };
 
 // The words of one operation block as encoded from the source.
+// A quoted name or a short tag form may stand for more than one word: the readable output of
+// pyrnik-cli module quotes a plain number named by its kind as it quotes a reference, names
+// an object whose id is not unique, and keeps only the last digits of a tagged number. Such
+// an argument matches the module's word when that word is one it can stand for, and keeps it;
+// elsewhere it is the reference (a quoted name) or the error said here.
+struct Loose {
+    std::vector<std::string> words;  // the words it can stand for besides its own
+    unsigned tag = 0;                // a short tag form: the tag and the digits it kept
+    U64 low = 0;
+    U64 mask = 0;
+    std::string error;  // when it has no word of its own
+    const Node* node = nullptr;
+};
+
 struct NewBlock {
     std::vector<std::string> words;  // every operation's code, count and arguments
+    std::vector<std::int32_t> looseOf;  // per word: index into loose, or -1
+    std::vector<Loose> loose;
     std::vector<std::uint32_t> opStart;
     std::vector<const Node*> opNodes;
     std::vector<std::string_view> opNames;  // without modifiers; empty for a modified one
@@ -190,7 +206,21 @@ public:
     }
 
     // --- operation blocks
-    std::optional<std::string> argument(const Node& n) const;
+    std::optional<std::string> argument(const Node& n, Loose& loose) const;
+    bool matches(std::string_view orig, const NewBlock& nb, std::size_t k) const {
+        if (SameWord(orig, nb.words[k])) return true;
+        const std::int32_t li = nb.looseOf[k];
+        if (li < 0) return false;
+        const Loose& l = nb.loose[static_cast<std::size_t>(li)];
+        for (const std::string& w : l.words)
+            if (SameWord(orig, w)) return true;
+        if (l.mask != 0 && IsDigits(orig) && orig.size() <= 20) {
+            const U64 v = foundation::U64FromDecimal(orig);
+            return (v >> 56) == l.tag && (v & l.mask) == l.low;
+        }
+        return false;
+    }
+
     std::optional<std::string> operation(const Node& n, std::string_view& name);
     void encodeBlock(const Node& list, NewBlock& nb);
     void block(const Node& n);
@@ -228,11 +258,12 @@ private:
     TxtWords words_;
     Patch patch_;
     BuiltFile& out_;
+    int L_ = b_.digitLength();
 };
 
 // One argument in the forms the decoder writes: a number, "12345=&H...", tag_troop5, reg0,
 // ":l0", a quoted id (a tagged reference) or a bare id (the object's plain number).
-std::optional<std::string> FileBuild::argument(const Node& n) const {
+std::optional<std::string> FileBuild::argument(const Node& n, Loose& loose) const {
     auto err = [&](std::string m) -> std::optional<std::string> {
         const_cast<FileBuild*>(this)->error(n, std::move(m));
         return std::nullopt;
@@ -255,13 +286,19 @@ std::optional<std::string> FileBuild::argument(const Node& n) const {
         if (t.size() > 2 && t.substr(0, 2) == ":l" && IsDigits(t, 2))
             return foundation::U64ToDecimal((U64{kTagLocalVariable} << 56) + foundation::U64FromDecimal(t.substr(2)));
         const std::vector<ModuleNames::Ref>* refs = names.find(t);
+        if (!refs || refs->empty()) return err("the module has no object named " + Quoted(t));
         std::vector<ModuleNames::Ref> tagged;
-        if (refs)
-            for (const ModuleNames::Ref& r : *refs)
-                if (r.tag < kTagCount) tagged.push_back(r);
-        if (tagged.empty()) return err("the module has no object named " + Quoted(t));
-        if (tagged.size() > 1) return err(candidates(t, tagged, true));
-        return foundation::U64ToDecimal((U64{tagged[0].tag} << 56) + tagged[0].number);
+        for (const ModuleNames::Ref& r : *refs) {
+            if (r.tag < kTagCount) tagged.push_back(r);
+            if (r.tag < kTagCount && refs->size() > 1)
+                loose.words.push_back(foundation::U64ToDecimal((U64{r.tag} << 56) + r.number));
+            loose.words.push_back(foundation::U64ToDecimal(r.number));  // the plain number of the same object
+        }
+        loose.node = &n;
+        if (tagged.size() == 1) return foundation::U64ToDecimal((U64{tagged[0].tag} << 56) + tagged[0].number);
+        loose.error = tagged.empty() ? Quoted(t) + " has no tag: write it unquoted for its number"
+                                     : candidates(t, tagged, true);
+        return std::string();
     }
     if (n.type != Node::Type::Word) return err("an argument belongs here: a number, a name or a local");
     const std::string_view w = n.text;
@@ -272,8 +309,18 @@ std::optional<std::string> FileBuild::argument(const Node& n) const {
     if (head.substr(0, 4) == "tag_") {
         for (unsigned t = 1; t < kTagCount; ++t) {
             const std::string_view name = TagName(t);
-            if (head.substr(0, name.size()) == name && IsDigits(head, name.size()))
-                return foundation::U64ToDecimal((U64{t} << 56) + foundation::U64FromDecimal(head.substr(name.size())));
+            if (head.substr(0, name.size()) == name && IsDigits(head, name.size())) {
+                const U64 number = foundation::U64FromDecimal(head.substr(name.size()));
+                {
+                    // Only the last L digits are shown: a longer number of the module matches them.
+                    const unsigned digits = L_ < 3 ? 3u : static_cast<unsigned>(L_);
+                    loose.tag = t;
+                    loose.low = number;
+                    loose.mask = digits >= 14 ? 0x00FFFFFFFFFFFFFFull : (U64{1} << (4 * digits)) - 1;
+                    loose.node = &n;
+                }
+                return foundation::U64ToDecimal((U64{t} << 56) + number);
+            }
         }
         return err("unknown tag in " + Quoted(w));
     }
@@ -332,9 +379,18 @@ void FileBuild::encodeBlock(const Node& list, NewBlock& nb) {
         nb.opNames.push_back(name);
         nb.words.push_back(code ? std::move(*code) : std::string());
         nb.words.push_back(std::to_string(op.childCount - 1));
+        nb.looseOf.push_back(-1);
+        nb.looseOf.push_back(-1);
         for (std::uint32_t j = 1; j < op.childCount; ++j) {
-            std::optional<std::string> a = argument(child(op, j));
+            Loose loose;
+            std::optional<std::string> a = argument(child(op, j), loose);
             nb.words.push_back(a ? std::move(*a) : std::string());
+            if (loose.node) {
+                nb.looseOf.push_back(static_cast<std::int32_t>(nb.loose.size()));
+                nb.loose.push_back(std::move(loose));
+            } else {
+                nb.looseOf.push_back(-1);
+            }
         }
     }
 }
@@ -418,7 +474,7 @@ void FileBuild::block(const Node& n) {
     auto same = [&](std::size_t oi, std::size_t ni) {
         if (oWords(oi) != nb.opWords(ni)) return false;
         for (std::size_t k = 0; k < oWords(oi); ++k)
-            if (!SameWord(ow[oStart[oi] + k].word, nb.words[nb.opStart[ni] + k])) return false;
+            if (!matches(ow[oStart[oi] + k].word, nb, nb.opStart[ni] + k)) return false;
         return true;
     };
     std::size_t p = 0;
@@ -433,13 +489,47 @@ void FileBuild::block(const Node& n) {
     check(nb, changed);
     if (out_.errors.size() != errorsBefore) return;
 
-    if (on != nn) replaceWord(ow[0], std::to_string(nn));
     bool alike = on - s - p == nn - s - p;
     for (std::size_t i = p; alike && i < on - s; ++i) alike = oWords(i) == nb.opWords(i);
+    // Each changed operation paired with the module's operation it replaces: the same place when
+    // only words changed, else the next one in order with the same code and length, so a loose
+    // word (a readable name) keeps the form the module gave it.
+    std::vector<std::size_t> pair(nn, static_cast<std::size_t>(-1));
+    for (std::size_t i = p, j = p; i < nn - s; ++i) {
+        if (alike) {
+            pair[i] = i;
+            continue;
+        }
+        // A bounded look-ahead keeps a block rewritten as a whole linear.
+        for (std::size_t k = j; k < on - s && k < j + 64; ++k) {
+            if (oWords(k) == nb.opWords(i) && ow[oStart[k]].word == nb.words[nb.opStart[i]]) {
+                pair[i] = k;
+                j = k + 1;
+                break;
+            }
+        }
+    }
+    auto wordAt = [&](std::size_t i, std::size_t k) -> std::string_view {
+        const std::size_t w = nb.opStart[i] + k;
+        if (pair[i] != static_cast<std::size_t>(-1) && matches(ow[oStart[pair[i]] + k].word, nb, w))
+            return ow[oStart[pair[i]] + k].word;
+        return nb.words[w];
+    };
+    // A loose word that keeps no word of the module must stand alone.
+    for (std::size_t i = p; i < nn - s; ++i) {
+        for (std::size_t k = 0; k < nb.opWords(i); ++k) {
+            const std::int32_t li = nb.looseOf[nb.opStart[i] + k];
+            if (li < 0) continue;
+            const Loose& l = nb.loose[static_cast<std::size_t>(li)];
+            if (!l.error.empty() && wordAt(i, k).data() == nb.words[nb.opStart[i] + k].data()) error(*l.node, l.error);
+        }
+    }
+    if (out_.errors.size() != errorsBefore) return;
+    if (on != nn) replaceWord(ow[0], std::to_string(nn));
     if (alike) {
         // The same operations with other words: only the words that differ change.
         for (std::size_t i = p; i < on - s; ++i)
-            for (std::size_t k = 0; k < oWords(i); ++k) replaceWord(ow[oStart[i] + k], nb.words[nb.opStart[i] + k]);
+            for (std::size_t k = 0; k < oWords(i); ++k) replaceWord(ow[oStart[i] + k], wordAt(i, k));
         return;
     }
     // Operations added or removed: the changed run is written anew, one blank before each word.
@@ -449,7 +539,7 @@ void FileBuild::block(const Node& n) {
     for (std::size_t i = p; i < nn - s; ++i)
         for (std::size_t k = 0; k < nb.opWords(i); ++k) {
             text += ' ';
-            text += nb.words[nb.opStart[i] + k];
+            text += wordAt(i, k);
         }
     patch_.replace(from, to, text);
 }

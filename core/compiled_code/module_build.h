@@ -75,6 +75,11 @@ public:
     // nullopt when the module never uses the code.
     std::optional<std::int64_t> argumentLimit(const std::string& code) const;
 
+    // The digit length the source was decoded with (--len): a tag form (tag_troop5) keeps
+    // only that many hexadecimal digits of its number.
+    void setDigitLength(int L) { L_ = L; }
+    int digitLength() const { return L_; }
+
     const ModuleNames& names() const { return names_; }
     bool setsFirstArgument(std::string_view op) const;
 
@@ -84,6 +89,7 @@ private:
     std::unordered_map<std::string, std::string> codes_;  // name -> code
     std::unordered_set<std::string> lhs_;
     std::function<ArgumentLimits()> learnLimits_;
+    int L_ = 4;
     mutable std::optional<ArgumentLimits> limits_;
 };
 

@@ -27,15 +27,19 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: pyrnik-cli block   [--catalogue FILE] [--len L] [--names MODULE_DIR] [INPUT|-]\n"
     "       pyrnik-cli scripts [--catalogue FILE] [--len L] [--names MODULE_DIR] scripts.txt\n"
-    "       pyrnik-cli module  [--catalogue FILE] [--len L] [--why] MODULE_DIR OUT_DIR\n"
-    "       pyrnik-cli build   [--catalogue FILE] SOURCE_DIR MODULE_DIR OUT_DIR\n"
-    "       pyrnik-cli build   [--catalogue FILE] SOURCE_DIR --into MODULE_DIR\n"
+    "       pyrnik-cli module  [--catalogue FILE] [--len L] [--why] [--exact] MODULE_DIR OUT_DIR\n"
+    "       pyrnik-cli build   [--catalogue FILE] [--len L] SOURCE_DIR MODULE_DIR OUT_DIR\n"
+    "       pyrnik-cli build   [--catalogue FILE] [--len L] SOURCE_DIR --into MODULE_DIR\n"
     "Converts compiled operation blocks into pseudo source. The catalogue defaults to\n"
     "header_operations.py beside the program; L (digit length of arguments) to 4.\n"
     "--names writes references with the ids of the module's objects; module decodes every\n"
     "file of MODULE_DIR that holds operation blocks into OUT_DIR, with its names; plain\n"
     "numbers are named where an operation, a local or a script parameter fixes their kind,\n"
     "and --why ends each line with such names with a comment saying where the kind came from.\n"
+    "--exact writes a plain number named by its kind unquoted (trp_player) beside a reference\n"
+    "(\"trp_player\"), an id that names several objects as its number, and long tagged numbers\n"
+    "in full, so every word reads back alone; without it, build takes such a word's form from\n"
+    "the module's file.\n"
     "build compiles the files module wrote (edited or not) back over MODULE_DIR's own files:\n"
     "into OUT_DIR, or with --into into MODULE_DIR itself (only the files that changed, after a\n"
     "dated backup). Any error in the source writes nothing.\n";
@@ -102,6 +106,7 @@ struct Options {
     int len = 4;
     bool why = false;  // module: explain each name inferred through locals and parameters
     bool into = false;  // build: write into the module folder itself
+    bool exact = false;  // module: forms that tell plain numbers from references
     std::vector<std::string> inputs;
 };
 
@@ -139,6 +144,8 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::ostr
             }
         } else if (a == "--why" && o.command == "module") {
             o.why = true;
+        } else if (a == "--exact" && o.command == "module") {
+            o.exact = true;
         } else if (a == "--into" && o.command == "build") {
             o.into = true;
         } else if (a == "-h" || a == "--help") {
@@ -202,9 +209,9 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
     const int reportsBefore = reporter.count;
     ModuleNames names = LoadModuleNames(moduleDir, reporter);
     const int nameReports = reporter.count - reportsBefore;
-    // What is written reads back to the same words (pyrnik-cli build).
-    names.indexIds();
-    state.sourceForms = true;
+    // --exact: every form written reads back to its word alone (pyrnik-cli build).
+    if (o.exact) names.indexIds();
+    state.sourceForms = o.exact;
 
     // The files of the module folder, sorted so the listing is the same on every system.
     std::vector<std::string> present;
@@ -326,6 +333,7 @@ int RunBuild(const Options& o, const ConverterState& state, const std::filesyste
     ModuleNames names = LoadModuleNames(moduleDir, reporter);
     names.indexIds();
     SourceBuilder builder(state.catalogue, names);
+    builder.setDigitLength(o.len);
     const std::filesystem::path header =
         o.catalogue.empty() ? programFolder / std::string(kCatalogueFileName) : foundation::PathFromUtf8(o.catalogue);
     if (const std::optional<std::string> h = foundation::ReadFileBytes(header)) builder.setAssigningOperations(ReadAssigningOperations(*h));

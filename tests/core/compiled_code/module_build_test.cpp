@@ -111,13 +111,17 @@ TEST_F(ModuleBuild, EveryFileKindRoundTripsInEveryLineEndStyle) {
         inputs.push_back({std::string(f.file), ReadBytes(ModuleFixture() / std::string(f.file))});
     inputs.push_back({"item_kinds1.txt", kItemsEdition2});
     inputs.push_back({"scripts.txt", kScripts});
-    for (const Input& in : inputs) {
-        for (const std::string& bytes : {in.bytes, LfOnly(in.bytes), Mixed(in.bytes)}) {
-            const BuiltFile b = build(in.file, decode(in.file, bytes, names), bytes);
-            ASSERT_TRUE(b.errors.empty()) << in.file << ": " << b.errors[0].text();
-            EXPECT_EQ(b.bytes, bytes) << in.file;
-            EXPECT_FALSE(b.changed) << in.file;
-            EXPECT_EQ(b.changedBlocks, 0) << in.file;
+    // Both forms of the source: the readable one and the one whose every word reads back alone.
+    for (const bool exact : {true, false}) {
+        st.sourceForms = exact;
+        for (const Input& in : inputs) {
+            for (const std::string& bytes : {in.bytes, LfOnly(in.bytes), Mixed(in.bytes)}) {
+                const BuiltFile b = build(in.file, decode(in.file, bytes, names), bytes);
+                ASSERT_TRUE(b.errors.empty()) << in.file << ": " << b.errors[0].text();
+                EXPECT_EQ(b.bytes, bytes) << in.file << " exact " << exact;
+                EXPECT_FALSE(b.changed) << in.file;
+                EXPECT_EQ(b.changedBlocks, 0) << in.file;
+            }
         }
     }
     EXPECT_TRUE(rep.reports.empty());
@@ -168,6 +172,29 @@ TEST_F(ModuleBuild, EditsChangeOnlyTheirWords) {
         EXPECT_EQ(b.bytes, expected) << c.what;
         EXPECT_TRUE(b.changed) << c.what;
     }
+}
+
+// The readable source quotes a plain number named by its kind as it quotes a reference: the
+// module's word says which it was, and a quoted name in a new operation is a reference.
+TEST_F(ModuleBuild, TheReadableFormTakesPlainOrTaggedFromTheModule) {
+    st.sourceForms = false;
+    const std::string decoded = decode("scripts.txt", kScripts, names);
+    ASSERT_NE(decoded.find("(troop_add_gold, \"trp_player\", 7),"), std::string::npos) << decoded;
+    std::string source = Replaced(decoded, "(troop_add_gold, \"trp_player\", 7),",
+                                  "(troop_add_gold, \"trp_player\", 8),\n        (troop_add_gold, \"trp_player\", 9),");
+    const BuiltFile b = build("scripts.txt", source, kScripts);
+    ASSERT_TRUE(b.errors.empty()) << b.errors[0].text();
+    EXPECT_EQ(b.bytes, Replaced(Replaced(kScripts, " 9 2133", " 10 2133"), "1528 2 0 7",
+                                "1528 2 0 8 1528 2 360287970189639680 9"));
+    // A short tag form matches the module's longer number with the same last digits.
+    const std::string big = Replaced(kScripts, "144115188075855873 3", "144115188075921409 3");  // variable 0x10001
+    const std::string shown = decode("scripts.txt", big, names);
+    ASSERT_NE(shown.find("(assign, tag_variable1, 3)"), std::string::npos) << shown;
+    const BuiltFile t = build("scripts.txt", Replaced(shown, "tag_variable1, 3", "tag_variable1, 4"), big);
+    ASSERT_TRUE(t.errors.empty());
+    EXPECT_EQ(t.bytes, Replaced(big, "144115188075921409 3", "144115188075921409 4"));
+    st.sourceForms = true;
+    EXPECT_NE(decode("scripts.txt", big, names).find("(assign, 144115188075921409=&H0200000000010001, 3)"), std::string::npos);
 }
 
 TEST_F(ModuleBuild, FieldsOutsideTheBlocksAndTheItemsWithTriggers) {
