@@ -259,6 +259,8 @@ private:
     Patch patch_;
     BuiltFile& out_;
     int L_ = b_.digitLength();
+    std::vector<Span> ow_;  // reused from block to block
+    std::vector<std::size_t> oStart_;
 };
 
 // One argument in the forms the decoder writes: a number, "12345=&H...", tag_troop5, reg0,
@@ -450,14 +452,16 @@ void FileBuild::block(const Node& n) {
     // The module's block, word by word.
     const std::optional<std::string_view> view = words_.block();
     if (!view) stopFile(n, "an operation block does not read");
-    std::vector<Span> ow;
+    std::vector<Span>& ow = ow_;
+    ow.clear();
     {
         TxtWords w(*view);
         const std::size_t base = static_cast<std::size_t>(view->data() - orig_.data());
         for (std::string_view s = w.next(); !s.empty(); s = w.next())
             ow.push_back(Span{s, base + static_cast<std::size_t>(s.data() - view->data())});
     }
-    std::vector<std::size_t> oStart;  // each operation's first word in ow
+    std::vector<std::size_t>& oStart = oStart_;  // each operation's first word in ow
+    oStart.clear();
     for (std::size_t k = 1; k < ow.size();) {
         oStart.push_back(k);
         k += 2 + static_cast<std::size_t>(*TxtWords::Number(ow[k + 1].word));
@@ -656,7 +660,10 @@ void FileBuild::dialogs(const Node& root) {
         const Span id = word(r, "a dialog id");
         const Span partner = word(r, "the dialog partner");
         const Span state = word(r, "the dialog state");
-        if (child(r, 0).raw != DialogPartnerText(partner.word, &b_.names()))
+        const Node& who = child(r, 0);
+        const std::string shownPartner = DialogPartnerText(partner.word, &b_.names());
+        if ((who.type == Node::Type::Word ? std::string(who.text) : who.type == Node::Type::Text ? Quoted(who.text) : "") !=
+            shownPartner)
             error(child(r, 0), "the dialog partner cannot be changed here");
         const std::string_view states = WithoutPrefix(id.word, "dlga_");
         const std::size_t colon = states.find(':');

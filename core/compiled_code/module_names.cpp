@@ -239,7 +239,7 @@ void ModuleNames::indexIds() {
 }
 
 const std::vector<ModuleNames::Ref>* ModuleNames::find(std::string_view id) const {
-    const auto it = byId_.find(std::string(id));
+    const auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : &it->second;
 }
 

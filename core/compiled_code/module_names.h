@@ -5,6 +5,7 @@
 // "script_game_start") instead of its number.
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -74,7 +75,11 @@ private:
         std::vector<std::uint32_t> ends;  // end of each id in text
     };
     std::array<Ids, kNameTables> tags_;
-    std::unordered_map<std::string, std::vector<Ref>> byId_;
+    struct IdHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<Ref>, IdHash, std::equal_to<>> byId_;
     bool indexed_ = false;
 };
 

@@ -1,5 +1,8 @@
 #include "core/compiled_code/source_reader.h"
 
+#include <array>
+#include <cstring>
+
 namespace pyrnik {
 
 namespace {
@@ -7,9 +10,14 @@ namespace {
 constexpr int kMaxDepth = 64;  // the layouts nest five levels; more is not a module's source
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsWordByte(char c) {
-    return !IsSpace(c) && c != '(' && c != ')' && c != '[' && c != ']' && c != ',' && c != '"' && c != '#';
-}
+// The bytes a bare word is made of, as a table: the reader's innermost loop.
+constexpr std::array<bool, 256> kWordBytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = true;
+    for (const char c : std::string_view(" \t\r\n()[],\"#")) t[static_cast<unsigned char>(c)] = false;
+    return t;
+}();
+inline bool IsWordByte(char c) { return kWordBytes[static_cast<unsigned char>(c)]; }
 int Hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -26,8 +34,8 @@ public:
     SourceParser(std::string_view text, SourceTree& tree) : t_(text), tree_(tree) {}
 
     void run() {
-        tree_.nodes_.reserve(t_.size() / 6 + 16);
-        tree_.children_.reserve(t_.size() / 6 + 16);
+        tree_.nodes_.reserve(t_.size() / 8 + 16);
+        tree_.children_.reserve(t_.size() / 8 + 16);
         try {
             skip();
             const std::size_t nameAt = pos_;
@@ -58,12 +66,16 @@ private:
     };
     // Lines are counted forward only: every place asked for lies at or after the last one.
     Place place(std::size_t at) {
-        while (counted_ < at && counted_ < t_.size()) {
-            if (t_[counted_] == '\n') {
-                ++line_;
-                lineStart_ = counted_ + 1;
+        const std::size_t to = at < t_.size() ? at : t_.size();
+        while (counted_ < to) {
+            const void* nl = std::memchr(t_.data() + counted_, '\n', to - counted_);
+            if (!nl) {
+                counted_ = to;
+                break;
             }
-            ++counted_;
+            counted_ = static_cast<std::size_t>(static_cast<const char*>(nl) - t_.data()) + 1;
+            ++line_;
+            lineStart_ = counted_;
         }
         return Place{line_, static_cast<std::uint32_t>(at - lineStart_ + 1)};
     }
@@ -107,7 +119,6 @@ private:
         }
         const std::uint32_t n = add(SourceNode::Type::Word, at);
         tree_.nodes_[n].text = t_.substr(at, pos_ - at);
-        tree_.nodes_[n].raw = tree_.nodes_[n].text;
         return n;
     }
 
@@ -116,9 +127,8 @@ private:
         const char open = t_[pos_];
         const char close = open == '[' ? ']' : ')';
         const std::uint32_t n = add(open == '[' ? SourceNode::Type::List : SourceNode::Type::Tuple, pos_);
-        tree_.nodes_[n].raw = t_.substr(pos_, 0);
         ++pos_;
-        std::vector<std::uint32_t> kids;
+        const std::size_t mark = kids_.size();  // this sequence's children sit above it on the stack
         skip();
         while (true) {
             if (pos_ >= t_.size()) fail(std::string("the file ends before \"") + close + "\"");
@@ -126,7 +136,8 @@ private:
                 ++pos_;
                 break;
             }
-            kids.push_back(value(depth + 1));
+            const std::uint32_t kid = value(depth + 1);
+            kids_.push_back(kid);
             skip();
             if (pos_ < t_.size() && t_[pos_] == ',') {
                 ++pos_;
@@ -136,10 +147,10 @@ private:
             }
         }
         SourceNode& node = tree_.nodes_[n];
-        node.raw = t_.substr(node.raw.data() - t_.data(), pos_ - static_cast<std::size_t>(node.raw.data() - t_.data()));
         node.firstChild = static_cast<std::uint32_t>(tree_.children_.size());
-        node.childCount = static_cast<std::uint32_t>(kids.size());
-        tree_.children_.insert(tree_.children_.end(), kids.begin(), kids.end());
+        node.childCount = static_cast<std::uint32_t>(kids_.size() - mark);
+        tree_.children_.insert(tree_.children_.end(), kids_.begin() + static_cast<std::ptrdiff_t>(mark), kids_.end());
+        kids_.resize(mark);
         return n;
     }
 
@@ -159,7 +170,6 @@ private:
         const std::string_view raw = t_.substr(from, pos_ - from);
         ++pos_;
         const std::uint32_t n = add(SourceNode::Type::Text, at);
-        tree_.nodes_[n].raw = t_.substr(at, pos_ - at);
         if (!escaped) {
             tree_.nodes_[n].text = raw;
             return n;
@@ -199,6 +209,7 @@ private:
     std::size_t counted_ = 0;
     std::size_t lineStart_ = 0;
     std::uint32_t line_ = 1;
+    std::vector<std::uint32_t> kids_;
 };
 
 SourceTree ReadSource(std::string_view text) {

@@ -20,7 +20,6 @@ struct SourceNode {
     // A word as written (a word may end in a quoted text: plyr|"trp_x"); a text without its
     // quotes, escapes read.
     std::string_view text;
-    std::string_view raw;  // the bytes of the source it was read from
     std::uint32_t firstChild = 0;  // index into SourceTree::children
     std::uint32_t childCount = 0;
 };

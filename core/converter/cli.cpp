@@ -296,7 +296,9 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
         if (counts.unnamed[t] == 0) continue;
         const std::size_t have = names.count(t);
         err << "pyrnik-cli: " << TagName(t) << ": " << counts.unnamed[t] << " references without a name ("
-            << (have == 0 ? std::string("no names for this tag") : "number past the " + std::to_string(have) + " names")
+            << (have == 0 ? std::string("no names for this tag")
+                      : "number past the " + std::to_string(have) + " names" +
+                            (o.exact ? std::string(", or an id that names several objects") : std::string()))
             << ")\n";
     }
     err << "pyrnik-cli: " << todo.size() << " files, " << blocks << " blocks (" << failedBlocks << " failed), "
