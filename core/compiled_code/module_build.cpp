@@ -830,7 +830,7 @@ BuiltFile SourceBuilder::buildFile(std::string_view file, std::string_view sourc
     return out;
 }
 
-SourceBuilder::Block SourceBuilder::buildBlock(std::string_view blockText) const {
+SourceBuilder::Block SourceBuilder::buildBlock(std::string_view blockText, std::string_view original) const {
     // The block's lines inside a scripts file of one script, so the one walker reads them.
     Block result;
     const std::string source = "b = [\n" + std::string(blockText) + "\n]\n";
@@ -841,9 +841,12 @@ SourceBuilder::Block SourceBuilder::buildBlock(std::string_view blockText) const
     for (const SourceError& e : tree.errors()) add(e.line, e.column, e.message);
     if (!tree.root()) return result;
     BuiltFile scratch;
-    // An empty module block: every operation of the text is new, so every check applies.
-    const std::string_view empty = "0";
-    FileBuild b(*this, tree, "", empty, scratch);
+    // Without an original, an empty block: every operation of the text is new, so every check applies.
+    TxtWords check(original);
+    const std::optional<std::string_view> whole = check.block();
+    // The whole text, blanks around the block included, so they stay as they were.
+    const std::string_view orig = whole && check.atEnd() ? original : std::string_view("0");
+    FileBuild b(*this, tree, "", orig, scratch);
     try {
         b.block(*tree.root());
     } catch (const Abort&) {

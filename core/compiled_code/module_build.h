@@ -57,12 +57,14 @@ public:
 
     // One operation block from the lines of a block as the decoder writes them ("(assign,
     // \":l0\", 1)," ...), without the brackets around them: its compiled words, or errors
-    // (lines and columns of blockText).
+    // (lines and columns of blockText). original, the block the lines were decoded from, gives
+    // the words and blanks the lines did not change (and the plain or tagged form of a
+    // quoted name); "0" when there is none.
     struct Block {
         std::string words;
         std::vector<BuildError> errors;
     };
-    Block buildBlock(std::string_view blockText) const;
+    Block buildBlock(std::string_view blockText, std::string_view original = "0") const;
 
     // What one operation line's name stands for: the code word with its modifiers, or empty.
     std::string codeOf(std::string_view operation) const;
