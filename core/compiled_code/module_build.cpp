@@ -248,6 +248,7 @@ public:
     }
 
     std::string finish() { return patch_.finish(); }
+    void strict() { strict_ = true; }
     bool changed() const { return patch_.changed(); }
 
 private:
@@ -259,6 +260,7 @@ private:
     Patch patch_;
     BuiltFile& out_;
     int L_ = b_.digitLength();
+    bool strict_ = false;  // a source of exact forms: every word stands for itself alone
     std::vector<Span> ow_;  // reused from block to block
     std::vector<std::size_t> oStart_;
 };
@@ -297,6 +299,7 @@ std::optional<std::string> FileBuild::argument(const Node& n, Loose& loose) cons
             loose.words.push_back(foundation::U64ToDecimal(r.number));  // the plain number of the same object
         }
         loose.node = &n;
+        if (strict_) loose.words.clear();
         if (tagged.size() == 1) return foundation::U64ToDecimal((U64{tagged[0].tag} << 56) + tagged[0].number);
         loose.error = tagged.empty() ? Quoted(t) + " has no tag: write it unquoted for its number"
                                      : candidates(t, tagged, true);
@@ -313,7 +316,7 @@ std::optional<std::string> FileBuild::argument(const Node& n, Loose& loose) cons
             const std::string_view name = TagName(t);
             if (head.substr(0, name.size()) == name && IsDigits(head, name.size())) {
                 const U64 number = foundation::U64FromDecimal(head.substr(name.size()));
-                {
+                if (!strict_) {
                     // Only the last L digits are shown: a longer number of the module matches them.
                     const unsigned digits = L_ < 3 ? 3u : static_cast<unsigned>(L_);
                     loose.tag = t;
@@ -808,6 +811,7 @@ BuiltFile SourceBuilder::buildFile(std::string_view file, std::string_view sourc
         return out;
     }
     FileBuild b(*this, tree, readable, original, out);
+    if (source.substr(0, kExactFormsLine.size()) == kExactFormsLine) b.strict();
     const Node& root = *tree.root();
     try {
         if (file == "scripts.txt") b.scripts(root);

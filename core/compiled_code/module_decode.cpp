@@ -639,6 +639,8 @@ DecodedFile DecodeModuleFile(ConverterState& state, std::string_view file, std::
                              const ModuleKinds* kinds, bool why) {
     DecodedFile out;
     out.text.reserve(bytes.size() * 2);
+    // pyrnik-cli build reads every word of such a source alone (kExactFormsLine).
+    if (state.sourceForms && names) Put(out.text, kExactFormsLine, "\n");
     // Codes without a name are added to a copy, never to the caller's catalogue.
     ConverterState own = state;
     Decoder d(own, bytes, names, L, reporter, out);

@@ -26,6 +26,11 @@ const std::vector<DecodableFile>& DecodableFiles();
 // nullptr when the file is not one of them.
 const DecodableFile* FindDecodableFile(std::string_view file);
 
+// The first line of a file decoded with ConverterState::sourceForms and names: what its
+// forms mean, and for pyrnik-cli build that a quoted name there is a reference only.
+inline constexpr std::string_view kExactFormsLine =
+    "# exact forms: \"name\" is a reference, a bare name the object's plain number";
+
 struct DecodedFile {
     std::string text;               // the readable file, LF line ends
     std::int64_t declared = 0;      // records the file declares

@@ -129,6 +129,7 @@ TEST_F(ModuleBuild, EveryFileKindRoundTripsInEveryLineEndStyle) {
 
 TEST_F(ModuleBuild, TheSourceTellsPlainNumbersFromReferences) {
     const std::string text = decode("scripts.txt", kScripts, names);
+    EXPECT_EQ(text.rfind(std::string(kExactFormsLine) + "\nscripts = [\n", 0), 0u) << text;
     EXPECT_NE(text.find("(troop_add_gold, trp_player, 7),"), std::string::npos) << text;     // plain 0
     EXPECT_NE(text.find("(call_script, script_init_town),"), std::string::npos) << text;    // plain 2
     EXPECT_NE(text.find("(assign, \"$g_talk_troop\", 5),"), std::string::npos) << text;    // tagged
@@ -140,6 +141,15 @@ TEST_F(ModuleBuild, TheSourceTellsPlainNumbersFromReferences) {
     EXPECT_NE(numbered.find("(troop_add_gold, 0, 7),"), std::string::npos) << numbered;
     const BuiltFile b = build("scripts.txt", numbered, kScripts, &twice);
     EXPECT_TRUE(b.errors.empty() && b.bytes == kScripts);
+    // In this form a quoted name is the reference, also where the module had the plain number.
+    const BuiltFile quoted = build("scripts.txt", Replaced(text, "trp_player, 7", "\"trp_player\", 7"), kScripts);
+    ASSERT_TRUE(quoted.errors.empty());
+    EXPECT_EQ(quoted.bytes, Replaced(kScripts, "1528 2 0 7", "1528 2 360287970189639680 7"));
+    // A source saved with CR LF line ends reads the same.
+    std::string crlf;
+    for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const BuiltFile again = build("scripts.txt", crlf, kScripts);
+    EXPECT_TRUE(again.errors.empty() && again.bytes == kScripts);
 }
 
 TEST_F(ModuleBuild, EditsChangeOnlyTheirWords) {
