@@ -32,9 +32,14 @@ bool IsDigits(std::string_view w, std::size_t from = 0) {
 bool IsInteger(std::string_view w) { return IsDigits(w, !w.empty() && w[0] == '-' ? 1 : 0); }
 
 // Two words of a compiled file say the same when they are equal, or are the same whole number
-// written differently ("007" and "7"): the module's own form is then kept.
-bool SameWord(std::string_view a, std::string_view b) {
+// written differently ("007" and "7"): the module's own form is then kept. A module's word
+// longer than L + 1 that is no number is shown by the value the conversion reads from it
+// (foundation::U64FromDecimal), so that value written back stands for it too.
+bool SameWord(std::string_view a, std::string_view b, int L = 0) {
     if (a == b) return true;
+    if (L > 0 && IsDigits(b) && !IsInteger(a) && !a.empty() && a[0] != '-' &&
+        a.size() > static_cast<std::size_t>(L) + 1)
+        return foundation::U64FromDecimal(a) == foundation::U64FromDecimal(b);
     if (!IsInteger(a) || !IsInteger(b) || (a[0] == '-') != (b[0] == '-')) return false;
     const std::size_t sign = a[0] == '-' ? 1 : 0;
     return foundation::U64FromDecimal(a.substr(sign)) == foundation::U64FromDecimal(b.substr(sign));
@@ -106,6 +111,8 @@ struct Loose {
     const Node* node = nullptr;
 };
 
+constexpr std::int32_t kCodeWord = -2;  // NewBlock::looseOf of an operation's code
+
 struct NewBlock {
     std::vector<std::string> words;  // every operation's code, count and arguments
     std::vector<std::int32_t> looseOf;  // per word: index into loose, or -1
@@ -173,7 +180,7 @@ public:
 
     // --- fields shown in the source
     void replaceWord(const Span& s, std::string_view text) {
-        if (!SameWord(s.word, text)) patch_.replace(s.start, s.end(), text);
+        if (!SameWord(s.word, text, L_)) patch_.replace(s.start, s.end(), text);
     }
     // A quoted id or text. prefix: what the decoder took off (kept when the module has it).
     void textField(const Node& n, const Span& s, std::string_view prefix = {}) {
@@ -189,7 +196,8 @@ public:
         patch_.replace(s.start, s.end(), std::string(keep) + std::string(n.text));
     }
     void wordField(const Node& n, const Span& s) {
-        if (n.type == Node::Type::Word && n.text == s.word) return;
+        // A word of the module that would not read bare is quoted by the decoder.
+        if ((n.type == Node::Type::Word || n.type == Node::Type::Text) && n.text == s.word) return;
         if (n.type != Node::Type::Word || !IsInteger(n.text)) return error(n, "a whole number belongs here");
         replaceWord(s, n.text);
     }
@@ -208,13 +216,20 @@ public:
     // --- operation blocks
     std::optional<std::string> argument(const Node& n, Loose& loose) const;
     bool matches(std::string_view orig, const NewBlock& nb, std::size_t k) const {
-        if (SameWord(orig, nb.words[k])) return true;
+        if (SameWord(orig, nb.words[k], L_)) return true;
         const std::int32_t li = nb.looseOf[k];
+        if (li == kCodeWord) {
+            // An operation code is read as its modifiers and the code below them.
+            const OperationCode a = SplitOperationCode(orig);
+            const OperationCode b = SplitOperationCode(nb.words[k]);
+            return a.modifier == b.modifier && a.lookup == b.lookup && !nb.words[k].empty();
+        }
         if (li < 0) return false;
         const Loose& l = nb.loose[static_cast<std::size_t>(li)];
         for (const std::string& w : l.words)
-            if (SameWord(orig, w)) return true;
-        if (l.mask != 0 && IsDigits(orig) && orig.size() <= 20) {
+            if (SameWord(orig, w, L_)) return true;
+        // The conversion reads a value from any word longer than L + 1 without a minus sign.
+        if (l.mask != 0 && !orig.empty() && orig[0] != '-' && orig.size() > static_cast<std::size_t>(L_) + 1) {
             const U64 v = foundation::U64FromDecimal(orig);
             return (v >> 56) == l.tag && (v & l.mask) == l.low;
         }
@@ -384,7 +399,7 @@ void FileBuild::encodeBlock(const Node& list, NewBlock& nb) {
         nb.opNames.push_back(name);
         nb.words.push_back(code ? std::move(*code) : std::string());
         nb.words.push_back(std::to_string(op.childCount - 1));
-        nb.looseOf.push_back(-1);
+        nb.looseOf.push_back(kCodeWord);
         nb.looseOf.push_back(-1);
         for (std::uint32_t j = 1; j < op.childCount; ++j) {
             Loose loose;
@@ -672,8 +687,7 @@ void FileBuild::dialogs(const Node& root) {
         const std::size_t colon = states.find(':');
         const bool named = id.word.substr(0, 5) == "dlga_" && colon != std::string_view::npos;
         auto sameState = [&](const Node& n, std::string_view name, std::string_view number) {
-            const bool ok = named ? n.type == Node::Type::Text && n.text == name
-                                  : n.type == Node::Type::Word && n.text == number;
+            const bool ok = named ? n.type == Node::Type::Text && n.text == name : n.text == number;
             if (!ok) error(n, "a dialog state cannot be changed here");
         };
         sameState(child(r, 1), named ? states.substr(0, colon) : std::string_view{}, state.word);

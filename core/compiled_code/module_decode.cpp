@@ -36,8 +36,27 @@ struct StopFile {
 struct Q {
     std::string_view w;
 };
+// A field written bare (flags, numbers): quoted instead when a byte of it would not read back
+// as one bare word (a blank, a bracket, a comma, a quote, "#", a control byte).
+struct W {
+    std::string_view w;
+};
+bool IsBareWord(std::string_view w) {
+    if (w.empty()) return false;
+    for (const char ch : w) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7F || ch == '(' || ch == ')' || ch == '[' || ch == ']' || ch == ',' || ch == '"' ||
+            ch == '#')
+            return false;
+    }
+    return true;
+}
 inline void PutOne(std::string& o, std::string_view s) { o += s; }
 inline void PutOne(std::string& o, Q q) { AppendQuotedName(o, q.w); }
+inline void PutOne(std::string& o, W w) {
+    if (IsBareWord(w.w)) o += w.w;
+    else AppendQuotedName(o, w.w);
+}
 template <class... T>
 void Put(std::string& o, const T&... parts) {
     (PutOne(o, parts), ...);
@@ -299,7 +318,7 @@ void Menus(Decoder& d) {
         const std::string_view flags = d.word("the menu flags");
         const std::string_view text = d.word("the menu text");
         const std::string_view mesh = d.word("the menu mesh");
-        Put(o, "    (", Q{WithoutPrefix(id, "menu_")}, ", ", flags, ", ", Q{text}, ", ", Q{mesh}, ", ");
+        Put(o, "    (", Q{WithoutPrefix(id, "menu_")}, ", ", W{flags}, ", ", Q{text}, ", ", Q{mesh}, ", ");
         d.block(kStep);
         o += ", ";
         const std::int64_t options = d.listCount("the option count");
@@ -341,7 +360,7 @@ void MissionTemplates(Decoder& d) {
         const std::string_view flags = d.word("the mission template flags");
         const std::string_view type = d.word("the mission template type");
         const std::string_view description = d.word("the mission template description");
-        Put(o, "    (", Q{WithoutPrefix(id, "mst_")}, ", ", flags, ", ", type, ", ", Q{description}, ", ");
+        Put(o, "    (", Q{WithoutPrefix(id, "mst_")}, ", ", W{flags}, ", ", W{type}, ", ", Q{description}, ", ");
         const std::int64_t groups = d.listCount("the entry point count");
         if (groups == 0) {
             o += "[]";
@@ -352,14 +371,13 @@ void MissionTemplates(Decoder& d) {
                 o += '(';
                 for (const char* what : {"an entry point", "the spawn flags", "the alter flags", "the ai flags",
                                          "the troop count"}) {
-                    o += d.word(what);
-                    o += ", ";
+                    Put(o, W{d.word(what)}, ", ");
                 }
                 o += '[';
                 const std::int64_t items = d.listCount("the item override count");
                 for (std::int64_t k = 0; k < items; ++k) {
                     if (k > 0) o += ", ";
-                    o += d.word("an item override");
+                    Put(o, W{d.word("an item override")});
                 }
                 o += "]),\n";
             }
@@ -383,7 +401,7 @@ void Presentations(Decoder& d) {
         d.record(i, id);
         const std::string_view flags = d.word("the presentation flags");
         const std::string_view mesh = d.word("the presentation mesh");
-        Put(o, "    (", Q{WithoutPrefix(id, "prsnt_")}, ", ", flags, ", ", mesh, ", ");
+        Put(o, "    (", Q{WithoutPrefix(id, "prsnt_")}, ", ", W{flags}, ", ", W{mesh}, ", ");
         d.triggerList(kStep, false);
         o += "),\n";
         d.done();
@@ -402,7 +420,7 @@ void SceneProps(Decoder& d) {
         const std::string_view hitPoints = d.word("the scene prop's hit points");
         const std::string_view mesh = d.word("the scene prop mesh");
         const std::string_view physics = d.word("the scene prop's physics object");
-        Put(o, "    (", Q{WithoutPrefix(id, "spr_")}, ", ", flags, ", ", hitPoints, ", ", Q{mesh}, ", ", Q{physics},
+        Put(o, "    (", Q{WithoutPrefix(id, "spr_")}, ", ", W{flags}, ", ", W{hitPoints}, ", ", Q{mesh}, ", ", Q{physics},
             ", ");
         d.triggerList(kStep, false);
         o += "),\n";
@@ -415,7 +433,11 @@ void SceneProps(Decoder& d) {
 // speaker flags above them.
 std::string Partner(std::string_view word, const ModuleNames* names) {
     const std::optional<std::int64_t> v = TxtWords::Number(word);
-    if (!v || *v < 0) return std::string(word);
+    if (!v || *v < 0) {
+        std::string s;
+        Put(s, W{word});
+        return s;
+    }
     const auto p = static_cast<std::uint64_t>(*v);
     std::string s;
     auto flag = [&](std::uint64_t bit, std::string_view name) {
@@ -462,13 +484,13 @@ void Dialogs(Decoder& d) {
         const bool named = id.substr(0, 5) == "dlga_" && colon != std::string_view::npos;
         Put(o, "    [", Partner(partner, d.names()), ", ");
         if (named) Put(o, Q{states.substr(0, colon)}, ", ");
-        else Put(o, state, ", ");
+        else Put(o, W{state}, ", ");
         d.block(kStep);
         const std::string_view text = d.word("the dialog text");
         const std::string_view next = d.word("the next dialog state");
         Put(o, ", ", Q{text}, ", ");
         if (named) Put(o, Q{states.substr(colon + 1)}, ", ");
-        else Put(o, next, ", ");
+        else Put(o, W{next}, ", ");
         d.block(kStep);
         const std::string_view voice = d.word("the voice-over");
         if (voice != "NO_VOICEOVER") Put(o, ", ", Q{voice});
@@ -543,11 +565,10 @@ void TableauMaterials(Decoder& d) {
         d.record(i, id);
         const std::string_view flags = d.word("the tableau flags");
         const std::string_view material = d.word("the tableau material");
-        Put(o, "    (", Q{WithoutPrefix(id, "tab_")}, ", ", flags, ", ", Q{material});
+        Put(o, "    (", Q{WithoutPrefix(id, "tab_")}, ", ", W{flags}, ", ", Q{material});
         for (const char* what : {"the tableau width", "the tableau height", "a tableau bound", "a tableau bound",
                                  "a tableau bound", "a tableau bound"}) {
-            o += ", ";
-            o += d.word(what);
+            Put(o, ", ", W{d.word(what)});
         }
         o += ", ";
         d.block(kStep);
