@@ -399,6 +399,11 @@ int RunBuild(const Options& o, const ConverterState& state, const std::filesyste
     }
     const std::filesystem::path outDir = foundation::PathFromUtf8(o.inputs[2]);
     std::error_code ec;
+    if (std::filesystem::equivalent(outDir, moduleDir, ec)) {
+        // A plain write would replace the module's files without a backup.
+        err << "pyrnik-cli: OUT_DIR is the module folder; write into it with --into (backup first)\n";
+        return 2;
+    }
     std::filesystem::create_directories(outDir, ec);
     if (!IsFolder(o.inputs[2])) {
         err << "pyrnik-cli: cannot create the folder \"" << Shown(o.inputs[2]) << "\"\n";
@@ -407,6 +412,12 @@ int RunBuild(const Options& o, const ConverterState& state, const std::filesyste
     int failed = 0;
     for (const Built& b : built) {
         const std::filesystem::path target = outDir / std::filesystem::path(b.file->file);
+        // A link in OUT_DIR is not written through to a file elsewhere.
+        if (const std::string why = foundation::LinkLeavesFolder(target, outDir, "OUT_DIR"); !why.empty()) {
+            err << "pyrnik-cli: " << Shown(why, foundation::kNoCut) << '\n';
+            ++failed;
+            continue;
+        }
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         out << b.result.bytes;
         out.close();

@@ -19,6 +19,7 @@
 
 #include "core/compiled_code/conversion.h"
 #include "core/compiled_code/module_build.h"
+#include "core/compiled_code/module_decode.h"
 #include "core/converter/literals.h"
 #include "core/converter/sample.h"
 #include "core/foundation/files.h"
@@ -342,6 +343,17 @@ void MainForm::cmdBuild_Click() {
     if (const std::optional<std::string> header =
             foundation::ReadFileBytes(programFolder_ / std::filesystem::path(kCatalogueFileName)))
         builder.setAssigningOperations(ReadAssigningOperations(*header));
+    if (!moduleFolder_.empty()) {
+        // An edited operation may take no more arguments than the module ever gives it.
+        const std::filesystem::path folder = foundation::PathFromUtf8(moduleFolder_);
+        builder.setArgumentLimits([folder] {
+            SourceBuilder::ArgumentLimits limits;
+            for (const DecodableFile& f : DecodableFiles())
+                if (const std::optional<std::string> b = foundation::ReadFileBytes(folder / std::filesystem::path(f.file)))
+                    LearnArgumentLimits(limits, f.file, *b);
+            return limits;
+        });
+    }
     // The block above is what the lines were decoded from, when it still reads as one.
     const SourceBuilder::Block built =
         builder.buildBlock(FromBox(textboxSrc->toPlainText()), FromBox(textboxTXT->toPlainText()));

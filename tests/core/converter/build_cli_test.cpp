@@ -124,5 +124,27 @@ TEST_F(BuildCli, UsageErrors) {
     EXPECT_TRUE(says("holds no file that pyrnik-cli module writes"));
 }
 
+// OUT_DIR is written plainly: never the module folder itself (that is --into, with a backup),
+// and never through a link to a file outside it.
+TEST_F(BuildCli, OutDirIsNotTheModuleAndNoLinkLeavesIt) {
+    const auto module = copyOfFixture();
+    const auto src = dir.path() / "src";
+    ASSERT_EQ(run({"module", module.string(), src.string()}), 0) << err.str();
+    EXPECT_EQ(run({"build", src.string(), module.string(), module.string()}), 2);
+    EXPECT_TRUE(says("write into it with --into"));
+    EXPECT_FALSE(std::filesystem::exists(module / "backup"));
+
+    const auto target = dir.path() / "out";
+    const auto elsewhere = dir.path() / "elsewhere.txt";
+    WriteBytes(elsewhere, "keep");
+    std::filesystem::create_directories(target);
+    std::error_code ec;
+    std::filesystem::create_symlink(elsewhere, target / "scripts.txt", ec);
+    if (ec) GTEST_SKIP() << "no symbolic links here";
+    EXPECT_EQ(run({"build", src.string(), module.string(), target.string()}), 1);
+    EXPECT_EQ(ReadBytes(elsewhere), "keep");
+    EXPECT_EQ(ReadBytes(target / "triggers.txt"), ReadBytes(Fixture() / "triggers.txt"));
+}
+
 }  // namespace
 }  // namespace pyrnik
