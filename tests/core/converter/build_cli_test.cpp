@@ -46,7 +46,7 @@ protected:
 TEST_F(BuildCli, ModuleThenBuildGivesTheSameFiles) {
     const std::filesystem::path modules[] = {Fixture(), Source() / "demo" / "Modules" / "Demo"};
     for (const auto& module : modules) {
-        for (const char* form : {"", "--exact"}) {
+        for (const char* form : {"", "--exact", "--why"}) {  // --why's comments are read over
             const auto src = dir.path() / "src";
             const auto built = dir.path() / "built";
             std::filesystem::remove_all(src);
