@@ -252,6 +252,7 @@ public:
     void presentations(const Node& root);
     void sceneProps(const Node& root);
     void dialogs(const Node& root);
+    std::optional<std::string> partnerWord(const Node& n);
     void items(const Node& root, bool withFactions);
     void mapIcons(const Node& root);
     void tableaus(const Node& root);
@@ -681,8 +682,9 @@ void FileBuild::dialogs(const Node& root) {
         const Node& who = child(r, 0);
         const std::string shownPartner = DialogPartnerText(partner.word, &b_.names());
         if ((who.type == Node::Type::Word ? std::string(who.text) : who.type == Node::Type::Text ? Quoted(who.text) : "") !=
-            shownPartner)
-            error(child(r, 0), "the dialog partner cannot be changed here");
+            shownPartner) {
+            if (const std::optional<std::string> w = partnerWord(who)) replaceWord(partner, *w);
+        }
         const std::string_view states = WithoutPrefix(id.word, "dlga_");
         const std::size_t colon = states.find(':');
         const bool named = id.word.substr(0, 5) == "dlga_" && colon != std::string_view::npos;
@@ -700,6 +702,85 @@ void FileBuild::dialogs(const Node& root) {
         if (r.childCount == 7) textField(child(r, 6), voice);
         else if (voice.word != "NO_VOICEOVER") replaceWord(voice, "NO_VOICEOVER");
     }
+}
+
+// A dialog partner as the decoder writes it: flags, a repeat, then the troop (a party template
+// with party_tpl), "anyone" or a number, joined by "|".
+std::optional<std::string> FileBuild::partnerWord(const Node& n) {
+    std::vector<std::string> parts;
+    if (n.type == Node::Type::Text) {
+        parts.push_back(Quoted(n.text));
+    } else if (n.type == Node::Type::Word) {
+        std::string part;
+        bool quoted = false;
+        for (std::size_t i = 0; i < n.text.size(); ++i) {
+            const char c = n.text[i];
+            if (c == '"') quoted = !quoted;
+            if (c == '\\' && quoted && i + 1 < n.text.size()) {
+                part += c;
+                part += n.text[++i];
+                continue;
+            }
+            if (c == '|' && !quoted) {
+                parts.push_back(part);
+                part.clear();
+            } else {
+                part += c;
+            }
+        }
+        parts.push_back(part);
+    }
+    static constexpr std::pair<std::string_view, U64> kFlags[] = {
+        {"plyr", 0x10000}, {"party_tpl", 0x20000}, {"auto_proceed", 0x40000}, {"multi_line", 0x80000},
+        {"repeat_for_factions", 0x1000}, {"repeat_for_parties", 0x2000}, {"repeat_for_troops", 0x3000},
+        {"repeat_for_100", 0x4000}, {"repeat_for_1000", 0x5000}};
+    U64 v = 0;
+    bool who = false;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const std::string& p = parts[k];
+        bool flag = false;
+        for (const auto& [name, bits] : kFlags)
+            if (p == name) {
+                v |= bits;
+                flag = true;
+            }
+        if (flag) continue;
+        if (k + 1 != parts.size() && IsDigits(p)) {
+            v |= foundation::U64FromDecimal(p);  // bits without a name
+            continue;
+        }
+        if (k + 1 != parts.size()) break;
+        who = true;
+        if (p == "anyone") {
+            v |= 0xFFF;
+        } else if (IsDigits(p) && foundation::U64FromDecimal(p) < 0xFFF) {
+            v |= foundation::U64FromDecimal(p);
+        } else if (p.size() >= 2 && p.front() == '"' && p.back() == '"') {
+            // The quoted id with its escapes read, as the source reader reads any quoted text.
+            const std::string quoted = "x = " + p;
+            const SourceTree one = ReadSource(quoted);
+            const std::string id = one.root() ? std::string(one.root()->text) : std::string();
+            const unsigned tag = (v & 0x20000) ? 0x08u : 0x05u;
+            const std::vector<ModuleNames::Ref>* refs = b_.names().find(id);
+            std::optional<U64> number;
+            for (std::size_t r = 0; refs && r < refs->size(); ++r)
+                if ((*refs)[r].tag == tag && (*refs)[r].number < 0xFFF) number = (*refs)[r].number;
+            if (!number) {
+                error(n, "the module has no " + std::string(tag == 0x08 ? "party template" : "troop") + " named " +
+                             Quoted(id));
+                return std::nullopt;
+            }
+            v |= *number;
+        } else {
+            who = false;
+        }
+    }
+    if (!who) {
+        error(n, "a dialog partner belongs here: flags (plyr, party_tpl, repeat_for_...) and a troop, anyone or a number, "
+                 "joined by |");
+        return std::nullopt;
+    }
+    return foundation::U64ToDecimal(v);
 }
 
 void FileBuild::items(const Node& root, bool withFactions) {

@@ -219,6 +219,40 @@ TEST_F(ModuleBuild, FieldsOutsideTheBlocksAndTheItemsWithTriggers) {
     EXPECT_EQ(i.bytes, Replaced(kItemsEdition2, "-50.000000", "-25.000000"));
 }
 
+TEST_F(ModuleBuild, ADialogPartnerIsBuiltFromItsFlagsAndTroop) {
+    const std::string bytes = ReadBytes(ModuleFixture() / "conversation.txt");
+    const std::string decoded = decode("conversation.txt", bytes, names);
+    const std::size_t at = decoded.find("[plyr|\"trp_player\", ");
+    ASSERT_NE(at, std::string::npos) << decoded;
+    const std::size_t partner = bytes.find(" 65536 ");  // plyr | troop 0
+    ASSERT_NE(partner, std::string::npos) << bytes;
+    struct Case {
+        const char* to;
+        const char* word;  // the partner word written; nullptr: refused
+    };
+    const Case cases[] = {
+        {"[plyr|\"trp_temp_troop\", ", " 65538 "},
+        {"[plyr|repeat_for_troops|\"trp_player\", ", " 77824 "},
+        {"[anyone, ", " 4095 "},
+        {"[plyr|auto_proceed|7, ", " 327687 "},
+        {"[plyr|\"trp_nobody\", ", nullptr},
+        {"[plyr|sometimes, ", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string source = decoded;
+        source.replace(at, std::string_view("[plyr|\"trp_player\", ").size(), c.to);
+        const BuiltFile b = build("conversation.txt", source, bytes);
+        if (!c.word) {
+            EXPECT_FALSE(b.errors.empty()) << c.to;
+            continue;
+        }
+        ASSERT_TRUE(b.errors.empty()) << c.to << ": " << b.errors[0].text();
+        std::string expected = bytes;
+        expected.replace(partner, 7, c.word);
+        EXPECT_EQ(b.bytes, expected) << c.to;
+    }
+}
+
 TEST_F(ModuleBuild, MalformedEditsNameTheirLineAndBuildNothing) {
     struct Case {
         const char* what;
