@@ -1,5 +1,6 @@
 #include "core/compiled_code/module_build.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -483,7 +484,14 @@ void FileBuild::block(const Node& n) {
     oStart.clear();
     for (std::size_t k = 1; k < ow.size();) {
         oStart.push_back(k);
-        k += 2 + static_cast<std::size_t>(*TxtWords::Number(ow[k + 1].word));
+        const std::int64_t argc = *TxtWords::Number(ow[k + 1].word);
+        if (argc < 0) {
+            // The conversion shows no such operation on a line of its own: the source cannot say it.
+            error(n, "the module's block holds an operation with a negative argument count; it cannot be built "
+                     "from its source");
+            return;
+        }
+        k += 2 + static_cast<std::size_t>(argc);
     }
     auto oWords = [&](std::size_t i) { return (i + 1 < oStart.size() ? oStart[i + 1] : ow.size()) - oStart[i]; };
 

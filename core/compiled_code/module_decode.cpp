@@ -195,7 +195,10 @@ public:
             out_.problems.push_back(where_ + ": operation code " + Shown(oc.lookup) +
                                     " has no name in the catalogue; written as its number");
             out_.unknownCodes.push_back(oc.lookup);
-            state_.catalogue.add(oc.lookup, oc.lookup);
+            // A code that would not read back as one word is shown quoted.
+            std::string shown;
+            Put(shown, W{oc.lookup});
+            state_.catalogue.add(shown, oc.lookup);
         }
     }
 
