@@ -104,7 +104,9 @@ private:
 // an argument matches the module's word when that word is one it can stand for, and keeps it;
 // elsewhere it is the reference (a quoted name) or the error said here.
 struct Loose {
-    std::vector<std::string> words;  // the words it can stand for besides its own
+    // The objects a quoted name names: it stands for each one's plain number too, and for each
+    // one's reference when there are several.
+    const std::vector<ModuleNames::Ref>* refs = nullptr;
     unsigned tag = 0;                // a short tag form: the tag and the digits it kept
     U64 low = 0;
     U64 mask = 0;
@@ -227,8 +229,14 @@ public:
         }
         if (li < 0) return false;
         const Loose& l = nb.loose[static_cast<std::size_t>(li)];
-        for (const std::string& w : l.words)
-            if (SameWord(orig, w, L_)) return true;
+        if (l.refs && !orig.empty() && orig[0] != '-' &&
+            (IsDigits(orig) || orig.size() > static_cast<std::size_t>(L_) + 1)) {
+            const U64 v = foundation::U64FromDecimal(orig);
+            for (const ModuleNames::Ref& r : *l.refs) {
+                if (v == r.number) return true;
+                if (l.refs->size() > 1 && r.tag < kTagCount && v == (U64{r.tag} << 56) + r.number) return true;
+            }
+        }
         // The conversion reads a value from any word longer than L + 1 without a minus sign.
         if (l.mask != 0 && !orig.empty() && orig[0] != '-' && orig.size() > static_cast<std::size_t>(L_) + 1) {
             const U64 v = foundation::U64FromDecimal(orig);
@@ -308,16 +316,19 @@ std::optional<std::string> FileBuild::argument(const Node& n, Loose& loose) cons
             return foundation::U64ToDecimal((U64{kTagLocalVariable} << 56) + foundation::U64FromDecimal(t.substr(2)));
         const std::vector<ModuleNames::Ref>* refs = names.find(t);
         if (!refs || refs->empty()) return err("the module has no object named " + Quoted(t));
-        std::vector<ModuleNames::Ref> tagged;
+        std::size_t taggedCount = 0;
+        const ModuleNames::Ref* one = nullptr;
         for (const ModuleNames::Ref& r : *refs) {
-            if (r.tag < kTagCount) tagged.push_back(r);
-            if (r.tag < kTagCount && refs->size() > 1)
-                loose.words.push_back(foundation::U64ToDecimal((U64{r.tag} << 56) + r.number));
-            loose.words.push_back(foundation::U64ToDecimal(r.number));  // the plain number of the same object
+            if (r.tag >= kTagCount) continue;
+            ++taggedCount;
+            one = &r;
         }
         loose.node = &n;
-        if (strict_) loose.words.clear();
-        if (tagged.size() == 1) return foundation::U64ToDecimal((U64{tagged[0].tag} << 56) + tagged[0].number);
+        if (!strict_) loose.refs = refs;
+        if (taggedCount == 1) return foundation::U64ToDecimal((U64{one->tag} << 56) + one->number);
+        std::vector<ModuleNames::Ref> tagged;
+        for (const ModuleNames::Ref& r : *refs)
+            if (r.tag < kTagCount) tagged.push_back(r);
         loose.error = tagged.empty() ? Quoted(t) + " has no tag: write it unquoted for its number"
                                      : candidates(t, tagged, true);
         return std::string();
