@@ -30,6 +30,8 @@ if [ -f "$scripts_txt" ]; then
   "$b/converter/bench_converter" "$scripts_txt"
   echo "== converter with names: the module folder of $scripts_txt"
   "$b/converter/bench_module_names" "$(dirname "$scripts_txt")"
+  echo "== converter both ways: pyrnik-cli module, then build of what it wrote, on that folder"
+  "$b/converter/bench_module_build" "$(dirname "$scripts_txt")"
 else
   echo "== converter: skipped, no $scripts_txt (give a scripts.txt as the first argument)"
 fi

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 all=(fuzz_troops fuzz_items fuzz_party_templates fuzz_csv fuzz_ini fuzz_numbers
-     fuzz_compiled_code fuzz_scripts_file fuzz_line_file)
+     fuzz_compiled_code fuzz_scripts_file fuzz_line_file fuzz_module_build)
 targets=("${all[@]}")
 if [ $# -gt 0 ]; then targets=("$@"); fi
 
@@ -54,6 +54,17 @@ done
 { printf '\004'; cat "$fixtures/converter/sample_operations.py"; printf '\0'
   sed -n 4p "$fixtures/converter/scripts.txt"; } > "$corpus/fuzz_compiled_code/sample"
 seedfile fuzz_scripts_file scripts "$fixtures/converter/scripts.txt"
+# Every file kind of the fixture module: the first byte picks the kind (its place in the
+# decoder's list), then the readable or exact form.
+k=0
+for f in scripts triggers simple_triggers menus mission_templates presentations scene_props conversation \
+         item_kinds1 map_icons tableau_materials; do
+  for form in 0 1; do
+    { printf "\\$(printf %o $((k + 11 * form)))"; cat "$fixtures/compiled_code/module/$f.txt"; } \
+      > "$corpus/fuzz_module_build/$f$form"
+  done
+  k=$((k + 1))
+done
 # The line-file patcher takes compiled files of every line-end kind.
 seedfile fuzz_line_file crlf "$fixtures/modules/game/Modules/newer/troops.txt"
 seed fuzz_line_file lf '2\n0.1 a\n\n1 b'

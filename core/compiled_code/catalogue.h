@@ -52,6 +52,9 @@ struct ConverterState {
     // 1-based position into the text that GetWordFromStr scans; one position shared by all
     // scanning in the converter.
     std::int32_t gScanPos = 1;
+    // Named conversion writes the forms pyrnik-cli build reads back to the same words (see
+    // AppendArgumentNamed's exact).
+    bool sourceForms = false;
 };
 
 // One step of the word scanner over a view, without copying the text.

@@ -229,15 +229,29 @@ void AppendWord(std::string& out, std::string_view word) {
     else out += word;
 }
 
+bool IsBareId(std::string_view id) {
+    if (id.empty() || (id[0] >= '0' && id[0] <= '9') || id.substr(0, 4) == "tag_") return false;
+    for (const char c : id) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    const bool reg = id.size() > 3 && id.substr(0, 3) == "reg" &&
+                     id.find_first_not_of("0123456789", 3) == std::string_view::npos;
+    return !reg && id != "anyone";
+}
+
 bool AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
-                         foundation::Reporter& reporter, NameCounts* counts, unsigned kind) {
+                         foundation::Reporter& reporter, NameCounts* counts, unsigned kind, bool exact) {
     // A plain number where the operation takes an object of a known kind.
     if (kind != 0 && !word.empty() && word.size() <= 17 &&
         word.find_first_not_of("0123456789") == std::string_view::npos) {
         const foundation::U64 v = foundation::U64FromDecimal(word);
         if ((v >> 56) == 0) {
-            if (const std::optional<std::string_view> id = names.name(kind, v)) {
-                AppendQuotedName(out, *id);
+            std::optional<std::string_view> id = names.name(kind, v);
+            if (id && exact && (!IsBareId(*id) || !names.uniqueId(kind, v))) id.reset();
+            if (id) {
+                if (exact) out += *id;
+                else AppendQuotedName(out, *id);
                 if (counts) ++counts->namedPlain;
                 return true;
             }
@@ -263,10 +277,18 @@ bool AppendArgumentNamed(std::string& out, std::string_view word, int L, const M
         out += "\":l";
         out += std::to_string(number);
         out += '"';
-    } else if ((id = names.name(tag, number))) {
+    } else if ((id = names.name(tag, number)) && (!exact || names.uniqueId(tag, number))) {
         AppendQuotedName(out, *id);
     } else {
         if (counts) ++counts->unnamed[tag];
+        // The tag form keeps only the last L hexadecimal digits (3 at least, 8 at most).
+        const unsigned digits = L < 3 ? 3u : static_cast<unsigned>(L);
+        if (exact && (digits > 8 || (number >> (4 * digits)) != 0)) {
+            out += foundation::U64ToDecimal(v);
+            out += "=&H";
+            out += foundation::U64ToHex(v);
+            return false;
+        }
         AppendArgument(out, word, L, reporter);
         return false;
     }
@@ -422,7 +444,9 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
                         continue;
                     }
                     line += ", ";
-                    if (names) AppendArgumentNamed(line, arg->word, L, *names, reporter, counts, kinds ? kinds->at(j) : 0u);
+                    if (names)
+                        AppendArgumentNamed(line, arg->word, L, *names, reporter, counts, kinds ? kinds->at(j) : 0u,
+                                            state.sourceForms);
                     else AppendArgument(line, arg->word, L, reporter);
                 }
                 notes.clear();
@@ -439,7 +463,8 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
                     }
                     line += ", ";
                     const std::size_t at = line.size();
-                    const bool named = AppendArgumentNamed(line, args[j], L, *names, reporter, counts, k);
+                    const bool named =
+                        AppendArgumentNamed(line, args[j], L, *names, reporter, counts, k, state.sourceForms);
                     if (named && fromInference) {
                         if (counts) ++counts->namedInferred;
                         if (inferred->why) {

@@ -61,8 +61,17 @@ bool HasControlBytes(std::string_view text);
 // or quoted as a name when it holds a control byte, so none reaches the file raw.
 void AppendWord(std::string& out, std::string_view word);
 
+// exact writes only forms that read back to the same word: a plain number named by its kind
+// unquoted, as the module source writes a constant (trp_player, beside the reference
+// "trp_player"); an id that names more than one object (names.indexIds()) as the number; a
+// tagged number too long for L digits in full (its decimal, "=&H", its hexadecimal).
 bool AppendArgumentNamed(std::string& out, std::string_view word, int L, const ModuleNames& names,
-                         foundation::Reporter& reporter, NameCounts* counts = nullptr, unsigned kind = 0);
+                         foundation::Reporter& reporter, NameCounts* counts = nullptr, unsigned kind = 0,
+                         bool exact = false);
+
+// An id that reads back as itself where it stands unquoted: letters, digits and "_", not a
+// number, a register or a tag form.
+bool IsBareId(std::string_view id);
 
 // Indentation of one operation line (two blanks per level) and the depth after it.
 std::size_t IndentFor(std::string_view name, std::int64_t& depth);

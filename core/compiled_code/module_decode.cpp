@@ -1,6 +1,7 @@
 #include "core/compiled_code/module_decode.h"
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include "core/compiled_code/conversion.h"
@@ -35,13 +36,28 @@ struct StopFile {
 struct Q {
     std::string_view w;
 };
-// A module word written outside quotes: quoted when it holds a control byte.
+// A field written bare (flags, numbers): quoted instead when a byte of it would not read back
+// as one bare word (a blank, a bracket, a comma, a quote, "#") or is a control character (C0,
+// C1, bidirectional), which never reaches a written file raw.
 struct W {
     std::string_view w;
 };
+bool IsBareWord(std::string_view w) {
+    if (w.empty()) return false;
+    for (const char ch : w) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7F || ch == '(' || ch == ')' || ch == '[' || ch == ']' || ch == ',' || ch == '"' ||
+            ch == '#')
+            return false;
+    }
+    return true;
+}
 inline void PutOne(std::string& o, std::string_view s) { o += s; }
 inline void PutOne(std::string& o, Q q) { AppendQuotedName(o, q.w); }
-inline void PutOne(std::string& o, W w) { AppendWord(o, w.w); }
+inline void PutOne(std::string& o, W w) {
+    if (IsBareWord(w.w) && !HasControlBytes(w.w)) o += w.w;
+    else AppendQuotedName(o, w.w);
+}
 // A comment line of the readable file: module bytes in it are quoted, a line break too.
 std::string Comment(std::string_view text) { return foundation::QuoteForReport(text, foundation::kNoCut); }
 template <class... T>
@@ -69,6 +85,8 @@ public:
 
     // Reads the blocks into kinds instead of converting them.
     void analyseInto(ModuleKinds* kinds) { analyse_ = kinds; }
+    // Hands every block to visit instead of converting it.
+    void visitWith(const std::function<void(std::string_view)>* visit) { visit_ = visit; }
     // Names through what locals and script parameters carry, as learnt for file.
     void inferWith(const ModuleKinds* kinds, std::string_view file, bool why) {
         kinds_ = kinds;
@@ -114,6 +132,10 @@ public:
         const std::optional<std::string_view> view = words_.block();
         if (!view) throw StopFile{"an operation block does not read"};
         const std::int64_t ordinal = out_.blocks++;
+        if (visit_) {
+            (*visit_)(*view);
+            return;
+        }
         if (analyse_) {
             analyse_->addBlock(*view, script_);
             out_.text += "[]";
@@ -177,8 +199,9 @@ public:
             out_.problems.push_back(where_ + ": operation code " + Shown(oc.lookup) +
                                     " has no name in the catalogue; written as its number");
             out_.unknownCodes.push_back(oc.lookup);
+            // A code that would not read back as one word is shown quoted.
             std::string shown;
-            AppendWord(shown, oc.lookup);
+            Put(shown, W{oc.lookup});
             state_.catalogue.add(shown, oc.lookup);
         }
     }
@@ -243,6 +266,7 @@ private:
     DecodedFile& out_;
     std::string where_;
     ModuleKinds* analyse_ = nullptr;
+    const std::function<void(std::string_view)>* visit_ = nullptr;
     const ModuleKinds* kinds_ = nullptr;
     std::string_view file_;
     bool why_ = false;
@@ -418,7 +442,7 @@ std::string Partner(std::string_view word, const ModuleNames* names) {
     const std::optional<std::int64_t> v = TxtWords::Number(word);
     if (!v || *v < 0) {
         std::string s;
-        AppendWord(s, word);
+        Put(s, W{word});
         return s;
     }
     const auto p = static_cast<std::uint64_t>(*v);
@@ -617,6 +641,17 @@ void Walk(Decoder& d, DecodedFile& out, std::string_view file, std::string_view 
 
 }  // namespace
 
+void ForEachBlock(std::string_view file, std::string_view bytes, const std::function<void(std::string_view)>& visit) {
+    DecodedFile out;
+    ConverterState none;
+    foundation::NullReporter quiet;
+    Decoder d(none, bytes, nullptr, 4, quiet, out);
+    d.visitWith(&visit);
+    Walk(d, out, file, bytes);
+}
+
+std::string DialogPartnerText(std::string_view word, const ModuleNames* names) { return Partner(word, names); }
+
 void AnalyseModuleFile(ModuleKinds& kinds, std::string_view file, std::string_view bytes) {
     kinds.beginFile(file);
     DecodedFile out;
@@ -632,6 +667,8 @@ DecodedFile DecodeModuleFile(ConverterState& state, std::string_view file, std::
                              const ModuleKinds* kinds, bool why) {
     DecodedFile out;
     out.text.reserve(bytes.size() * 2);
+    // pyrnik-cli build reads every word of such a source alone (kExactFormsLine).
+    if (state.sourceForms && names) Put(out.text, kExactFormsLine, "\n");
     // Codes without a name are added to a copy, never to the caller's catalogue.
     ConverterState own = state;
     Decoder d(own, bytes, names, L, reporter, out);

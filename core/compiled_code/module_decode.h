@@ -5,6 +5,7 @@
 // module's names where it has them.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ struct DecodableFile {
 const std::vector<DecodableFile>& DecodableFiles();
 // nullptr when the file is not one of them.
 const DecodableFile* FindDecodableFile(std::string_view file);
+
+// The first line of a file decoded with ConverterState::sourceForms and names: what its
+// forms mean, and for pyrnik-cli build that a quoted name there is a reference only.
+inline constexpr std::string_view kExactFormsLine =
+    "# exact forms: \"name\" is a reference, a bare name the object's plain number";
 
 struct DecodedFile {
     std::string text;               // the readable file, LF line ends
@@ -46,6 +52,12 @@ struct DecodedFile {
 DecodedFile DecodeModuleFile(ConverterState& state, std::string_view file, std::string_view bytes,
                              const ModuleNames* names, int L, foundation::Reporter& reporter,
                              const ModuleKinds* kinds = nullptr, bool why = false);
+
+// Every operation block of one compiled file in order, as the decoder meets them.
+void ForEachBlock(std::string_view file, std::string_view bytes, const std::function<void(std::string_view)>& visit);
+
+// A dialog line's partner word as the decoder writes it (plyr|"trp_x", anyone, ...).
+std::string DialogPartnerText(std::string_view word, const ModuleNames* names);
 
 // Reads the operation blocks of one compiled file into kinds, in the order DecodeModuleFile
 // meets them (scripts.txt gives each block its script's number). Files that do not read are

@@ -227,6 +227,30 @@ std::size_t ModuleNames::bytes() const {
     return n;
 }
 
+void ModuleNames::indexIds() {
+    byId_.clear();
+    for (unsigned tag = 0; tag < kNameTables; ++tag) {
+        for (std::size_t i = 0; i < count(tag); ++i) {
+            if (const std::optional<std::string_view> id = name(tag, i))
+                byId_[std::string(*id)].push_back(Ref{tag, static_cast<std::uint64_t>(i)});
+        }
+    }
+    indexed_ = true;
+}
+
+const std::vector<ModuleNames::Ref>* ModuleNames::find(std::string_view id) const {
+    const auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : &it->second;
+}
+
+bool ModuleNames::uniqueId(unsigned tag, std::uint64_t number) const {
+    if (!indexed_) return true;
+    const std::optional<std::string_view> id = name(tag, number);
+    if (!id) return false;
+    const std::vector<Ref>* refs = find(*id);
+    return refs && refs->size() == 1;
+}
+
 const std::vector<NameFile>& NameFiles() {
     static const std::vector<NameFile> files = [] {
         std::vector<NameFile> v;

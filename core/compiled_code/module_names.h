@@ -5,11 +5,13 @@
 // "script_game_start") instead of its number.
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/foundation/report.h"
@@ -55,12 +57,30 @@ public:
     // Bytes held by the tables (for the benchmark).
     std::size_t bytes() const;
 
+    // Names read back (pyrnik-cli build): every object an id names. indexIds() builds the
+    // index once the tables are read; until then nothing is found and every id is unique.
+    struct Ref {
+        unsigned tag;
+        std::uint64_t number;
+    };
+    void indexIds();
+    bool indexed() const { return indexed_; }
+    const std::vector<Ref>* find(std::string_view id) const;
+    // Whether the id of (tag, number) names that object only, so it reads back to it.
+    bool uniqueId(unsigned tag, std::uint64_t number) const;
+
 private:
     struct Ids {
         std::string text;
         std::vector<std::uint32_t> ends;  // end of each id in text
     };
     std::array<Ids, kNameTables> tags_;
+    struct IdHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<Ref>, IdHash, std::equal_to<>> byId_;
+    bool indexed_ = false;
 };
 
 // The files that name the objects of one tag, in the order they are read.

@@ -12,6 +12,7 @@
 #include "core/compiled_code/catalogue.h"
 #include "core/compiled_code/conversion.h"
 #include "core/compiled_code/kind_inference.h"
+#include "core/compiled_code/module_build.h"
 #include "core/compiled_code/module_decode.h"
 #include "core/compiled_code/module_names.h"
 #include "core/compiled_code/scripts_file.h"
@@ -26,13 +27,22 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: pyrnik-cli block   [--catalogue FILE] [--len L] [--names MODULE_DIR] [INPUT|-]\n"
     "       pyrnik-cli scripts [--catalogue FILE] [--len L] [--names MODULE_DIR] scripts.txt\n"
-    "       pyrnik-cli module  [--catalogue FILE] [--len L] [--why] MODULE_DIR OUT_DIR\n"
+    "       pyrnik-cli module  [--catalogue FILE] [--len L] [--why] [--exact] MODULE_DIR OUT_DIR\n"
+    "       pyrnik-cli build   [--catalogue FILE] [--len L] SOURCE_DIR MODULE_DIR OUT_DIR\n"
+    "       pyrnik-cli build   [--catalogue FILE] [--len L] SOURCE_DIR --into MODULE_DIR\n"
     "Converts compiled operation blocks into pseudo source. The catalogue defaults to\n"
     "header_operations.py beside the program; L (digit length of arguments) to 4.\n"
     "--names writes references with the ids of the module's objects; module decodes every\n"
     "file of MODULE_DIR that holds operation blocks into OUT_DIR, with its names; plain\n"
     "numbers are named where an operation, a local or a script parameter fixes their kind,\n"
-    "and --why ends each line with such names with a comment saying where the kind came from.\n";
+    "and --why ends each line with such names with a comment saying where the kind came from.\n"
+    "--exact writes a plain number named by its kind unquoted (trp_player) beside a reference\n"
+    "(\"trp_player\"), an id that names several objects as its number, and long tagged numbers\n"
+    "in full, so every word reads back alone; without it, build takes such a word's form from\n"
+    "the module's file.\n"
+    "build compiles the files module wrote (edited or not) back over MODULE_DIR's own files:\n"
+    "into OUT_DIR, or with --into into MODULE_DIR itself (only the files that changed, after a\n"
+    "dated backup). Any error in the source writes nothing.\n";
 
 // Bytes from a module (or a name given on the command line) as one line of output: no
 // control byte reaches the terminal raw, and a huge line is cut with its length given.
@@ -95,6 +105,8 @@ struct Options {
     std::string names;  // module folder whose ids name the references; empty: numbers
     int len = 4;
     bool why = false;  // module: explain each name inferred through locals and parameters
+    bool into = false;  // build: write into the module folder itself
+    bool exact = false;  // module: forms that tell plain numbers from references
     std::vector<std::string> inputs;
 };
 
@@ -105,7 +117,7 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::ostr
         return std::nullopt;
     }
     o.command = args[0];
-    if (o.command != "block" && o.command != "scripts" && o.command != "module") {
+    if (o.command != "block" && o.command != "scripts" && o.command != "module" && o.command != "build") {
         err << "pyrnik-cli: unknown command \"" << Shown(o.command) << "\"\n" << kUsage;
         return std::nullopt;
     }
@@ -132,6 +144,10 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::ostr
             }
         } else if (a == "--why" && o.command == "module") {
             o.why = true;
+        } else if (a == "--exact" && o.command == "module") {
+            o.exact = true;
+        } else if (a == "--into" && o.command == "build") {
+            o.into = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             err << "pyrnik-cli: unknown option \"" << Shown(a) << "\"\n" << kUsage;
             return std::nullopt;
@@ -139,9 +155,10 @@ std::optional<Options> ParseArgs(const std::vector<std::string>& args, std::ostr
             o.inputs.push_back(a);
         }
     }
-    const std::size_t maxInputs = o.command == "module" ? 2 : 1;
+    const std::size_t maxInputs = o.command == "module" ? 2 : o.command == "build" ? 3 : 1;
     if (o.inputs.size() > maxInputs || (o.command == "scripts" && o.inputs.empty()) ||
-        (o.command == "module" && o.inputs.size() != 2)) {
+        (o.command == "module" && o.inputs.size() != 2) ||
+        (o.command == "build" && o.inputs.size() != (o.into ? 2u : 3u))) {
         err << kUsage;
         return std::nullopt;
     }
@@ -189,8 +206,11 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
     // A save of the editor cut short is only reported: this command changes nothing there.
     foundation::ReportInterruptedSave(moduleDir, reporter, "pyrnik-cli", "module");
     const int reportsBefore = reporter.count;
-    const ModuleNames names = LoadModuleNames(moduleDir, reporter);
+    ModuleNames names = LoadModuleNames(moduleDir, reporter);
     const int nameReports = reporter.count - reportsBefore;
+    // --exact: every form written reads back to its word alone (pyrnik-cli build).
+    if (o.exact) names.indexIds();
+    state.sourceForms = o.exact;
 
     // The files of the module folder, sorted so the listing is the same on every system.
     std::vector<std::string> present;
@@ -274,7 +294,9 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
         if (counts.unnamed[t] == 0) continue;
         const std::size_t have = names.count(t);
         err << "pyrnik-cli: " << TagName(t) << ": " << counts.unnamed[t] << " references without a name ("
-            << (have == 0 ? std::string("no names for this tag") : "number past the " + std::to_string(have) + " names")
+            << (have == 0 ? std::string("no names for this tag")
+                      : "number past the " + std::to_string(have) + " names" +
+                            (o.exact ? std::string(", or an id that names several objects") : std::string()))
             << ")\n";
     }
     err << "pyrnik-cli: " << todo.size() << " files, " << blocks << " blocks (" << failedBlocks << " failed), "
@@ -292,6 +314,117 @@ int RunModule(const Options& o, ConverterState& state, StreamReporter& reporter,
         err << '\n';
     }
     return failedFiles == 0 ? 0 : 1;
+}
+
+// pyrnik-cli build: the readable files of SOURCE_DIR back into compiled files over the
+// module's own. Every file is built and checked before any is written.
+int RunBuild(const Options& o, const ConverterState& state, const std::filesystem::path& programFolder,
+             StreamReporter& reporter, std::ostream& err) {
+    const std::string& sourceArg = o.inputs[0];
+    const std::string& moduleArg = o.inputs[1];
+    for (const std::string* dir : {&sourceArg, &moduleArg}) {
+        if (!IsFolder(*dir)) {
+            err << "pyrnik-cli: \"" << Shown(*dir) << "\" is not a folder\n";
+            return 2;
+        }
+    }
+    const std::filesystem::path sourceDir = foundation::PathFromUtf8(sourceArg);
+    const std::filesystem::path moduleDir = foundation::PathFromUtf8(moduleArg);
+    ModuleNames names = LoadModuleNames(moduleDir, reporter);
+    names.indexIds();
+    SourceBuilder builder(state.catalogue, names);
+    builder.setDigitLength(o.len);
+    const std::filesystem::path header =
+        o.catalogue.empty() ? programFolder / std::string(kCatalogueFileName) : foundation::PathFromUtf8(o.catalogue);
+    if (const std::optional<std::string> h = foundation::ReadFileBytes(header)) builder.setAssigningOperations(ReadAssigningOperations(*h));
+
+    builder.setArgumentLimits([&] {
+        SourceBuilder::ArgumentLimits limits;
+        for (const DecodableFile& f : DecodableFiles())
+            if (const std::optional<std::string> b = foundation::ReadFileBytes(moduleDir / std::filesystem::path(f.file)))
+                LearnArgumentLimits(limits, f.file, *b);
+        return limits;
+    });
+
+    struct Built {
+        const DecodableFile* file;
+        BuiltFile result;
+    };
+    std::vector<Built> built;
+    std::size_t errors = 0;
+    for (const DecodableFile& f : DecodableFiles()) {
+        const std::filesystem::path source = sourceDir / std::filesystem::path(f.output);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(source, ec)) continue;
+        const std::optional<std::string> text = foundation::ReadFileBytes(source);
+        const std::optional<std::string> original = foundation::ReadFileBytes(moduleDir / std::filesystem::path(f.file));
+        if (!text || !original) {
+            err << "pyrnik-cli: cannot read \"" << Shown(text ? (moduleDir / std::filesystem::path(f.file)).string() : source.string())
+                << "\"\n";
+            ++errors;
+            continue;
+        }
+        BuiltFile b = builder.buildFile(f.file, *text, *original);
+        for (const BuildError& e : b.errors) err << "pyrnik-cli: " << Shown(e.text(), foundation::kNoCut) << '\n';
+        errors += b.errors.size();
+        err << "pyrnik-cli: " << f.output << " -> " << f.file << ": " << b.blocks << " blocks, " << b.changedBlocks
+            << " changed" << (b.errors.empty() ? std::string() : ", " + std::to_string(b.errors.size()) + " errors") << '\n';
+        built.push_back(Built{&f, std::move(b)});
+    }
+    if (built.empty() && errors == 0) {
+        err << "pyrnik-cli: \"" << Shown(sourceArg) << "\" holds no file that pyrnik-cli module writes\n";
+        return 2;
+    }
+    if (errors > 0) {
+        err << "pyrnik-cli: " << errors << " errors; nothing written\n";
+        return 1;
+    }
+    if (o.into) {
+        std::vector<foundation::FileReplacement> files;
+        for (const Built& b : built)
+            if (b.result.changed)
+                files.push_back(foundation::FileReplacement{moduleDir / std::filesystem::path(b.file->file), b.result.bytes,
+                                                            "RunBuild"});
+        if (files.empty()) {
+            err << "pyrnik-cli: no file changed; nothing written\n";
+            return 0;
+        }
+        const foundation::SystemClock clock;
+        if (!foundation::BackupAndReplaceAll(files, moduleDir, clock, reporter, "pyrnik-cli")) return 1;
+        for (const foundation::FileReplacement& f : files)
+            err << "pyrnik-cli: wrote " << Shown(f.path.filename().string()) << '\n';
+        return 0;
+    }
+    const std::filesystem::path outDir = foundation::PathFromUtf8(o.inputs[2]);
+    std::error_code ec;
+    if (std::filesystem::equivalent(outDir, moduleDir, ec)) {
+        // A plain write would replace the module's files without a backup.
+        err << "pyrnik-cli: OUT_DIR is the module folder; write into it with --into (backup first)\n";
+        return 2;
+    }
+    std::filesystem::create_directories(outDir, ec);
+    if (!IsFolder(o.inputs[2])) {
+        err << "pyrnik-cli: cannot create the folder \"" << Shown(o.inputs[2]) << "\"\n";
+        return 2;
+    }
+    int failed = 0;
+    for (const Built& b : built) {
+        const std::filesystem::path target = outDir / std::filesystem::path(b.file->file);
+        // A link in OUT_DIR is not written through to a file elsewhere.
+        if (const std::string why = foundation::LinkLeavesFolder(target, outDir, "OUT_DIR"); !why.empty()) {
+            err << "pyrnik-cli: " << Shown(why, foundation::kNoCut) << '\n';
+            ++failed;
+            continue;
+        }
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out << b.result.bytes;
+        out.close();
+        if (!out) {
+            err << "pyrnik-cli: cannot write \"" << Shown(target.string()) << "\"\n";
+            ++failed;
+        }
+    }
+    return failed == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -319,6 +452,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
 
     if (o.command == "module") return RunModule(o, state, reporter, err);
+    if (o.command == "build") return RunBuild(o, state, programFolder, reporter, err);
 
     std::optional<ModuleNames> names;
     if (!o.names.empty()) {

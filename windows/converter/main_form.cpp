@@ -15,10 +15,13 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStringList>
+#include <QTextBlock>
 
 #include <utility>
 
 #include "core/compiled_code/conversion.h"
+#include "core/compiled_code/module_build.h"
+#include "core/compiled_code/module_decode.h"
 #include "core/converter/literals.h"
 #include "core/converter/sample.h"
 #include "core/foundation/files.h"
@@ -151,6 +154,11 @@ void MainForm::buildControls() {
     labModule = new QLabel(Frame1);
     place(labModule, "labModule", 368, 528, 200, 24);
 
+    cmdBuild = new QPushButton(QStringLiteral("↑TXT"), Frame1);
+    place(cmdBuild, "cmdBuild", 508, 228, 60, 24);
+    cmdBuild->setToolTip(QStringLiteral("把下面的伪代码编译回上面的TXT"));
+
+    connect(cmdBuild, &QPushButton::clicked, this, [this] { cmdBuild_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
@@ -292,6 +300,7 @@ void MainForm::useModuleFolder(const std::string& folder, bool remember) {
         // many there were, and converts with the names it has.
         foundation::CollectingReporter reports;
         names_ = LoadModuleNames(foundation::PathFromUtf8(folder), reports);
+        names_->indexIds();  // names read back by cmdBuild
         moduleFolder_ = folder;
         if (!reports.reports.empty()) {
             std::string text = reports.reports.front().text();
@@ -318,6 +327,68 @@ void MainForm::cmdModuleFolder_Click() {
     if (chosen.empty()) return;  // cancelled: the choice stays
     StatusLabel->clear();
     useModuleFolder(foundation::PathToUtf8(foundation::PathFromUtf8(chosen).parent_path()), true);
+}
+
+void MainForm::cmdBuild_Click() {
+    StatusLabel->clear();
+    textboxSrc->setExtraSelections({});
+    bool replaced = false;
+    const std::optional<int> L = DigitLength(FromBox(textValLen->text()), &replaced);
+    if (!L) {
+        foundation::logErr(reporter_, "MainForm", "cmdBuild_Click", foundation::err::Overflow,
+                           foundation::ErrorDescription(foundation::err::Overflow));
+        return;
+    }
+    static const ModuleNames kNoNames = [] {
+        ModuleNames n;
+        n.indexIds();
+        return n;
+    }();
+    SourceBuilder builder(state_.catalogue, names_ ? *names_ : kNoNames);
+    builder.setDigitLength(*L);
+    if (const std::optional<std::string> header =
+            foundation::ReadFileBytes(programFolder_ / std::filesystem::path(kCatalogueFileName)))
+        builder.setAssigningOperations(ReadAssigningOperations(*header));
+    if (!moduleFolder_.empty()) {
+        // An edited operation may take no more arguments than the module ever gives it.
+        const std::filesystem::path folder = foundation::PathFromUtf8(moduleFolder_);
+        builder.setArgumentLimits([folder] {
+            SourceBuilder::ArgumentLimits limits;
+            for (const DecodableFile& f : DecodableFiles())
+                if (const std::optional<std::string> b = foundation::ReadFileBytes(folder / std::filesystem::path(f.file)))
+                    LearnArgumentLimits(limits, f.file, *b);
+            return limits;
+        });
+    }
+    // The block above is what the lines were decoded from, when it still reads as one.
+    const SourceBuilder::Block built =
+        builder.buildBlock(FromBox(textboxSrc->toPlainText()), FromBox(textboxTXT->toPlainText()));
+    if (built.errors.empty()) {
+        textboxTXT->setPlainText(QString::fromStdString(built.words));
+        return;
+    }
+    // Every error line marked, the cursor on the first, its message in the status line.
+    QList<QTextEdit::ExtraSelection> marks;
+    for (const BuildError& e : built.errors) {
+        QTextEdit::ExtraSelection mark;
+        mark.format.setBackground(QColor(255, 200, 200));
+        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+        mark.cursor = QTextCursor(textboxSrc->document()->findBlockByNumber(static_cast<int>(e.line) - 1));
+        marks.push_back(mark);
+    }
+    textboxSrc->setExtraSelections(marks);
+    const BuildError& first = built.errors.front();
+    const QTextBlock line = textboxSrc->document()->findBlockByNumber(static_cast<int>(first.line) - 1);
+    if (line.isValid()) {
+        QTextCursor at(line);
+        at.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
+                        std::min(static_cast<int>(first.column) - 1, std::max(0, line.length() - 1)));
+        textboxSrc->setTextCursor(at);
+    }
+    std::string text = "line " + std::to_string(first.line) + ", column " + std::to_string(first.column) + ": " +
+                       first.message;
+    if (built.errors.size() > 1) text += " (+" + std::to_string(built.errors.size() - 1) + ")";
+    StatusLabel->setText(QString::fromStdString(foundation::QuoteForReport(text, 300)));
 }
 
 void MainForm::cmdModuleClear_Click() {

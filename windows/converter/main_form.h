@@ -55,6 +55,9 @@ public:
     void cmdQuit_Click();
     void cmdModuleFolder_Click();  // choose a module folder: any file in it
     void cmdModuleClear_Click();   // back to numbers
+    // The pseudo source below compiled back into the block above: words the source did not
+    // change keep the block's own; an error is shown with its line, and the block stays.
+    void cmdBuild_Click();
 
     QGroupBox* Frame1 = nullptr;
     QPlainTextEdit* textboxTXT = nullptr;
@@ -77,6 +80,7 @@ public:
     QPushButton* cmdModuleFolder = nullptr;
     QPushButton* cmdModuleClear = nullptr;
     QLabel* labModule = nullptr;
+    QPushButton* cmdBuild = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
