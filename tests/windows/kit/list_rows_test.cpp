@@ -44,8 +44,8 @@ QString toolTipAt(QListWidget* list, int row) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->inherits("QTipLabel")) w->close();
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 60000);
-    if (QToolTip::isVisible()) return QStringLiteral("(the last tool tip did not hide)");
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 60000))
+        return QStringLiteral("(the last tool tip did not hide)");
     const QPoint at = list->visualItemRect(list->item(row)).center();
     QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(list->viewport(), &event);
