@@ -35,7 +35,8 @@ TEST_F(ModuleSelectUiTest, ChoosingAModuleDiscardsTheTablesAndSwapsBack) {
     EXPECT_EQ(dialogs.questions()[0], shell->message(10) + "\r\n\r\n" + shell->message(11));
     const auto files = dialogs.texts("openFile");
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0], folderText(dir.path()));
+    // The dialog starts where the open module's neighbours are: the game's Modules folder.
+    EXPECT_EQ(files[0], folderText(gameDir() / "Modules"));
     EXPECT_EQ(shell->session().troops.gTroopCount, -1);
     EXPECT_FALSE(shell->form2().cmdSave->isEnabled());
     for (auto* b : shell->form2().cmdChangeForm)
