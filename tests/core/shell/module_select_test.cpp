@@ -106,7 +106,7 @@ TEST_F(ModuleSelectTest, ChoosingAModuleStoresItAndTheOneBefore) {
     EXPECT_EQ(dialogs.asked[0].text, "m12[module.ini]m13\r\nm14");
     EXPECT_EQ(dialogs.asked[1].kind, "openFile");
     // starts where the modules are, beside the current one
-    EXPECT_EQ(dialogs.asked[1].text, (dir.path() / "Game" / "Modules").string() + "/");
+    EXPECT_EQ(dialogs.asked[1].text, (dir.path() / "Game" / "Modules" / "").string());
     EXPECT_EQ(dialogs.asked[1].title, "Mod Key Files (module.ini)");
     EXPECT_EQ(settings.ModPath, modB);
     EXPECT_EQ(setting("ModDir"), modB);
