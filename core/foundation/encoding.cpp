@@ -25,7 +25,62 @@ namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
-void appendCodePoint(std::string& out, std::uint32_t cp) {
+
+std::string decodeUtf16(std::string_view b, bool bigEndian) {
+    std::string out;
+    out.reserve(b.size() + b.size() / 2);
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+    const std::size_t units = b.size() / 2;
+    auto unit = [&](std::size_t i) -> std::uint32_t {
+        return bigEndian ? (std::uint32_t(p[2 * i]) << 8) | p[2 * i + 1]
+                         : (std::uint32_t(p[2 * i + 1]) << 8) | p[2 * i];
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        const std::uint32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+            const std::uint32_t v = unit(i + 1);
+            if (v >= 0xDC00 && v <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8(out, u);  // a lone surrogate becomes U+FFFD
+    }
+    if (b.size() % 2) out += kReplacement;
+    return out;
+}
+
+std::string decodeUtf32(std::string_view b, bool bigEndian) {
+    std::string out;
+    out.reserve(b.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+    const std::size_t units = b.size() / 4;
+    for (std::size_t i = 0; i < units; ++i) {
+        const unsigned char* q = p + 4 * i;
+        const std::uint32_t cp =
+            bigEndian ? (std::uint32_t(q[0]) << 24) | (std::uint32_t(q[1]) << 16) | (std::uint32_t(q[2]) << 8) | q[3]
+                      : (std::uint32_t(q[3]) << 24) | (std::uint32_t(q[2]) << 16) | (std::uint32_t(q[1]) << 8) | q[0];
+        AppendUtf8(out, cp);
+    }
+    if (b.size() % 4) out += kReplacement;
+    return out;
+}
+
+bool isUtf8Name(std::string_view cs) {
+    std::string lower;
+    for (char c : cs)
+        if (c != '-' && c != '_') lower += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+    return lower == "utf8";
+}
+
+bool isAsciiName(std::string_view cs) {
+    return cs == "ANSI_X3.4-1968" || cs == "ASCII" || cs == "US-ASCII" || cs == "646";
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
         out += kReplacement;
     } else if (cp < 0x80) {
@@ -44,60 +99,6 @@ void appendCodePoint(std::string& out, std::uint32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-std::string decodeUtf16(std::string_view b, bool bigEndian) {
-    std::string out;
-    out.reserve(b.size() + b.size() / 2);
-    const auto* p = reinterpret_cast<const unsigned char*>(b.data());
-    const std::size_t units = b.size() / 2;
-    auto unit = [&](std::size_t i) -> std::uint32_t {
-        return bigEndian ? (std::uint32_t(p[2 * i]) << 8) | p[2 * i + 1]
-                         : (std::uint32_t(p[2 * i + 1]) << 8) | p[2 * i];
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        const std::uint32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            const std::uint32_t v = unit(i + 1);
-            if (v >= 0xDC00 && v <= 0xDFFF) {
-                appendCodePoint(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        appendCodePoint(out, u);  // a lone surrogate becomes U+FFFD
-    }
-    if (b.size() % 2) out += kReplacement;
-    return out;
-}
-
-std::string decodeUtf32(std::string_view b, bool bigEndian) {
-    std::string out;
-    out.reserve(b.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(b.data());
-    const std::size_t units = b.size() / 4;
-    for (std::size_t i = 0; i < units; ++i) {
-        const unsigned char* q = p + 4 * i;
-        const std::uint32_t cp =
-            bigEndian ? (std::uint32_t(q[0]) << 24) | (std::uint32_t(q[1]) << 16) | (std::uint32_t(q[2]) << 8) | q[3]
-                      : (std::uint32_t(q[3]) << 24) | (std::uint32_t(q[2]) << 16) | (std::uint32_t(q[1]) << 8) | q[0];
-        appendCodePoint(out, cp);
-    }
-    if (b.size() % 4) out += kReplacement;
-    return out;
-}
-
-bool isUtf8Name(std::string_view cs) {
-    std::string lower;
-    for (char c : cs)
-        if (c != '-' && c != '_') lower += static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-    return lower == "utf8";
-}
-
-bool isAsciiName(std::string_view cs) {
-    return cs == "ANSI_X3.4-1968" || cs == "ASCII" || cs == "US-ASCII" || cs == "646";
-}
-
-}  // namespace
 
 BomInfo DetectBom(const unsigned char* bytes, std::size_t size) {
     unsigned char b[4] = {0, 0, 0, 0};

@@ -2,6 +2,7 @@
 // Whole-file text reads with byte-order-mark detection (the display-name CSV files).
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ BomInfo DetectBom(const unsigned char* bytes, std::size_t size);
 // reader does not decode), a file that cannot be opened, or one of 2^31 bytes or more.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path, int& kind);
 
+// Appends one code point as UTF-8; a surrogate or a value past U+10FFFF becomes U+FFFD.
+void AppendUtf8(std::string& out, std::uint32_t codePoint);
 // Decoding helpers, also used by other readers.
 std::string SanitizeUtf8(std::string_view bytes);        // invalid sequences -> U+FFFD
 std::string LocaleToUtf8(std::string_view bytes);       // system code page -> UTF-8
