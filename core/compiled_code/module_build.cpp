@@ -495,14 +495,20 @@ void FileBuild::block(const Node& n) {
     oStart.clear();
     for (std::size_t k = 1; k < ow.size();) {
         oStart.push_back(k);
-        const std::int64_t argc = *TxtWords::Number(ow[k + 1].word);
-        if (argc < 0) {
-            // The conversion shows no such operation on a line of its own: the source cannot say it.
-            error(n, "the module's block holds an operation with a negative argument count; it cannot be built "
-                     "from its source");
+        // A block the conversion stops in (a negative or missing count, an argument that is no
+        // whole number, a block shorter than its counts) shows only its start in the source:
+        // built from it, the block would lose the rest, so it is refused.
+        const std::optional<std::int64_t> argc =
+            k + 1 < ow.size() ? TxtWords::Number(ow[k + 1].word) : std::optional<std::int64_t>();
+        bool whole = argc && *argc >= 0 && static_cast<std::uint64_t>(*argc) <= ow.size() - k - 2;
+        for (std::size_t a = 0; whole && a < static_cast<std::size_t>(*argc); ++a)
+            whole = IsArgumentWord(ow[k + 2 + a].word);
+        if (!whole) {
+            error(n, "the module's block is malformed (a count or an argument that is no whole number, or fewer "
+                     "words than its counts); it cannot be built from its source");
             return;
         }
-        k += 2 + static_cast<std::size_t>(argc);
+        k += 2 + static_cast<std::size_t>(*argc);
     }
     auto oWords = [&](std::size_t i) { return (i + 1 < oStart.size() ? oStart[i + 1] : ow.size()) - oStart[i]; };
 

@@ -294,6 +294,19 @@ TEST_F(ModuleBuild, MalformedEditsNameTheirLineAndBuildNothing) {
     }
 }
 
+// A module block the conversion stops in shows only its start in the source: built from it, the
+// block would come back shorter, so the build refuses it and gives no bytes.
+TEST_F(ModuleBuild, AMalformedModuleBlockIsRefusedNotShortened) {
+    for (const std::string arguments : {"2 144115188075855872 12ab34", "2 7 0x5", "-1 5"}) {
+        const std::string triggers = "triggersfile version 1\r\n1\r\n0.100000 0.000000 100000000.000000  1 2133 " +
+                                     arguments + " 0  0 \r\n";
+        const DecodedFile d = DecodeModuleFile(st, "triggers.txt", triggers, &names, 4, rep);
+        const BuiltFile b = build("triggers.txt", d.text, triggers);
+        ASSERT_FALSE(b.errors.empty()) << arguments;
+        EXPECT_TRUE(b.bytes.empty()) << arguments;
+    }
+}
+
 TEST_F(ModuleBuild, ANameOfSeveralObjectsIsRefusedWithItsCandidates) {
     ModuleNames twice = names;
     twice.add(kTagVariable, "", "trp_temp_troop");
