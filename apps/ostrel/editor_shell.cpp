@@ -24,6 +24,7 @@
 #include "core/shell/module_select.h"
 #include "windows/control_panel/debug_form.h"
 #include "windows/control_panel/form2.h"
+#include "windows/kit/editing_window.h"
 #include "windows/kit/pointer.h"
 #include "windows/kit/window_places.h"
 #include "windows/troops/form1.h"
@@ -57,13 +58,25 @@ EditorShell::EditorShell(ShellOptions options)
     : options_(std::move(options)), qtDialogs_(options_.dialogs ? nullptr : std::make_unique<ui_common::QtDialogs>()),
       dialogs_(options_.dialogs ? *options_.dialogs : *qtDialogs_),
       clock_(options_.clock ? *options_.clock : systemClock_) {
-    form2_ = std::make_unique<Form2>();
     form1_ = std::make_unique<Form1>();
     form3_ = std::make_unique<Form3>();
     ptForm_ = std::make_unique<PTForm>();
     modTester_ = std::make_unique<ModTesterForm>();
     debugForm_ = std::make_unique<DebugForm>();
     if (qtDialogs_) qtDialogs_->setOwner(form1_.get());
+
+    // The controllers keep only the services until the start-up: the panel's buttons are made
+    // from their list before the session that needs the panel exists.
+    troopEditor_ = std::make_unique<TroopEditor>(*form1_, *this);
+    itemEditor_ = std::make_unique<ItemEditor>(*form3_, *this);
+    ptEditor_ = std::make_unique<PTEditor>(*ptForm_, *this);
+    modTesterController_ = std::make_unique<ModTester>(*modTester_, *this);
+    // The list of editing windows: the panel's buttons, in this order.
+    editingWindows_ = {troopEditor_.get(), itemEditor_.get(), ptEditor_.get(), modTesterController_.get()};
+    std::vector<Form2::WindowButton> buttons;
+    for (const EditingWindow* w : editingWindows_)
+        buttons.push_back({w->panelCaptionKey(), QString::fromUtf8(w->panelCaption())});
+    form2_ = std::make_unique<Form2>(buttons);
 
     reporter_ = std::make_unique<PanelReporter>(*this);
     progress_ = std::make_unique<PanelProgress>(*form2_, options_.progressPumpIntervalMs);
@@ -75,10 +88,6 @@ EditorShell::EditorShell(ShellOptions options)
     help_ = std::make_unique<HelpBook>(*language_, session_->ini, dialogs_, *reporter_);
     helpView_ = std::make_unique<DebugHelpView>(*this);
 
-    troopEditor_ = std::make_unique<TroopEditor>(*form1_, *this);
-    itemEditor_ = std::make_unique<ItemEditor>(*form3_, *this);
-    ptEditor_ = std::make_unique<PTEditor>(*ptForm_, *this);
-    modTesterController_ = std::make_unique<ModTester>(*modTester_, *this);
     // New items reach the troop editor's item picker at once: every item, position = number.
     connect(modTesterController_.get(), &ModTester::tablesChanged, this, [this] { showTablesAgain(true); });
     connect(itemEditor_.get(), &ItemEditor::itemsAppended, this, [this] {
@@ -87,8 +96,7 @@ EditorShell::EditorShell(ShellOptions options)
         troopEditor_->itemsLoaded();
     });
     session_->onEdited = [this](const Edit& e) {
-        troopEditor_->edited(e);
-        itemEditor_->edited(e);
+        for (EditingWindow* w : editingWindows_) w->edited(e);
         showHistory();
     };
     session_->onHistory = [this] { showHistory(); };
@@ -228,12 +236,12 @@ void EditorShell::publicInit() {
         session_->publicInit();
         loadFormsOnce();
         ptEditor_->showDreamTeam();
-        form1_->show();
-        form1_->setEnabled(false);
-        form3_->hide();
-        ptForm_->hide();
+        // The first editing window stands open, disabled until a module is read.
+        for (EditingWindow* w : editingWindows_)
+            if (w != editingWindows_.front()) w->window().hide();
+        editingWindows_.front()->window().show();
+        editingWindows_.front()->window().setEnabled(false);
         debugForm_->hide();
-        modTester_->hide();
         form2_->Inform_lab->clear();
         form2_->labDebugMsg->hide();
         SetStatusText("");
@@ -358,26 +366,11 @@ bool EditorShell::openEnded() {
 }
 
 void EditorShell::openStepDone(OpenStep step) {
-    switch (step) {
-    case OpenStep::CsvChecked:
+    if (step == OpenStep::CsvChecked) {
         QCoreApplication::processEvents();
         form2_->labDebugMsg->clear();
-        break;
-    case OpenStep::ItemsLoaded:
-        troopEditor_->itemsLoaded();
-        break;
-    case OpenStep::TroopsLoaded:
-        ptEditor_->troopsLoaded();
-        itemEditor_->troopsLoaded();
-        // The troop editor's list and the party template editor's picker show the same lines
-        // in number order; the troop editor stays disabled until the open ends, so its show
-        // mode cannot change in between.
-        troopLines_ = troopEditor_->troopsLoaded();
-        break;
-    case OpenStep::PartyTemplatesLoaded:
-        ptEditor_->partyTemplatesLoaded();
-        break;
     }
+    for (EditingWindow* w : editingWindows_) w->openStepDone(step);
 }
 
 void EditorShell::Cmd_Open_Click() {
@@ -395,19 +388,13 @@ void EditorShell::Cmd_Open_Click() {
 
         QCoreApplication::processEvents();
         SetDebugMessage(Ss(form2_->labMsg->text()));
-        form1_->setWindowTitle(Qs(message(9)));
-        form1_->frmTrps->setEnabled(true);
         for (auto* b : form2_->cmdChangeForm)
             b->setEnabled(true);
         form2_->cmdSave->setEnabled(true);
-        form3_->Frame1->setEnabled(true);
-
-        ptEditor_->fillTroopsPicker(troopLines_);
-        troopLines_.clear();
 
         if (form2_->cmdOpenTag.isEmpty()) form2_->cmdOpenTag = form2_->Cmd_Open->text();
         form2_->Cmd_Open->setText(QStringLiteral("Re") + form2_->cmdOpenTag);
-        form1_->setEnabled(true);
+        for (EditingWindow* w : editingWindows_) w->openDone();
 
         if (s.gCsvMissing) {
             foundation::logErr(*reporter_, "Form2", "Cmd_Open_Click", "0", "");
@@ -449,12 +436,18 @@ void EditorShell::setUpModuleCheck() {
         moduleCheck_->cmdCheckAgain_Click();
     });
     moduleCheck_->openRecord = [this](const CheckFinding& f) {
-        const int editor = f.table == CheckTable::PartyTemplates ? 0 : f.table == CheckTable::Troops ? 1 : 2;
-        if (f.table == CheckTable::DisplayNames || f.table == CheckTable::Registry || busy_) return;
-        cmdChangeForm_Click(editor);
-        if (editor == 0) ptEditor_->showField(f.record, f.field);
-        if (editor == 1) troopEditor_->showField(f.record, f.field);
-        if (editor == 2) itemEditor_->showField(f.record, f.field);
+        if (busy_) return;
+        std::optional<TableKind> table;
+        if (f.table == CheckTable::Troops) table = TableKind::Troops;
+        if (f.table == CheckTable::Items) table = TableKind::Items;
+        if (f.table == CheckTable::PartyTemplates) table = TableKind::PartyTemplates;
+        if (!table) return; // display names and the registry have no editor
+        for (EditingWindow* w : editingWindows_)
+            if (w->tableKind() == table) {
+                cmdChangeForm_Click(w->panelCaptionKey());
+                w->showField(f.record, f.field);
+                return;
+            }
     };
 }
 

@@ -28,6 +28,7 @@ namespace ostrel {
 
 class CheckForm;
 class DebugForm;
+class EditingWindow;
 class Form1;
 class Form2;
 class Form3;
@@ -128,7 +129,9 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     void undoStep();
     void takeStep(bool redo);
     void redoStep();
-    // The editing windows' Edit menus, in the order of captionWindows without Form2.
+    // The editing windows' controllers, in the order of their buttons on the panel.
+    const std::vector<EditingWindow*>& editingWindows() const { return editingWindows_; }
+    // The editing windows' Edit menus, in the order of editingWindows.
     UndoMenu& undoMenu(int i) { return *undoMenus_[static_cast<std::size_t>(i)]; }
 
   private:
@@ -190,6 +193,8 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     void reportSave(const SaveResult& saved);
     // true when a new troop or template is being built (undo waits until it is accepted or dropped).
     bool newRecordPending() const;
+    // The editing window whose panel button has caption key `key`, or null.
+    EditingWindow* editingWindowByKey(int key) const;
 
     ShellOptions options_;
     std::unique_ptr<ui_common::QtDialogs> qtDialogs_;
@@ -217,10 +222,10 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     std::unique_ptr<LanguagePack> language_;
     std::unique_ptr<HelpBook> help_;
     std::unique_ptr<DebugHelpView> helpView_;
+    std::vector<EditingWindow*> editingWindows_; // the controllers above, in panel order
     std::vector<UndoMenu*> undoMenus_; // owned by their windows
 
     std::string msgTitle_;     // message 9: the title of the editors' message boxes
-    QStringList troopLines_;   // the troop list's lines of the open, for the pickers
     bool busy_ = false;        // an open, save or module change is running
     bool formsLoaded_ = false; // the load of the item, party template and tester windows ran
 };

@@ -25,6 +25,7 @@
 #include "core/shell/module_select.h"
 #include "windows/control_panel/debug_form.h"
 #include "windows/control_panel/form2.h"
+#include "windows/kit/editing_window.h"
 #include "windows/kit/pointer.h"
 #include "windows/kit/window_places.h"
 #include "windows/troops/form1.h"
@@ -102,8 +103,8 @@ void EditorShell::placeDebugForm() {
     if (!form2_->isVisible()) return;
     if (debugForm_->layout()) debugForm_->layout()->activate();
     QList<QRect> editors;
-    for (OstrelWindow* w : std::initializer_list<OstrelWindow*>{ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()})
-        if (w->isVisible()) editors.push_back(w->frameGeometry());
+    for (EditingWindow* w : editingWindows_)
+        if (w->window().isVisible()) editors.push_back(w->window().frameGeometry());
     const QSize size = frameSize(*debugForm_, *form2_);
     const auto clear = [&](const QPoint& at) {
         const QRect r(at, size);
@@ -127,25 +128,31 @@ void EditorShell::showDebugForm(const std::string& caption) {
     debugForm_->showWith(caption);
 }
 
+EditingWindow* EditorShell::editingWindowByKey(int key) const {
+    for (EditingWindow* w : editingWindows_)
+        if (w->panelCaptionKey() == key) return w;
+    return nullptr;
+}
+
 void EditorShell::cmdChangeForm_Click(int index) {
-    if (busy_ || index < 0 || index > 3) return;
+    EditingWindow* shown = editingWindowByKey(index);
+    if (busy_ || !shown) return;
     const BusyPointer pointer;
     try {
         if (session_->dreamTeam.gDreamTeamCount == 0) {
             session_->LoadDreamTeam();
             ptEditor_->showDreamTeam();
         }
-        OstrelWindow* windows[4] = {ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()};
-        for (OstrelWindow* w : windows) {
-            rememberPlace(*w);
-            w->hide();
+        for (EditingWindow* w : editingWindows_) {
+            rememberPlace(w->window());
+            w->window().hide();
         }
         for (auto* b : form2_->cmdChangeForm)
             b->setEnabled(true);
-        placeEditor(windows[index]);
-        windows[index]->show();
+        placeEditor(&shown->window());
+        shown->window().show();
         if (debugForm_->isVisible()) placeDebugForm(); // off the editor just shown
-        form2_->cmdChangeForm[index]->setEnabled(false);
+        form2_->cmdChangeForm[static_cast<std::size_t>(index)]->setEnabled(false);
     } catch (const std::exception& e) {
         foundation::logErr(*reporter_, "Form2", "cmdChangeForm_Click", 51, e.what());
     }
@@ -176,8 +183,8 @@ void EditorShell::cmdLanguage_Click(int index) {
             fillItemTypeLists();
             // A window grown with the language's captions moves off the panel, and the debug
             // window off the editors.
-            for (OstrelWindow* w : std::initializer_list<OstrelWindow*>{ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()})
-                if (w->isVisible()) placeEditor(w);
+            for (EditingWindow* w : editingWindows_)
+                if (w->window().isVisible()) placeEditor(&w->window());
             if (debugForm_->isVisible()) placeDebugForm();
             // Emptied display names: every list shows the names from the TXT files at once.
             // (The windows keep the captions just applied: no count changes here.)

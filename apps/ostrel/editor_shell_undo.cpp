@@ -8,6 +8,7 @@
 #include "windows/control_panel/form2.h"
 #include "windows/items/form3.h"
 #include "windows/items/item_editor.h"
+#include "windows/kit/editing_window.h"
 #include "windows/kit/undo_menu.h"
 #include "windows/module_tester/mod_tester_form.h"
 #include "windows/party_templates/pt_editor.h"
@@ -31,8 +32,8 @@ std::string EditorShell::editText(const char* key, const char* dflt) {
 }
 
 void EditorShell::createUndoMenus() {
-    QWidget* windows[] = {form1_.get(), form3_.get(), ptForm_.get(), modTester_.get()};
-    for (QWidget* w : windows) {
+    for (EditingWindow* e : editingWindows_) {
+        QWidget* w = &e->window();
         auto* menu = new UndoMenu(*w, [this](const char* key, const char* dflt) { return editText(key, dflt); });
         connect(menu, &UndoMenu::undoRequested, this, [this] { undoStep(); });
         connect(menu, &UndoMenu::redoRequested, this, [this] { redoStep(); });
@@ -49,27 +50,22 @@ void EditorShell::showHistory() {
     const std::string undo = s.undoName();
     const std::string redo = s.redoName();
     for (UndoMenu* m : undoMenus_) m->show(undo, redo);
-    form1_->setWindowModified(s.unsaved(TableKind::Troops));
-    form3_->setWindowModified(s.unsaved(TableKind::Items));
-    ptForm_->setWindowModified(s.unsaved(TableKind::PartyTemplates));
-    modTester_->setWindowModified(s.anyUnsaved());
+    // A window over one table shows that table's state, one over every table any table's.
+    for (EditingWindow* e : editingWindows_) {
+        const std::optional<TableKind> table = e->tableKind();
+        e->window().setWindowModified(table ? s.unsaved(*table) : s.anyUnsaved());
+    }
 }
 
 bool EditorShell::newRecordPending() const {
-    return troopEditor_->gNewTroopPending || ptEditor_->gEditNewPartyFlag;
+    for (const EditingWindow* e : editingWindows_)
+        if (e->pendingNewRecord()) return true;
+    return false;
 }
 
 void EditorShell::showTablesAgain(bool itemsChanged) {
     if (session_->troops.gTroopCount < 0) return;
-    troopEditor_->showAfterUndo(itemsChanged);
-    itemEditor_->showAfterUndo();
-    ptEditor_->showAfterUndo();
-    // The template editor's troop picker shows the troop lines in number order.
-    const auto lines = TroopListLines(session_->troops, 0, form1_->CheckShowMode->isChecked());
-    QStringList picker;
-    picker.reserve(static_cast<qsizetype>(lines.size()));
-    for (const auto& l : lines) picker << Qs(l);
-    ptEditor_->fillTroopsPicker(picker);
+    for (EditingWindow* e : editingWindows_) e->showAfterUndo(itemsChanged);
 }
 
 void EditorShell::undoStep() {
@@ -96,10 +92,9 @@ bool EditorShell::askBeforeLosing(const char* whyKey, const char* whyDefault) {
     EditorSession& s = *session_;
     if (s.troops.gTroopCount < 0) return true; // nothing open
     std::string what = s.unsavedFiles();
-    if (troopEditor_->gNewTroopPending)
-        what += (what.empty() ? "" : ", ") + editText("newTroop", "a new troop not yet accepted");
-    if (ptEditor_->gEditNewPartyFlag)
-        what += (what.empty() ? "" : ", ") + editText("newTemplate", "a new party template not yet accepted");
+    for (const EditingWindow* e : editingWindows_)
+        if (const auto pending = e->pendingNewRecord())
+            what += (what.empty() ? "" : ", ") + editText(pending->nounKey, pending->nounText);
     if (what.empty()) return true;
     const std::string question = editText("unsaved", "Unsaved changes:") + " " + what + "\r\n" +
                                  editText(whyKey, whyDefault) + "\r\n" + editText("saveFirst", "Save them first?");
@@ -121,29 +116,15 @@ bool EditorShell::settlePendingNewRecords() {
         return dialogs_.askThreeWay(text + "\r\n" + editText("acceptFirst", "Add it to the table before saving?"),
                                     msgTitle_, editText("accept", "Add"), editText("drop", "Drop"));
     };
-    EditorSession& s = *session_;
-    if (troopEditor_->gNewTroopPending) {
-        const std::string id = s.troops.gTroops[static_cast<std::size_t>(s.troops.gTroopCount)].id;
-        switch (ask(editText("pendingTroop", "The new troop is not accepted yet:") + " " + id)) {
+    for (EditingWindow* e : editingWindows_) {
+        const auto pending = e->pendingNewRecord();
+        if (!pending) continue;
+        switch (ask(editText(pending->askKey, pending->askText) + " " + pending->id)) {
         case foundation::Dialogs::Answer::First:
-            troopEditor_->cmdCopyForNewTroop_Click();
+            e->settleNewRecord(true);
             break;
         case foundation::Dialogs::Answer::Second:
-            troopEditor_->cmdDelNewTroop_Click();
-            break;
-        case foundation::Dialogs::Answer::Cancel:
-            return false;
-        }
-    }
-    if (ptEditor_->gEditNewPartyFlag) {
-        const auto& t = s.partyTemplates;
-        const std::string id = t.gPartyTemplates[static_cast<std::size_t>(t.gPTCount)].id;
-        switch (ask(editText("pendingTemplate", "The new party template is not accepted yet:") + " " + id)) {
-        case foundation::Dialogs::Answer::First:
-            ptEditor_->cmdSaveNewParty_Click();
-            break;
-        case foundation::Dialogs::Answer::Second:
-            ptEditor_->cmdDelNewParty_Click();
+            e->settleNewRecord(false);
             break;
         case foundation::Dialogs::Answer::Cancel:
             return false;

@@ -93,7 +93,6 @@ struct ItemTable {
     std::vector<ItemRecord> gItems; // gItemCount entries (new items are appended at once)
     std::int32_t gItemCount = -1;   // -1: no module loaded
     std::array<std::string, 3> gItemHeader;
-    std::int32_t gItemIndex = -1; // item shown in the item editor
     // Set when the last load stopped part-way; saveItemfile then refuses to write.
     bool incomplete = false;
     // The bytes item_kinds1.txt was read from, so a save writes unchanged items as they were.

@@ -53,7 +53,6 @@ void ItemTable::reset() {
     source.clear();
     gItemCount = -1;
     gItemHeader = {};
-    gItemIndex = -1;
     incomplete = false;
 }
 
@@ -77,9 +76,7 @@ std::string FormatWeight(std::string_view weight) {
 bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
                foundation::Progress& progress, std::string_view sourceName) {
     const bool ok = Guarded(reporter, "LoadItemFile", false, [&] {
-        const std::int32_t selected = table.gItemIndex;
         table.reset();
-        table.gItemIndex = selected;
         table.incomplete = true; // until the last check passed
 
         TableReader r(tokens, reporter, sourceName, "LoadItemFile", "item");
@@ -133,9 +130,7 @@ bool ReadItems(ItemTable& table, foundation::TokenStream& tokens, foundation::Re
 
 bool LoadItemFile(ItemTable& table, ModuleEnv& env, std::string_view fileName) {
     return Guarded(env.reporter, "LoadItemFile", false, [&] {
-        const std::int32_t selected = table.gItemIndex;
         table.reset();
-        table.gItemIndex = selected;
         return LoadTableFile(env, fileName, "LoadItemFile", false, [&](foundation::TokenStream& tokens) {
             return ReadItems(table, tokens, env.reporter, env.progress, fileName);
         });

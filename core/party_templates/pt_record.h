@@ -35,7 +35,6 @@ struct PartyTemplateTable {
     std::vector<PartyTemplateRecord> gPartyTemplates;
     std::int32_t gPTCount = -1; // -1: no module loaded
     std::array<std::string, 3> gPTHeader;
-    std::int32_t gPTIndex = -1; // template selected in the party template editor
     // Set when the last load stopped part-way; savePartyTemplateFile then refuses to write.
     bool incomplete = false;
     // The bytes party_templates.txt was read from, so a save writes unchanged templates as they

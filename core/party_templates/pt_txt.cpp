@@ -60,7 +60,6 @@ void PartyTemplateTable::reset() {
     source.clear();
     gPTCount = -1;
     gPTHeader = {};
-    gPTIndex = -1;
     incomplete = false;
 }
 
@@ -98,9 +97,7 @@ bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& toke
                         foundation::Reporter& reporter, foundation::Progress& progress,
                         std::string_view sourceName) {
     const bool ok = Guarded(reporter, "LoadPTFile", false, [&] {
-        const std::int32_t selected = table.gPTIndex;
         table.reset();
-        table.gPTIndex = selected;
         table.incomplete = true; // until the last check passed
 
         TableReader r(tokens, reporter, sourceName, "LoadPTFile", "template");
@@ -138,9 +135,7 @@ bool ReadPartyTemplates(PartyTemplateTable& table, foundation::TokenStream& toke
 
 bool LoadPTFile(PartyTemplateTable& table, ModuleEnv& env, std::string_view fileName) {
     return Guarded(env.reporter, "LoadPTFile", false, [&] {
-        const std::int32_t selected = table.gPTIndex;
         table.reset();
-        table.gPTIndex = selected;
         return LoadTableFile(env, fileName, "LoadPTFile", true, [&](foundation::TokenStream& tokens) {
             return ReadPartyTemplates(table, tokens, env.reporter, env.progress, fileName);
         });

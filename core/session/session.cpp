@@ -405,11 +405,10 @@ namespace {
 
 // Removes the appended record `index` (the table's last; a scratch entry after it stays).
 template <class Record>
-void removeAppended(std::vector<Record>& records, std::int32_t& count, std::int32_t index, std::int32_t& selected) {
+void removeAppended(std::vector<Record>& records, std::int32_t& count, std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= records.size()) return;
     records.erase(records.begin() + index);
     count = index;
-    if (selected >= index) selected = -1;
 }
 
 template <class Record>
@@ -437,14 +436,14 @@ void EditorSession::restore(const Edit& e, bool undo) {
     switch (e.table) {
     case TableKind::Troops: {
         const auto& r = std::get<TroopRecord>(record);
-        if (e.appended && undo) removeAppended(troops.gTroops, troops.gTroopCount, e.index, troops.gTroopIndex);
+        if (e.appended && undo) removeAppended(troops.gTroops, troops.gTroopCount, e.index);
         else if (e.appended) insertAppended(troops.gTroops, troops.gTroopCount, e.index, std::get<TroopRecord>(e.after));
         else putRecord(troops.gTroops, e.index, r, &gTroopEditCount);
         break;
     }
     case TableKind::Items: {
         const auto& r = std::get<ItemRecord>(record);
-        if (e.appended && undo) removeAppended(items.gItems, items.gItemCount, e.index, items.gItemIndex);
+        if (e.appended && undo) removeAppended(items.gItems, items.gItemCount, e.index);
         else if (e.appended) insertAppended(items.gItems, items.gItemCount, e.index, std::get<ItemRecord>(e.after));
         else putRecord(items.gItems, e.index, r, &gItemEditCount);
         break;
@@ -452,7 +451,7 @@ void EditorSession::restore(const Edit& e, bool undo) {
     case TableKind::PartyTemplates: {
         auto& t = partyTemplates;
         const auto& r = std::get<PartyTemplateRecord>(record);
-        if (e.appended && undo) removeAppended(t.gPartyTemplates, t.gPTCount, e.index, t.gPTIndex);
+        if (e.appended && undo) removeAppended(t.gPartyTemplates, t.gPTCount, e.index);
         else if (e.appended)
             insertAppended(t.gPartyTemplates, t.gPTCount, e.index, std::get<PartyTemplateRecord>(e.after));
         else putRecord(t.gPartyTemplates, e.index, r, static_cast<int*>(nullptr));

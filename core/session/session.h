@@ -1,6 +1,6 @@
 #pragma once
 // The editor session: the one object that owns the program-wide state (workspace, the three
-// tables with their counts, headers and selections, the dream team, PartySizeScale,
+// tables with their counts and headers, the dream team, PartySizeScale,
 // gCsvMissing, the message catalogue, the INI layer and the token stream) and holds the seams.
 // The control panel and ostrel-cli both open and save a module through it; the windows read
 // and change the tables it owns. Every test creates its own.
@@ -129,7 +129,7 @@ class EditorSession {
     ModuleEnv& env() { return env_; }
 
     // --- start-up and workspace ----------------------------------------------------------
-    // The state part of the reset: counts and selections -1, tables emptied, dream team
+    // The state part of the reset: counts -1, tables emptied, dream team
     // freed, PartySizeScale off with factors 1, gCsvMissing cleared.
     void publicInit();
     void initModulesInfo();

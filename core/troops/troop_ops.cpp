@@ -13,8 +13,7 @@ namespace {
 constexpr const char* kModule = "Functions";
 } // namespace
 
-std::int32_t GetSkill(const TroopTable& table, int skillNo, foundation::Reporter& reporter) {
-    const std::int32_t t = table.gTroopIndex;
+std::int32_t GetSkill(const TroopTable& table, std::int32_t t, int skillNo, foundation::Reporter& reporter) {
     if (t == -1) return 0;
     if (t < 0 || static_cast<std::size_t>(t) >= table.gTroops.size() || skillNo < 1 || skillNo > 42) {
         logErr(reporter, kModule, "GetSkill", foundation::err::SubscriptOutOfRange,
@@ -28,10 +27,8 @@ std::int32_t GetSkill(const TroopTable& table, int skillNo, foundation::Reporter
     return static_cast<std::int32_t>((word >> (4 * n)) & 0xF);
 }
 
-void PutSkill(TroopTable& table, std::int16_t value, int skillNo, foundation::Reporter& reporter) {
-    const std::int32_t t = table.gTroopIndex;
-    if (t == -1) return;
-    if (t < 0 || static_cast<std::size_t>(t) >= table.gTroops.size() || skillNo < 1 || skillNo > 42) {
+void PutSkill(TroopRecord& troop, std::int16_t value, int skillNo, foundation::Reporter& reporter) {
+    if (skillNo < 1 || skillNo > 42) {
         logErr(reporter, kModule, "PutSkill", foundation::err::SubscriptOutOfRange,
                foundation::ErrorDescription(foundation::err::SubscriptOutOfRange));
         return;
@@ -43,7 +40,7 @@ void PutSkill(TroopTable& table, std::int16_t value, int skillNo, foundation::Re
     }
     const int w = (skillNo - 1) / 8;
     const int n = (skillNo - 1) % 8;
-    std::string& text = table.gTroops[static_cast<std::size_t>(t)].skillWords[static_cast<std::size_t>(w)];
+    std::string& text = troop.skillWords[static_cast<std::size_t>(w)];
     foundation::U64 word = foundation::U64FromDecimal(text) & 0xFFFFFFFFull;
     word &= ~(foundation::U64{0xF} << (4 * n));
     word |= static_cast<foundation::U64>(value) << (4 * n);
@@ -63,12 +60,6 @@ std::string getTXTID(std::int16_t tag, std::int32_t number) {
 namespace ostrel {
 
 namespace {
-
-TroopRecord* selectedTroop(TroopTable& table) {
-    const std::int32_t t = table.gTroopIndex;
-    if (t < 0 || static_cast<std::size_t>(t) >= table.gTroops.size()) return nullptr;
-    return &table.gTroops[static_cast<std::size_t>(t)];
-}
 
 std::string ZeroPadded(long long n, std::size_t width) {
     std::string s = std::to_string(n < 0 ? -n : n);
@@ -115,19 +106,17 @@ std::int32_t SkillOf(const TroopRecord& troop, int skillNo) {
     return static_cast<std::int32_t>((word >> (4 * ((skillNo - 1) % 8))) & 0xF);
 }
 
-void SetNamedSkills(TroopTable& table, std::int16_t value, foundation::Reporter& reporter) {
+void SetNamedSkills(TroopRecord& troop, std::int16_t value, foundation::Reporter& reporter) {
     for (int i = 0; i < 42; ++i)
-        if (*kSkillNames[static_cast<std::size_t>(i)] != '\0') PutSkill(table, value, i + 1, reporter);
+        if (*kSkillNames[static_cast<std::size_t>(i)] != '\0') PutSkill(troop, value, i + 1, reporter);
 }
 
-int RaiseNamedSkills(TroopTable& table, foundation::Reporter& reporter) {
-    const TroopRecord* t = selectedTroop(table);
-    if (!t) return 0;
+int RaiseNamedSkills(TroopRecord& troop, foundation::Reporter& reporter) {
     for (int i = 0; i < 42; ++i) {
         if (*kSkillNames[static_cast<std::size_t>(i)] == '\0') continue;
-        const int now = SkillOf(*t, i + 1);
+        const int now = SkillOf(troop, i + 1);
         if (now >= 15) return i + 1;
-        PutSkill(table, static_cast<std::int16_t>(now + 1), i + 1, reporter);
+        PutSkill(troop, static_cast<std::int16_t>(now + 1), i + 1, reporter);
     }
     return 0;
 }

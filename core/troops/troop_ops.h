@@ -17,10 +17,10 @@
 
 namespace ostrel {
 
-// Skill k (1..42) of the troop gTroopIndex: 0..15; 0 when no troop is selected.
-std::int32_t GetSkill(const TroopTable& table, int skillNo, foundation::Reporter& reporter);
-// Stores value (0..15) as skill k of the troop gTroopIndex; keeps the word's low 32 bits.
-void PutSkill(TroopTable& table, std::int16_t value, int skillNo, foundation::Reporter& reporter);
+// Skill k (1..42) of troop `troop`: 0..15; 0 when troop is -1 (none selected).
+std::int32_t GetSkill(const TroopTable& table, std::int32_t troop, int skillNo, foundation::Reporter& reporter);
+// Stores value (0..15) as skill k of the troop handed; keeps the word's low 32 bits.
+void PutSkill(TroopRecord& troop, std::int16_t value, int skillNo, foundation::Reporter& reporter);
 
 // Decimal text of tag * 2^56 + number, modulo 2^64 (5 troops, 4 items, 8 party templates).
 std::string getTXTID(std::int16_t tag, std::int32_t number);
@@ -37,10 +37,10 @@ std::vector<int> FilterRows(const std::vector<std::string>& lines, std::string_v
 // --- skills, on a record -------------------------------------------------------------------
 std::int32_t SkillOf(const TroopRecord& troop, int skillNo);
 // Every named skill (kSkillNames not empty) set to value; reserved skills keep theirs.
-void SetNamedSkills(TroopTable& table, std::int16_t value, foundation::Reporter& reporter);
+void SetNamedSkills(TroopRecord& troop, std::int16_t value, foundation::Reporter& reporter);
 // "All +1": raises the named skills in order; stops at the first one already at 15, which it
 // returns (its skill number), the earlier ones keeping their raised values. 0 when all rose.
-int RaiseNamedSkills(TroopTable& table, foundation::Reporter& reporter);
+int RaiseNamedSkills(TroopRecord& troop, foundation::Reporter& reporter);
 
 // --- flags ---------------------------------------------------------------------------------
 bool TroopFlagBit(std::string_view flags, int bit);

@@ -52,7 +52,6 @@ struct TroopTable {
     std::vector<TroopRecord> gTroops;
     std::int32_t gTroopCount = -1; // -1: no module loaded
     std::array<std::string, 3> gTroopHeader;
-    std::int32_t gTroopIndex = -1; // troop selected in the troop editor
     // Set when the last load stopped part-way; saveTroopFile then refuses to write.
     bool incomplete = false;
     // The bytes troops.txt was read from, so a save writes unchanged troops as they were.

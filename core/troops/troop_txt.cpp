@@ -60,7 +60,6 @@ void TroopTable::reset() {
     source.clear();
     gTroopCount = -1;
     gTroopHeader = {};
-    gTroopIndex = -1;
     incomplete = false;
 }
 
@@ -72,9 +71,7 @@ TroopEdition TroopEditionOf(const std::array<std::string, 3>& header) {
 bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::Reporter& reporter,
                 foundation::Progress& progress, std::string_view sourceName) {
     const bool ok = Guarded(reporter, "LoadTroopFile", false, [&] {
-        const std::int32_t selected = table.gTroopIndex;
         table.reset();
-        table.gTroopIndex = selected;
         table.incomplete = true; // until the last check passed
 
         TableReader r(tokens, reporter, sourceName, "LoadTroopFile", "troop");
@@ -124,9 +121,7 @@ bool ReadTroops(TroopTable& table, foundation::TokenStream& tokens, foundation::
 
 bool LoadTroopFile(TroopTable& table, ModuleEnv& env, std::string_view fileName) {
     return Guarded(env.reporter, "LoadTroopFile", false, [&] {
-        const std::int32_t selected = table.gTroopIndex;
         table.reset();
-        table.gTroopIndex = selected;
         return LoadTableFile(env, fileName, "LoadTroopFile", true, [&](foundation::TokenStream& tokens) {
             return ReadTroops(table, tokens, env.reporter, env.progress, fileName);
         });

@@ -5,9 +5,11 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ostrel {
 
-Form2::Form2(QWidget* parent) : OstrelWindow(QStringLiteral("Form2"), parent) {
+Form2::Form2(const std::vector<WindowButton>& windows, QWidget* parent) : OstrelWindow(QStringLiteral("Form2"), parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     Cmd_Open = button(QStringLiteral("Cmd_Open"), QStringLiteral("读取TXT"));
@@ -29,11 +31,16 @@ Form2::Form2(QWidget* parent) : OstrelWindow(QStringLiteral("Form2"), parent) {
     const char* languages[] = {"cn-s", "en", "ZH-HK"};
     for (int i = 0; i < 3; ++i)
         cmdLanguage[i] = button(QStringLiteral("cmdLanguage"), QString::fromUtf8(languages[i]), i);
-    const char* windows[] = {"部队编辑器", "兵种编辑器", "物品编辑器", "Mod Tester"};
-    for (int i = 0; i < 4; ++i) {
-        cmdChangeForm[i] = button(QStringLiteral("cmdChangeForm"), QString::fromUtf8(windows[i]), i);
-        cmdChangeForm[i]->setEnabled(false);
-    }
+    // The window buttons join the control list in the order of their keys.
+    int keys = 0;
+    for (const WindowButton& w : windows) keys = std::max(keys, w.key + 1);
+    cmdChangeForm.assign(static_cast<std::size_t>(keys), nullptr);
+    for (int k = 0; k < keys; ++k)
+        for (const WindowButton& w : windows)
+            if (w.key == k) {
+                cmdChangeForm[static_cast<std::size_t>(k)] = button(QStringLiteral("cmdChangeForm"), w.caption, k);
+                cmdChangeForm[static_cast<std::size_t>(k)]->setEnabled(false);
+            }
     MainProgBar = add(new QProgressBar(this), QStringLiteral("MainProgBar"));
     MainProgBar->setTextVisible(false);
     MainProgBar->setRange(0, 1);
@@ -68,10 +75,11 @@ Form2::Form2(QWidget* parent) : OstrelWindow(QStringLiteral("Form2"), parent) {
     grid->addWidget(cmdSave, row, 1);
     grid->addWidget(CheckBackup, row, 2);
     grid->addWidget(CheckShowAuthorPic, row++, 3);
-    grid->addWidget(cmdChangeForm[1], row, 0);
-    grid->addWidget(cmdChangeForm[2], row, 1);
-    grid->addWidget(cmdChangeForm[0], row, 2);
-    grid->addWidget(cmdChangeForm[3], row++, 3);
+    // Four window buttons a row, in the windows' order.
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        grid->addWidget(cmdChangeForm[static_cast<std::size_t>(windows[i].key)], row, static_cast<int>(i % 4));
+        if (i % 4 == 3 || i + 1 == windows.size()) ++row;
+    }
     grid->addWidget(cmdCheckModule, row++, 0);
     auto* langRow = new QHBoxLayout;
     langRow->addWidget(Label1);

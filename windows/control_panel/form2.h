@@ -1,11 +1,12 @@
 #pragma once
-// Form2, the control panel: open and save of the module, the four editor buttons, module
+// Form2, the control panel: open and save of the module, a button per editing window, module
 // and language choice, and the labels in which the rest of the editor reports progress,
 // status and errors. The window holds the controls; EditorShell runs their events.
 
 #include <QProgressBar>
 
 #include <array>
+#include <vector>
 
 #include "windows/kit/ostrel_window.h"
 
@@ -14,7 +15,12 @@ namespace ostrel {
 class Form2 final : public OstrelWindow {
     Q_OBJECT
 public:
-    explicit Form2(QWidget* parent = nullptr);
+    // One button per editing window, in the order given (their row on the panel).
+    struct WindowButton {
+        int key;         // the caption's key in [Form2_cmdChangeForm], the button's index
+        QString caption; // the caption before a language file is applied
+    };
+    explicit Form2(const std::vector<WindowButton>& windows, QWidget* parent = nullptr);
 
     QPushButton* Cmd_Open = nullptr;
     QPushButton* cmdSave = nullptr;
@@ -26,7 +32,7 @@ public:
     QCheckBox* CheckShowAuthorPic = nullptr;
     std::array<QPushButton*, 2> cmdSelectMod{};
     std::array<QPushButton*, 3> cmdLanguage{};
-    std::array<QPushButton*, 4> cmdChangeForm{};
+    std::vector<QPushButton*> cmdChangeForm; // by caption key
     QPushButton* cmdCheckModule = nullptr; // opens the module check window
     QProgressBar* MainProgBar = nullptr;
     QLabel* Inform_lab = nullptr;

@@ -121,7 +121,7 @@ void ItemEditor::report(const char* procedure, int number, const std::string& de
 }
 
 std::int32_t ItemEditor::gItemIndex() const {
-    return services_.session().items.gItemIndex;
+    return shown_;
 }
 
 void ItemEditor::formLoad() {
@@ -148,7 +148,7 @@ void ItemEditor::troopsLoaded() {
     gItemTypeShowMode = 0;
     listFiltered_ = false;
     // A new table: no field shows an item of the old one until an item is selected.
-    services_.session().items.gItemIndex = -1;
+    shown_ = -1;
     clearFields();
     form_.labEdit->clear();
     form_.setWindowTitle(Qs(services_.message(9)));
@@ -226,7 +226,7 @@ void ItemEditor::itmlist_Click() {
 
 void ItemEditor::showItem(std::int32_t index) {
     EditorSession& s = services_.session();
-    s.items.gItemIndex = index;
+    shown_ = index;
     const ItemRecord& it = s.items.gItems[static_cast<std::size_t>(index)];
     Form3& f = form_;
     struct Filling {
@@ -634,6 +634,24 @@ bool ItemEditor::showField(std::int32_t index, const std::string& field) {
         if (form_.edittabs[static_cast<std::size_t>(tab)]->isAncestorOf(box)) form_.TabStrip2->setCurrentIndex(tab);
     FocusControl(box);
     return true;
+}
+
+} // namespace ostrel
+
+namespace ostrel {
+
+// --- the editor's view of this window ----------------------------------------------------
+
+OstrelWindow& ItemEditor::window() {
+    return form_;
+}
+
+void ItemEditor::openStepDone(OpenStep step) {
+    if (step == OpenStep::TroopsLoaded) troopsLoaded();
+}
+
+void ItemEditor::openDone() {
+    form_.Frame1->setEnabled(true);
 }
 
 } // namespace ostrel

@@ -11,6 +11,7 @@
 
 #include "core/session/edits.h"
 #include "windows/kit/box_checks.h"
+#include "windows/kit/editing_window.h"
 #include "windows/kit/editor_services.h"
 #include "core/items/item_record.h"
 
@@ -20,7 +21,7 @@ namespace ostrel {
 
 class Form3;
 
-class ItemEditor final : public QObject {
+class ItemEditor final : public QObject, public EditingWindow {
     Q_OBJECT
   public:
     ItemEditor(Form3& form, EditorServices& services);
@@ -30,10 +31,18 @@ class ItemEditor final : public QObject {
     // Open step after the troops: itmlist holds every item (line i is item i), tab 1 shown.
     void troopsLoaded();
     // After a change through the edit path: the edit mark and the caption's count.
-    void edited(const Edit& edit);
+    void edited(const Edit& edit) override;
     // After an undo or redo: the list (when the count changed), the shown item and the
     // caption's count again from the table.
-    void showAfterUndo();
+    void showAfterUndo(bool itemsChanged = true) override;
+
+    // --- EditingWindow -------------------------------------------------------------------
+    OstrelWindow& window() override;
+    int panelCaptionKey() const override { return 2; }
+    const char* panelCaption() const override { return "物品编辑器"; }
+    std::optional<TableKind> tableKind() const override { return TableKind::Items; }
+    void openStepDone(OpenStep step) override;
+    void openDone() override;
 
     // --- handlers (the controls' signals call them; tests may call them directly) --------
     void itmTypeList_Click();
@@ -57,7 +66,7 @@ class ItemEditor final : public QObject {
     std::int32_t gItemIndex() const;
     // Shows item `index` with one of its fields selected ("id", "flags", "attackActions",
     // "meshCount") on its tab, listing all items when the type choice or filter hides it.
-    bool showField(std::int32_t index, const std::string& field);
+    bool showField(std::int32_t index, const std::string& field) override;
 
     // --- window state -----------------------------------------------------------------
     int gItemTypeShowMode = 0; // 0: every item, line i is item i
@@ -88,6 +97,7 @@ class ItemEditor final : public QObject {
 
     Form3& form_;
     EditorServices& services_;
+    std::int32_t shown_ = -1; // the item the fields show
     bool filling_ = false;  // the boxes are being set from the item shown
     bool listFiltered_ = false; // itmlist holds the entry texts of a type choice or filter
 };

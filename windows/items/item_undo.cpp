@@ -8,10 +8,10 @@
 
 namespace ostrel {
 
-void ItemEditor::showAfterUndo() {
+void ItemEditor::showAfterUndo(bool) {
     EditorSession& s = services_.session();
     if (s.items.gItemCount < 0) return;
-    const std::int32_t shown = s.items.gItemIndex;
+    const std::int32_t shown = shown_;
     // Items added or removed: the list again (the line of item i is item i, or the type's).
     const int lines = form_.itmlist->count();
     if (listFiltered_) {
@@ -25,7 +25,7 @@ void ItemEditor::showAfterUndo() {
             form_.itmlist->item(i)->setText(Qs(ItemListLine(s.items.gItems[static_cast<std::size_t>(i)], i)));
     }
     if (shown >= 0 && shown < s.items.gItemCount) showItem(shown);
-    else s.items.gItemIndex = -1;
+    else shown_ = -1;
     const int count = s.gItemEditCount;
     form_.setWindowTitle(Qs(services_.message(9) + (count > 0 ? " *" + std::to_string(count) : std::string())));
     if (count == 0) form_.labEdit->clear();

@@ -334,3 +334,11 @@ void ModTester::cmdPartyCompanionLimit_Click(int index) {
 }
 
 } // namespace ostrel
+
+namespace ostrel {
+
+OstrelWindow& ModTester::window() {
+    return form_;
+}
+
+} // namespace ostrel

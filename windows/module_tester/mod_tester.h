@@ -11,13 +11,14 @@
 #include <string>
 
 #include "core/foundation/seams.h"
+#include "windows/kit/editing_window.h"
 #include "windows/kit/editor_services.h"
 
 namespace ostrel {
 
 class ModTesterForm;
 
-class ModTester final : public QObject {
+class ModTester final : public QObject, public EditingWindow {
     Q_OBJECT
   public:
     ModTester(ModTesterForm& form, EditorServices& services);
@@ -25,6 +26,16 @@ class ModTester final : public QObject {
 
     // The window's load: the batch types of ComboBatchType.
     void formLoad();
+
+    // --- EditingWindow: a window over every table, with no record of its own ---------------
+    OstrelWindow& window() override;
+    int panelCaptionKey() const override { return 3; }
+    const char* panelCaption() const override { return "Mod Tester"; }
+    std::optional<TableKind> tableKind() const override { return std::nullopt; }
+    void openStepDone(OpenStep) override {}
+    void edited(const Edit&) override {}
+    void showAfterUndo(bool) override {}
+    bool showField(int, const std::string&) override { return false; }
     // The draws of "兵种批量强化换装" (tests fix them); the system's random source otherwise.
     void setRandomSource(foundation::RandomSource& random) { random_ = &random; }
 

@@ -107,7 +107,7 @@ void PTEditor::partyTemplatesLoaded() {
     const QSignalBlocker block(form_.ptlist);
     FillList(form_.ptlist, lines);
     // A new table: no field shows a template of the old one until one is selected.
-    services_.session().partyTemplates.gPTIndex = -1;
+    shown_ = -1;
     clearTemplateFields();
     form_.labEdit->clear();
 }
@@ -217,7 +217,7 @@ void PTEditor::ptlist_Click() {
         EditorSession& s = services_.session();
         const int row = SelectedRow(form_.ptlist);
         if (row >= 0 && row < static_cast<int>(s.partyTemplates.gPartyTemplates.size())) {
-            s.partyTemplates.gPTIndex = row;
+            shown_ = row;
             showTemplate(row);
             // Only the waiting new template's id and name can be typed; selecting its line
             // again brings back its frame, so it can still be kept, dropped or given a trigger.
@@ -232,7 +232,7 @@ void PTEditor::ptlist_Click() {
 void PTEditor::troopsList_Click() {
     try {
         EditorSession& s = services_.session();
-        const int pt = s.partyTemplates.gPTIndex;
+        const int pt = shown_;
         const int k = SelectedRow(form_.troopsList);
         if (pt < 0 || k < 0 || k >= 6) return;
         const PartyTemplateMember& m =
@@ -257,7 +257,7 @@ void PTEditor::troopsList_Click() {
 void PTEditor::templateTextChanged(bool id, BoxStep step) {
     if (filling_) return;
     EditorSession& s = services_.session();
-    const int pt = s.partyTemplates.gPTIndex;
+    const int pt = shown_;
     if (pt < 0 || static_cast<std::size_t>(pt) >= s.partyTemplates.gPartyTemplates.size()) return;
     QLineEdit* box = id ? form_.txtID : form_.txtName;
     const PartyTemplateRecord& rec = s.partyTemplates.gPartyTemplates[static_cast<std::size_t>(pt)];
@@ -298,7 +298,7 @@ std::vector<int> PTEditor::pickedTroops() const {
 void PTEditor::cmdAddTroopAsMember_Click(int index) {
     try {
         EditorSession& s = services_.session();
-        const int pt = s.partyTemplates.gPTIndex;
+        const int pt = shown_;
         if (pt < 0) return;
         const std::vector<int> picked = pickedTroops();
         if (picked.empty()) return;
@@ -337,7 +337,7 @@ void PTEditor::cmdRemoveTroop_Click() {
     try {
         EditorSession& s = services_.session();
         const int k = form_.troopsList->currentRow();
-        const int pt = s.partyTemplates.gPTIndex;
+        const int pt = shown_;
         if (k < 0 || pt < 0) return;
         if (form_.troopsList->count() == 1) {
             services_.dialogs().messageBox(services_.message(29), services_.msgTitle());

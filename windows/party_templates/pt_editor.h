@@ -13,6 +13,7 @@
 
 #include "core/session/edits.h"
 #include "windows/kit/box_checks.h"
+#include "windows/kit/editing_window.h"
 #include "windows/kit/editor_services.h"
 
 class QLineEdit;
@@ -21,7 +22,7 @@ namespace ostrel {
 
 class PTForm;
 
-class PTEditor final : public QObject {
+class PTEditor final : public QObject, public EditingWindow {
     Q_OBJECT
   public:
     PTEditor(PTForm& form, EditorServices& services);
@@ -39,9 +40,20 @@ class PTEditor final : public QObject {
     void fillTroopsPicker(const QStringList& troopLines);
     // Shows template i with one of its fields selected: "id", or "members(k)..." (the member's
     // line, its counts beside it); false when it is not listed.
-    bool showField(int i, const std::string& field);
-    // After an undo or redo: the template list and the shown template again from the table.
-    void showAfterUndo();
+    bool showField(int i, const std::string& field) override;
+    // After an undo or redo: the template list, the shown template and the troop picker again
+    // from the tables.
+    void showAfterUndo(bool itemsChanged = false) override;
+
+    // --- EditingWindow -------------------------------------------------------------------
+    OstrelWindow& window() override;
+    int panelCaptionKey() const override { return 0; }
+    const char* panelCaption() const override { return "部队编辑器"; }
+    std::optional<TableKind> tableKind() const override { return TableKind::PartyTemplates; }
+    void openStepDone(OpenStep step) override;
+    void edited(const Edit&) override {}
+    std::optional<PendingRecord> pendingNewRecord() const override;
+    void settleNewRecord(bool accept) override;
 
     // --- handlers ------------------------------------------------------------------------
     void ptlist_Click();
@@ -59,6 +71,9 @@ class PTEditor final : public QObject {
     void cmdClear_Click();
     void cmdAddToGuardsman_Click();
     void cmdInsertToPartyTemplate_Click();
+
+    // The template the fields show (the window's selection), or -1.
+    int shownTemplate() const { return shown_; }
 
     // --- window state -----------------------------------------------------------------
     bool gEditNewPartyFlag = false;
@@ -94,6 +109,7 @@ class PTEditor final : public QObject {
 
     PTForm& form_;
     EditorServices& services_;
+    int shown_ = -1;       // the template the fields show
     bool filling_ = false; // the boxes are being filled from a template
     std::array<QString, 3> spawnAccepted_; // the spawn boxes' last accepted texts
 };

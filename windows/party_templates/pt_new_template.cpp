@@ -44,10 +44,10 @@ void PTEditor::cmdCopyForNewParty_Click() {
     }
     EditorSession& s = services_.session();
     PartyTemplateTable& table = s.partyTemplates;
-    if (table.gPTIndex < 0 || table.gPTCount < 0) return;
+    if (shown_ < 0 || table.gPTCount < 0) return;
     ptBusy = true;
     try {
-        const int a = table.gPTIndex;
+        const int a = shown_;
         const int b = table.gPTCount;
         const PartyTemplateRecord copy =
             CopyForNewParty(table.gPartyTemplates.at(static_cast<std::size_t>(a)), a, b);
@@ -61,7 +61,7 @@ void PTEditor::cmdCopyForNewParty_Click() {
         if (form_.ptlist->count() > b) form_.ptlist->item(b)->setText(line);
         else form_.ptlist->addItem(line);
         form_.ptlist->setCurrentRow(b); // ptlist_Click does nothing while ptBusy is set
-        table.gPTIndex = b;
+        shown_ = b;
         showTemplate(b);
         newPartyFrame(true);
         gEditNewPartyFlag = true;
@@ -94,7 +94,7 @@ void PTEditor::cmdDelNewParty_Click() {
         form_.ptlist->clearSelection();
     }
     // No line is selected: no template is (the scratch entry is no template to edit).
-    if (s.partyTemplates.gPTIndex == s.partyTemplates.gPTCount) s.partyTemplates.gPTIndex = -1;
+    if (shown_ == s.partyTemplates.gPTCount) shown_ = -1;
     gEditNewPartyFlag = false;
     newPartyFrame(false);
 }

@@ -85,10 +85,10 @@ void TroopEditor::report(const char* procedure, int number, const std::string& t
     foundation::logErr(services_.reporter(), "Form1", procedure, number, text);
 }
 
-TroopRecord* TroopEditor::current() {
-    TroopTable& t = services_.session().troops;
-    if (t.gTroopIndex < 0 || static_cast<std::size_t>(t.gTroopIndex) >= t.gTroops.size()) return nullptr;
-    return &t.gTroops[static_cast<std::size_t>(t.gTroopIndex)];
+const TroopRecord* TroopEditor::current() const {
+    const TroopTable& t = services_.session().troops;
+    if (shown_ < 0 || static_cast<std::size_t>(shown_) >= t.gTroops.size()) return nullptr;
+    return &t.gTroops[static_cast<std::size_t>(shown_)];
 }
 
 void TroopEditor::prepareOnLoad() {
@@ -138,7 +138,7 @@ QStringList TroopEditor::troopsLoaded() {
     // and no field shows a troop of the old table until a troop is selected.
     troopRows_.clear();
     showTroopRows();
-    services_.session().troops.gTroopIndex = -1;
+    shown_ = -1;
     clearFields();
     form_.labEdit->clear();
     form_.setWindowTitle(Qs(services_.message(9)));
@@ -269,15 +269,14 @@ void TroopEditor::edited(const Edit& edit) {
 // --- selection and base fields -----------------------------------------------------------
 
 bool TroopEditor::checkEnable() {
-    TroopTable& t = services_.session().troops;
     const int selected = selectedTroop();
     if (selected < 0) {
-        t.gTroopIndex = -1;
+        shown_ = -1;
         form_.enableEdit(false);
         services_.SetDebugMessage(services_.message(33));
         return false;
     }
-    const bool same = selected == t.gTroopIndex;
+    const bool same = selected == shown_;
     form_.enableEdit(same);
     return same;
 }
@@ -291,17 +290,17 @@ void TroopEditor::showSelectedTroop() {
     const BusyPointer pointer;
     fillingTroop = true;
     TroopTable& table = services_.session().troops;
-    table.gTroopIndex = selectedTroop();
+    shown_ = selectedTroop();
     form_.enableEdit(false);
     form_.cmdSaveSkillWP->setEnabled(false);
-    if (table.gTroopIndex < 0 || static_cast<std::size_t>(table.gTroopIndex) >= table.gTroops.size()) {
-        table.gTroopIndex = -1;
+    if (shown_ < 0 || static_cast<std::size_t>(shown_) >= table.gTroops.size()) {
+        shown_ = -1;
         clearFields();
         services_.SetStatusText("");
         fillingTroop = false;
         return;
     }
-    const int n = table.gTroopIndex;
+    const int n = shown_;
     updateTroopsFlag();
     updateTrpSklPro();
     const TroopRecord& r = table.gTroops[static_cast<std::size_t>(n)];
@@ -334,8 +333,8 @@ void TroopEditor::showSelectedTroop() {
 void TroopEditor::showUpgradeName(int which) {
     const TroopTable& t = services_.session().troops;
     QLabel* label = which == 0 ? form_.labUpgrade1Name : form_.labUpgrade2Name;
-    const TroopRecord* r = t.gTroopIndex >= 0 && static_cast<std::size_t>(t.gTroopIndex) < t.gTroops.size()
-                               ? &t.gTroops[static_cast<std::size_t>(t.gTroopIndex)]
+    const TroopRecord* r = shown_ >= 0 && static_cast<std::size_t>(shown_) < t.gTroops.size()
+                               ? &t.gTroops[static_cast<std::size_t>(shown_)]
                                : nullptr;
     const int target = r ? foundation::IntegerToken(which == 0 ? r->upgrade1 : r->upgrade2).value_or(0) : 0;
     if (target <= 0 || target >= t.gTroopCount) {
@@ -372,10 +371,10 @@ std::vector<QLineEdit*> TroopEditor::checkedBoxes() const {
 
 void TroopEditor::baseTextChanged(int field, BoxStep step) {
     TroopTable& t = services_.session().troops;
-    if (t.gTroopIndex < 0 || fillingTroop || static_cast<std::size_t>(t.gTroopIndex) >= t.gTroops.size()) return;
+    if (shown_ < 0 || fillingTroop || static_cast<std::size_t>(shown_) >= t.gTroops.size()) return;
     QLineEdit* boxes[3] = {form_.tpsID, form_.tpsName, form_.tpsPName};
     const char* what[3] = {"id", "name", "pluralName"};
-    const int n = t.gTroopIndex;
+    const int n = shown_;
     const TroopRecord& r = t.gTroops[static_cast<std::size_t>(n)];
     const std::string& stored = field == 0 ? r.id : field == 1 ? r.name : r.pluralName;
     if (!CheckTokenBox(services_, boxes[field], stored, step) || step != BoxStep::Leaving) return;
@@ -398,10 +397,10 @@ void TroopEditor::baseTextChanged(int field, BoxStep step) {
 
 void TroopEditor::numberChanged(int field, BoxStep step) {
     TroopTable& t = services_.session().troops;
-    if (t.gTroopIndex < 0 || fillingTroop || static_cast<std::size_t>(t.gTroopIndex) >= t.gTroops.size()) return;
+    if (shown_ < 0 || fillingTroop || static_cast<std::size_t>(shown_) >= t.gTroops.size()) return;
     QLineEdit* boxes[5] = {form_.txtStr, form_.txtAgi, form_.txtInt, form_.txtCha, form_.txtLevel};
     const char* what[5] = {"strength", "agility", "intelligence", "charisma", "level"};
-    const int n = t.gTroopIndex;
+    const int n = shown_;
     const TroopRecord& r = t.gTroops[static_cast<std::size_t>(n)];
     const std::int16_t stored[5] = {r.strength, r.agility, r.intelligence, r.charisma, r.level};
     const auto value = CheckNumberBox(services_, boxes[field], kAttributeRange, std::to_string(stored[field]), step);
@@ -422,14 +421,14 @@ void TroopEditor::numberChanged(int field, BoxStep step) {
 
 void TroopEditor::upgradeChanged(int which, BoxStep step) {
     TroopTable& t = services_.session().troops;
-    if (t.gTroopIndex < 0 || fillingTroop || static_cast<std::size_t>(t.gTroopIndex) >= t.gTroops.size()) return;
+    if (shown_ < 0 || fillingTroop || static_cast<std::size_t>(shown_) >= t.gTroops.size()) return;
     QLineEdit* box = which == 0 ? form_.upgrade1Text : form_.upgrade2Text;
-    const TroopRecord& r = t.gTroops[static_cast<std::size_t>(t.gTroopIndex)];
+    const TroopRecord& r = t.gTroops[static_cast<std::size_t>(shown_)];
     const std::string stored = which == 0 ? r.upgrade1 : r.upgrade2;
     const auto value = CheckNumberBox(services_, box, UpgradeRange(t), stored, step);
     if (!value || step != BoxStep::Leaving) return;
     const std::string text = std::to_string(*value);
-    services_.session().editTroop(t.gTroopIndex, which == 0 ? "upgrade1" : "upgrade2", [&](TroopRecord& rec) {
+    services_.session().editTroop(shown_, which == 0 ? "upgrade1" : "upgrade2", [&](TroopRecord& rec) {
         std::string& target = which == 0 ? rec.upgrade1 : rec.upgrade2;
         if (UpgradeFromText(target) == text) return false;
         target = text;
@@ -493,6 +492,39 @@ bool TroopEditor::showField(int t, const std::string& field) {
     if (field.rfind("inventory(", 0) == 0) box = form_.TrpItmlst;
     FocusControl(box);
     return true;
+}
+
+} // namespace ostrel
+
+namespace ostrel {
+
+// --- the editor's view of this window ----------------------------------------------------
+
+OstrelWindow& TroopEditor::window() {
+    return form_;
+}
+
+void TroopEditor::openStepDone(OpenStep step) {
+    if (step == OpenStep::ItemsLoaded) itemsLoaded();
+    if (step == OpenStep::TroopsLoaded) troopsLoaded();
+}
+
+void TroopEditor::openDone() {
+    form_.setWindowTitle(Qs(services_.message(9)));
+    form_.frmTrps->setEnabled(true);
+    form_.setEnabled(true);
+}
+
+std::optional<PendingRecord> TroopEditor::pendingNewRecord() const {
+    if (!gNewTroopPending) return std::nullopt;
+    const TroopTable& t = services_.session().troops;
+    return PendingRecord{t.gTroops[static_cast<std::size_t>(t.gTroopCount)].id, "newTroop",
+                         "a new troop not yet accepted", "pendingTroop", "The new troop is not accepted yet:"};
+}
+
+void TroopEditor::settleNewRecord(bool accept) {
+    if (accept) cmdCopyForNewTroop_Click();
+    else cmdDelNewTroop_Click();
 }
 
 } // namespace ostrel

@@ -11,6 +11,7 @@
 
 #include "core/session/edits.h"
 #include "windows/kit/box_checks.h"
+#include "windows/kit/editing_window.h"
 #include "windows/kit/editor_services.h"
 #include "core/troops/troop_ops.h"
 
@@ -18,7 +19,7 @@ namespace ostrel {
 
 class Form1;
 
-class TroopEditor final : public QObject {
+class TroopEditor final : public QObject, public EditingWindow {
     Q_OBJECT
   public:
     TroopEditor(Form1& form, EditorServices& services);
@@ -31,10 +32,20 @@ class TroopEditor final : public QObject {
     void itemsLoaded();
     QStringList troopsLoaded();
     // After a change through the edit path: the edit mark and the caption's count.
-    void edited(const Edit& edit);
+    void edited(const Edit& edit) override;
     // After an undo or redo: the list, the shown troop and the caption's count again from the
     // table (itemsToo: the item picker as well, when items were added or removed).
-    void showAfterUndo(bool itemsToo);
+    void showAfterUndo(bool itemsToo) override;
+
+    // --- EditingWindow -------------------------------------------------------------------
+    OstrelWindow& window() override;
+    int panelCaptionKey() const override { return 1; }
+    const char* panelCaption() const override { return "兵种编辑器"; }
+    std::optional<TableKind> tableKind() const override { return TableKind::Troops; }
+    void openStepDone(OpenStep step) override;
+    void openDone() override;
+    std::optional<PendingRecord> pendingNewRecord() const override;
+    void settleNewRecord(bool accept) override;
 
     // --- the window's operations (the controls' handlers) --------------------------------
     bool checkEnable();
@@ -59,13 +70,15 @@ class TroopEditor final : public QObject {
     void troopsFlagChkBox_Click(int i);
     void cmdCopyForNewTroop_Click();
     void cmdDelNewTroop_Click();
+    // The troop the fields show (the window's selection), or -1.
+    int shownTroop() const { return shown_; }
     // The troop number of tpslist's selected line in the current order, or -1.
     int selectedTroop() const;
     // Selects the line of troop t in tpslist (running the selection); false when not listed.
     bool selectTroop(int t);
     // Shows troop t with one of its fields selected ("id", "upgrade1", "upgrade2",
     // "inventory(k)"), clearing the list's filter when it hides the troop; false when not listed.
-    bool showField(int t, const std::string& field);
+    bool showField(int t, const std::string& field) override;
     // Selects the picker line of item n; false when not listed.
     bool selectPickerItem(int n);
     // The item number of the picker's line `row`, or -1.
@@ -101,7 +114,7 @@ class TroopEditor final : public QObject {
     std::vector<QLineEdit*> checkedBoxes() const;
     void refreshTroopLine(int t);
     void dropPendingTroop();
-    TroopRecord* current();
+    const TroopRecord* current() const;
     void report(const char* procedure, int number, const std::string& text);
 
     Form1& form_;
@@ -114,6 +127,7 @@ class TroopEditor final : public QObject {
     // itmpicker: the items of the chosen type (the list map), and those shown.
     std::vector<int> pickerItems_;
     std::vector<int> pickerRows_;
+    int shown_ = -1; // the troop the fields show
     bool settingSliders_ = false;
     bool settingWp_ = false;
 };

@@ -31,20 +31,20 @@ void TroopEditor::troopsFlagChkBox_Click(int i) {
     if (i >= 32 || troopsFlagInChk) return;
     troopsFlagInChk = true;
     auto& s = services_.session();
-    if (s.troops.gTroopIndex == -1 || !current()) {
+    if (shown_ == -1 || !current()) {
         troopsFlagInChk = false;
         return;
     }
     const bool was = TroopFlagBit(current()->flags, i);
     form_.troopsFlagChkBox[static_cast<std::size_t>(i)]->setChecked(!was);
-    s.editTroop(s.troops.gTroopIndex, "flags",
+    s.editTroop(shown_, "flags",
                 [&](TroopRecord& r) {
                     r.flags = SwitchTroopFlag(r.flags, i);
                     return true;
                 },
                 EditorSession::Mark::No);
     // The list's "[NPC]" mark follows the hero bit.
-    if (i == 4) refreshTroopLine(s.troops.gTroopIndex);
+    if (i == 4) refreshTroopLine(shown_);
     troopsFlagInChk = false;
 }
 

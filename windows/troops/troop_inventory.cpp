@@ -75,7 +75,7 @@ void TroopEditor::itmadd_Click() {
     const int n = pickerItem(SelectedRow(form_.itmpicker));
     if (n < 0) return;
     auto& s = services_.session();
-    s.editTroop(s.troops.gTroopIndex, "inventory", [&](TroopRecord& r) { return AddInventoryItem(r, n); },
+    s.editTroop(shown_, "inventory", [&](TroopRecord& r) { return AddInventoryItem(r, n); },
                 EditorSession::Mark::No);
     Trpitmlst_Refresh();
 }
@@ -84,7 +84,7 @@ void TroopEditor::itmdel_Click() {
     const int line = SelectedRow(form_.TrpItmlst);
     if (line < 0 || !current()) return;
     auto& s = services_.session();
-    s.editTroop(s.troops.gTroopIndex, "inventory", [&](TroopRecord& r) { return RemoveInventorySlot(r, line); },
+    s.editTroop(shown_, "inventory", [&](TroopRecord& r) { return RemoveInventorySlot(r, line); },
                 EditorSession::Mark::No);
     Trpitmlst_Refresh();
 }
@@ -93,7 +93,7 @@ void TroopEditor::cmdClearTrpsAllItem_Click() {
     if (!current()) return;
     const BusyPointer pointer;
     auto& s = services_.session();
-    s.editTroop(s.troops.gTroopIndex, "inventory", [&](TroopRecord& r) { return ClearInventory(r); },
+    s.editTroop(shown_, "inventory", [&](TroopRecord& r) { return ClearInventory(r); },
                 EditorSession::Mark::No);
     Trpitmlst_Refresh();
 }
@@ -111,7 +111,7 @@ void TroopEditor::cmdCopyTroopItems_Click(int index) {
             services_.dialogs().messageBox(services_.message(3), services_.msgTitle());
             return;
         }
-        s.editTroop(s.troops.gTroopIndex, "inventory",
+        s.editTroop(shown_, "inventory",
                     [&](TroopRecord& r) {
                         const auto before = r.inventory;
                         PasteInventoryNumbers(r, itemBuffer);

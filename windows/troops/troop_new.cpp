@@ -40,11 +40,11 @@ void TroopEditor::cmdCopyForNewTroop_Click() {
                 troopSearch_[i] = troopLines_[i] + " " + t.gTroops[static_cast<std::size_t>(n)].id;
         return;
     }
-    if (t.gTroopIndex < 0 || t.gTroopIndex >= t.gTroopCount) return;
+    if (shown_ < 0 || shown_ >= t.gTroopCount) return;
     form_.cmdCopyForNewTroop->setEnabled(false);
     form_.cmdCopyForNewTroop->setText(Qs(services_.message(1)));
     form_.cmdDelNewTroop->show();
-    const int source = t.gTroopIndex;
+    const int source = shown_;
     const int n = t.gTroopCount;
     s.editTroop(n, "new troop", [&](TroopRecord&) { return FillNewTroop(t, source); });
     gNewTroopPending = true;
@@ -86,7 +86,7 @@ void TroopEditor::cmdDelNewTroop_Click() {
         form_.tpslist->clearSelection();
         form_.tpslist->setCurrentRow(-1);
     }
-    services_.session().troops.gTroopIndex = -1;
+    shown_ = -1;
     tpslist_Click();
 }
 

@@ -47,9 +47,9 @@ void TroopEditor::Sld_skl_Change(int i) {
     form_.LV_skl[static_cast<std::size_t>(i)]->setText(QString::number(v));
     auto& s = services_.session();
     if (!current() || SkillOf(*current(), i + 1) == v) return;
-    s.editTroop(s.troops.gTroopIndex, "skill " + std::to_string(i + 1),
-                [&](TroopRecord&) {
-                    PutSkill(s.troops, static_cast<std::int16_t>(v), i + 1, services_.reporter());
+    s.editTroop(shown_, "skill " + std::to_string(i + 1),
+                [&](TroopRecord& r) {
+                    PutSkill(r, static_cast<std::int16_t>(v), i + 1, services_.reporter());
                     return true;
                 },
                 EditorSession::Mark::No);
@@ -59,10 +59,10 @@ void TroopEditor::cmdSetSkillTo10_Click(int index) {
     if (!checkEnable()) return;
     const std::int16_t values[3] = {10, 6, 3};
     auto& s = services_.session();
-    s.editTroop(s.troops.gTroopIndex, "skills",
+    s.editTroop(shown_, "skills",
                 [&](TroopRecord& r) {
                     const auto before = r.skillWords;
-                    SetNamedSkills(s.troops, values[index], services_.reporter());
+                    SetNamedSkills(r, values[index], services_.reporter());
                     return before != r.skillWords;
                 },
                 EditorSession::Mark::No);
@@ -73,10 +73,10 @@ void TroopEditor::cmdSkillBT_Click() {
     if (!checkEnable()) return;
     auto& s = services_.session();
     int stop = 0;
-    s.editTroop(s.troops.gTroopIndex, "skills",
+    s.editTroop(shown_, "skills",
                 [&](TroopRecord& r) {
                     const auto before = r.skillWords;
-                    stop = RaiseNamedSkills(s.troops, services_.reporter());
+                    stop = RaiseNamedSkills(r, services_.reporter());
                     return before != r.skillWords;
                 },
                 EditorSession::Mark::No);
@@ -84,7 +84,7 @@ void TroopEditor::cmdSkillBT_Click() {
     if (stop) {
         const TroopRecord* r = current();
         report("cmdSkillBT_Click", 380,
-               "Invalid property value: troop " + std::to_string(s.troops.gTroopIndex) + " (" + (r ? r->id : "") +
+               "Invalid property value: troop " + std::to_string(shown_) + " (" + (r ? r->id : "") +
                    "), skill " + std::to_string(stop) + " (" + kSkillNames[static_cast<std::size_t>(stop - 1)] +
                    ") is already 15");
     }
@@ -137,17 +137,17 @@ void TroopEditor::cmdSaveSkillWP_Click() {
     if (troopsFlagInChk) return;
     troopsFlagInChk = true;
     auto& s = services_.session();
-    if (s.troops.gTroopIndex == -1) {
+    if (shown_ == -1) {
         troopsFlagInChk = false;
         return;
     }
     // Each box is checked: a refused one keeps its stored value, the others are stored.
-    const TroopRecord& troop = s.troops.gTroops[static_cast<std::size_t>(s.troops.gTroopIndex)];
+    const TroopRecord& troop = s.troops.gTroops[static_cast<std::size_t>(shown_)];
     std::array<std::string, 7> values = troop.wp;
     for (std::size_t i = 0; i < 7; ++i)
         if (const auto v = CheckNumberBox(services_, form_.txtWP[i], kProficiencyRange, troop.wp[i], BoxStep::Leaving))
             if (foundation::IntegerToken(troop.wp[i]) != *v) values[i] = std::to_string(*v);
-    s.editTroop(s.troops.gTroopIndex, "wp",
+    s.editTroop(shown_, "wp",
                 [&](TroopRecord& r) {
                     const auto before = r.wp;
                     r.wp = values;

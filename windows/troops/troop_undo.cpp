@@ -11,7 +11,7 @@ void TroopEditor::showAfterUndo(bool itemsToo) {
     EditorSession& s = services_.session();
     if (s.troops.gTroopCount < 0) return;
     if (itemsToo) itemsLoaded();
-    const int shown = s.troops.gTroopIndex;
+    const int shown = shown_;
     rebuildTroopList();
     showTroopRows();
     // A shown troop that is gone (an accepted troop undone) leaves its fields empty; with no

@@ -108,9 +108,6 @@ TEST(Session, GameUnderAChineseFolderNameOpensAndSaves) {
 TEST(Session, PublicInitForgetsTheModule) {
     Opened o("classic");
     o.session.openData();
-    o.session.troops.gTroopIndex = 2;
-    o.session.items.gItemIndex = 1;
-    o.session.partyTemplates.gPTIndex = 0;
     o.session.PartySizeScale = {true, 2.0, 3.0};
     o.session.gCsvMissing = true;
     o.session.dreamTeam.gDreamTeam[0] = 4;
@@ -119,9 +116,6 @@ TEST(Session, PublicInitForgetsTheModule) {
     EXPECT_EQ(o.session.troops.gTroopCount, -1);
     EXPECT_EQ(o.session.items.gItemCount, -1);
     EXPECT_EQ(o.session.partyTemplates.gPTCount, -1);
-    EXPECT_EQ(o.session.troops.gTroopIndex, -1);
-    EXPECT_EQ(o.session.items.gItemIndex, -1);
-    EXPECT_EQ(o.session.partyTemplates.gPTIndex, -1);
     EXPECT_FALSE(o.session.PartySizeScale.enabled);
     EXPECT_EQ(o.session.PartySizeScale.maxFactor, 1.0);
     EXPECT_EQ(o.session.PartySizeScale.minFactor, 1.0);

@@ -332,12 +332,11 @@ TEST_P(GetSkillCases, ReadsTheSkillsNibble) {
     TroopTable table;
     table.gTroops.resize(2);
     table.gTroopCount = 1;
-    table.gTroopIndex = 0;
     for (auto& w : table.gTroops[0].skillWords)
         w = "0";
     table.gTroops[0].skillWords[static_cast<std::size_t>((GetParam().skill - 1) / 8)] = GetParam().word;
     foundation::CollectingReporter reporter;
-    EXPECT_EQ(GetSkill(table, GetParam().skill, reporter), GetParam().expected);
+    EXPECT_EQ(GetSkill(table, 0, GetParam().skill, reporter), GetParam().expected);
     EXPECT_TRUE(reporter.reports.empty());
 }
 
@@ -350,23 +349,22 @@ TEST(Skills, PutSkillChangesOneNibbleAndKeepsTheLow32Bits) {
     TroopTable table;
     table.gTroops.resize(2);
     table.gTroopCount = 1;
-    table.gTroopIndex = 0;
-    auto& words = table.gTroops[0].skillWords;
+    TroopRecord& troop = table.gTroops[0];
+    auto& words = troop.skillWords;
     words = {"4660", "0", "0", "0", "0", "0"};
     foundation::CollectingReporter reporter;
-    PutSkill(table, 15, 2, reporter);
+    PutSkill(troop, 15, 2, reporter);
     EXPECT_EQ(words[0], "4852");
     words[1] = "4294967297"; // bit 32 and bit 0
-    PutSkill(table, 2, 10, reporter);
+    PutSkill(troop, 2, 10, reporter);
     EXPECT_EQ(words[1], "33");
-    PutSkill(table, 16, 1, reporter); // out of range: nothing stored
+    PutSkill(troop, 16, 1, reporter); // out of range: nothing stored
     EXPECT_EQ(words[0], "4852");
     ASSERT_EQ(reporter.reports.size(), 1u);
     EXPECT_EQ(reporter.reports[0].procedure, "PutSkill");
 
-    table.gTroopIndex = -1; // no troop selected
-    PutSkill(table, 3, 1, reporter);
-    EXPECT_EQ(GetSkill(table, 1, reporter), 0);
+    // No troop selected: skill 0, nothing reported (a change needs the troop it changes).
+    EXPECT_EQ(GetSkill(table, -1, 1, reporter), 0);
     EXPECT_EQ(words[0], "4852");
     EXPECT_EQ(reporter.reports.size(), 1u);
 }

@@ -26,7 +26,6 @@ TroopTable tableOf(std::vector<TroopRecord> troops) {
     t.gTroopCount = static_cast<int>(troops.size());
     t.gTroops = std::move(troops);
     t.gTroops.emplace_back();
-    t.gTroopIndex = 0;
     return t;
 }
 
@@ -76,7 +75,7 @@ TEST(TroopSkills, AllSixLeavesReservedSkillBitsAndHighBitsAlone) {
     // by PutSkill only in the word it writes.
     TroopTable t = tableOf({troopWithSkillWords({"36864", "0", "0", "0", "0", "0"})});
     foundation::CollectingReporter r;
-    SetNamedSkills(t, 6, r);
+    SetNamedSkills(t.gTroops[0], 6, r);
     EXPECT_TRUE(r.reports.empty());
     const TroopRecord& tr = t.gTroops[0];
     for (int k = 1; k <= 42; ++k) {
@@ -100,7 +99,7 @@ TEST(TroopSkills, AllPlusOneStopsAtTheFirstSkillAtFifteen) {
         TroopTable t = tableOf({troopWithSkillWords({c.word0, c.word1, "0", "0", "0", "0"})});
         const TroopRecord before = t.gTroops[0];
         foundation::CollectingReporter r;
-        EXPECT_EQ(RaiseNamedSkills(t, r), c.stop);
+        EXPECT_EQ(RaiseNamedSkills(t.gTroops[0], r), c.stop);
         for (int k : c.raised) EXPECT_EQ(SkillOf(t.gTroops[0], k), SkillOf(before, k) + 1) << k;
         if (c.stop) {
             EXPECT_EQ(SkillOf(t.gTroops[0], c.stop), 15);

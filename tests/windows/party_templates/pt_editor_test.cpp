@@ -79,7 +79,7 @@ TEST_F(PTEditorTest, EveryControlExistsWithItsName) {
 TEST_F(PTEditorTest, SelectionShowsTheTemplateAndMembersAreAddedAndRemoved) {
     openWindow();
     form().ptlist->setCurrentRow(5);
-    EXPECT_EQ(session().partyTemplates.gPTIndex, 5);
+    EXPECT_EQ(shell->ptEditor().shownTemplate(), 5);
     EXPECT_EQ(text(form().txtID->text()), pt(5).id);
     EXPECT_EQ(text(form().txtItemTxtID->text()), "576460752303423493");
     const int members = form().troopsList->count();
@@ -146,7 +146,7 @@ TEST_F(PTEditorTest, MouseClicksSelectTemplatesMembersAndDreamTeamLines) {
     while (t < session().partyTemplates.gPTCount && ostrel::UsedMemberCount(pt(t)) < 2) ++t;
     ASSERT_LT(t, session().partyTemplates.gPTCount);
     clickLine(form().ptlist, t);
-    EXPECT_EQ(session().partyTemplates.gPTIndex, t);
+    EXPECT_EQ(shell->ptEditor().shownTemplate(), t);
     EXPECT_EQ(text(form().txtID->text()), pt(t).id);
     ASSERT_GT(form().troopsList->count(), 1);
     clickLine(form().troopsList, 0);
@@ -159,7 +159,7 @@ TEST_F(PTEditorTest, MouseClicksSelectTemplatesMembersAndDreamTeamLines) {
     // The keys select too.
     form().ptlist->setFocus();
     QTest::keyClick(form().ptlist, Qt::Key_Down);
-    EXPECT_EQ(session().partyTemplates.gPTIndex, t + 1);
+    EXPECT_EQ(shell->ptEditor().shownTemplate(), t + 1);
     // Dream team: the clicked line is the one removed.
     form().TabStrip1->setCurrentIndex(1);
     form().cmdClear->click();
@@ -171,7 +171,7 @@ TEST_F(PTEditorTest, MouseClicksSelectTemplatesMembersAndDreamTeamLines) {
     EXPECT_EQ(lines(form().Dream_list), (std::vector<std::string>{"  4[  0] 瓦伦新兵 "}));
     // A re-open: no template shown in the fields.
     reopenDiscarding();
-    EXPECT_EQ(session().partyTemplates.gPTIndex, -1);
+    EXPECT_EQ(shell->ptEditor().shownTemplate(), -1);
     EXPECT_TRUE(form().txtID->text().isEmpty());
     EXPECT_EQ(form().troopsList->count(), 0);
 }
@@ -212,7 +212,7 @@ TEST_F(PTEditorTest, NewTemplateWithSpawnTriggerGuardsmenAndSummonedTeam) {
     const std::string sourceId = pt(5).id;
     form().cmdCopyForNewParty->click();
     EXPECT_TRUE(shell->ptEditor().gEditNewPartyFlag);
-    EXPECT_EQ(session().partyTemplates.gPTIndex, 18);
+    EXPECT_EQ(shell->ptEditor().shownTemplate(), 18);
     EXPECT_EQ(form().ptlist->count(), 19);
     EXPECT_EQ(text(form().txtID->text()), sourceId + "copy5");
     EXPECT_TRUE(form().txtID->isEnabled());

@@ -129,7 +129,7 @@ class TroopEditorTest : public ShellTest {
 
         // The copy, accepted.
         f().cmdCopyForNewTroop->click();
-        EXPECT_EQ(troops().gTroopIndex, count);
+        EXPECT_EQ(ed().shownTroop(), count);
         f().cmdCopyForNewTroop->click();
         EXPECT_EQ(troops().gTroopCount, count + 1);
         std::vector<std::string> added = entry;
@@ -147,7 +147,7 @@ class TroopEditorTest : public ShellTest {
 TEST_F(TroopEditorTest, SelectionFillsTheControlsWithoutMarkingTheTroop) {
     startDemoAndOpen();
     ASSERT_TRUE(ed().selectTroop(12));
-    EXPECT_EQ(troops().gTroopIndex, 12);
+    EXPECT_EQ(ed().shownTroop(), 12);
     EXPECT_EQ(text(f().tpsID->text()), troop(12).id);
     EXPECT_EQ(text(f().txtStr->text()), std::to_string(troop(12).strength));
     EXPECT_EQ(text(f().txtItemTxtID->text()), ostrel::getTXTID(5, 12));
@@ -244,7 +244,7 @@ TEST_F(TroopEditorTest, AMouseClickSelectsAsTheKeysDo) {
     startDemoAndOpen();
     f().show();
     clickLine(f().tpslist, 12);
-    EXPECT_EQ(troops().gTroopIndex, 12);
+    EXPECT_EQ(ed().shownTroop(), 12);
     EXPECT_EQ(text(f().tpsID->text()), troop(12).id);
     EXPECT_TRUE(f().edittabs[0]->isEnabled());
     // Clicking the selected line again changes nothing.
@@ -255,12 +255,12 @@ TEST_F(TroopEditorTest, AMouseClickSelectsAsTheKeysDo) {
     // The keys select too.
     f().tpslist->setFocus();
     QTest::keyClick(f().tpslist, Qt::Key_Down);
-    EXPECT_EQ(troops().gTroopIndex, 13);
+    EXPECT_EQ(ed().shownTroop(), 13);
     // A filter that leaves one line: the line can be clicked.
     QTest::keyClicks(f().txtTroopFilter, "trp_varen_knight");
     ASSERT_EQ(f().tpslist->count(), 1);
     clickLine(f().tpslist, 0);
-    EXPECT_EQ(troops().gTroopIndex, 12);
+    EXPECT_EQ(ed().shownTroop(), 12);
     EXPECT_TRUE(f().edittabs[0]->isEnabled());
     // The item picker's type list and lines, the inventory list.
     f().txtTroopFilter->clear();
@@ -292,7 +292,7 @@ TEST_F(TroopEditorTest, NothingStaleAfterAnOpenSlidersAtTheValuesNamesInEnglish)
     EXPECT_FALSE(text(f().labEdit->text()).empty());
     // Re-open: no field shows a troop in enabled fields, no edit mark.
     reopenDiscarding();
-    EXPECT_EQ(troops().gTroopIndex, -1);
+    EXPECT_EQ(ed().shownTroop(), -1);
     EXPECT_FALSE(f().edittabs[0]->isEnabled());
     EXPECT_TRUE(f().tpsID->text().isEmpty());
     EXPECT_TRUE(f().txtStr->text().isEmpty());
@@ -334,21 +334,21 @@ TEST_F(TroopEditorTest, LevelOrderAndFiltersMapBackToTheRightTroop) {
     for (int row : {0, 17, 37}) {
         f().tpslist->setCurrentRow(row);
         const std::string line = text(f().tpslist->item(row)->text());
-        EXPECT_EQ(troops().gTroopIndex, std::atoi(line.c_str())) << line;
+        EXPECT_EQ(ed().shownTroop(), std::atoi(line.c_str())) << line;
     }
     f().txtTroopFilter->setText("TRP_VAREN_KNIGHT"); // the id, in other case
     ASSERT_EQ(f().tpslist->count(), 1);
     f().tpslist->setCurrentRow(0);
-    EXPECT_EQ(troops().gTroopIndex, 12);
+    EXPECT_EQ(ed().shownTroop(), 12);
     f().cmdSortTroopsList[0]->click();
     f().txtTroopFilter->setText("瓦伦骑士"); // the display name
     ASSERT_EQ(f().tpslist->count(), 1);
     f().tpslist->setCurrentRow(0);
-    EXPECT_EQ(troops().gTroopIndex, 12);
+    EXPECT_EQ(ed().shownTroop(), 12);
     f().txtTroopFilter->setText(" 12 "); // the number
     ASSERT_GE(f().tpslist->count(), 1);
     f().tpslist->setCurrentRow(0);
-    EXPECT_EQ(troops().gTroopIndex, 12);
+    EXPECT_EQ(ed().shownTroop(), 12);
 
     // The picker: type filter, then a text filter; the added item is the one shown.
     const auto& items = shell->session().items;
@@ -427,7 +427,7 @@ TEST_F(TroopEditorTest, NewTroopDropAcrossSortAndReopen) {
     ASSERT_TRUE(ed().selectTroop(38)); // the frames are enabled again by a selection
     f().cmdDelNewTroop->click();
     EXPECT_EQ(f().tpslist->count(), 38);
-    EXPECT_EQ(troops().gTroopIndex, -1);
+    EXPECT_EQ(ed().shownTroop(), -1);
     EXPECT_EQ(troops().gTroopCount, 38);
     EXPECT_TRUE(f().cmdDelNewTroop->isHidden());
 
