@@ -243,6 +243,7 @@ void EditorShell::publicInit() {
         editingWindows_.front()->window().setEnabled(false);
         debugForm_->hide();
         form2_->Inform_lab->clear();
+        form2_->LabCurrent->clear(); // no record of the tables dropped is shown any more
         form2_->labDebugMsg->hide();
         SetStatusText("");
     } catch (const std::exception& e) {

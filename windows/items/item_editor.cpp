@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -134,21 +135,38 @@ void ItemEditor::formLoad() {
     }
 }
 
-void ItemEditor::troopsLoaded() {
+void ItemEditor::showEveryItem() {
     const EditorSession& s = services_.session();
     QStringList lines;
     lines.reserve(std::max(0, s.items.gItemCount));
     for (int i = 0; i < s.items.gItemCount && i < static_cast<int>(s.items.gItems.size()); ++i)
         lines << Qs(ItemListLine(s.items.gItems[static_cast<std::size_t>(i)], i));
+    const int top = form_.itmlist->verticalScrollBar()->value();
+    FillList(form_.itmlist, lines);
+    gItemTypeShowMode = 0;
+    listFiltered_ = false;
+    // The shown item's line stays selected, and the list where it was scrolled.
+    if (shown_ >= 0 && shown_ < form_.itmlist->count()) {
+        const QSignalBlocker block(form_.itmlist);
+        form_.itmlist->setCurrentRow(shown_);
+    }
+    form_.itmlist->verticalScrollBar()->setValue(top);
+}
+
+void ItemEditor::troopsLoaded() {
     {
         const QSignalBlocker blockFilter(form_.txtItemFilter);
         form_.txtItemFilter->clear();
     }
-    FillList(form_.itmlist, lines);
-    gItemTypeShowMode = 0;
-    listFiltered_ = false;
+    {
+        // A new module: no type chosen, the list from its top.
+        const QSignalBlocker blockTypes(form_.itmTypeList);
+        form_.itmTypeList->setCurrentRow(-1);
+    }
     // A new table: no field shows an item of the old one until an item is selected.
     shown_ = -1;
+    showEveryItem();
+    form_.itmlist->scrollToTop();
     clearFields();
     form_.labEdit->clear();
     form_.setWindowTitle(Qs(services_.message(9)));
@@ -243,12 +261,10 @@ void ItemEditor::showItem(std::int32_t index) {
     f.Tdbnm->setText(Qs(it.id));
     f.Tdisnm->setText(Qs(it.name));
     f.Ttexnm->setText(Qs(it.textureName));
-    // Meshes: a pair whose slot has no name keeps the text it had.
+    // Meshes: every slot from this item, an empty one empty (never the previous item's text).
     f.T_mdl->setText(QString::number(it.meshCount));
     for (int i = 1; i < 16; ++i) {
-        const std::string& name = it.meshNames[static_cast<std::size_t>(i - 1)];
-        if (name.empty()) continue;
-        f.Tmdlnm[static_cast<std::size_t>(i)]->setText(Qs(name));
+        f.Tmdlnm[static_cast<std::size_t>(i)]->setText(Qs(it.meshNames[static_cast<std::size_t>(i - 1)]));
         f.Tmdlb[static_cast<std::size_t>(i)]->setText(Qs(it.meshFlags[static_cast<std::size_t>(i - 1)]));
     }
     f.Titmtype->setText(Qs(it.flags));
@@ -301,13 +317,38 @@ std::vector<QLineEdit*> ItemEditor::checkedBoxes() const {
             f.Tswing, f.T_mdl};
 }
 
+void ItemEditor::render() {
+    const ItemTable& t = services_.session().items;
+    if (shown_ >= 0 && shown_ < t.gItemCount && static_cast<std::size_t>(shown_) < t.gItems.size()) {
+        showItem(shown_);
+        return;
+    }
+    shown_ = -1;
+    clearFields();
+}
+
 void ItemEditor::clearFields() {
     for (QLineEdit* box : checkedBoxes()) {
         const QSignalBlocker block(box);
         box->clear();
         MarkAccepted(box);
     }
+    for (int i = 1; i < 16; ++i)
+        for (QLineEdit* box : {form_.Tmdlnm[static_cast<std::size_t>(i)], form_.Tmdlb[static_cast<std::size_t>(i)]}) {
+            const QSignalBlocker block(box);
+            box->clear();
+        }
+    {
+        const QSignalBlocker block(form_.txtPrefix);
+        form_.txtPrefix->clear();
+    }
+    RefTyChks();
+    RefAtChks();
+    RefPrefixChks();
     form_.labItemCsvName->clear();
+    form_.LabThrustDamage->clear();
+    form_.LabSwingDamage->clear();
+    form_.labEdit->clear();
     form_.txtItemTxtID->clear();
     form_.Id_hex->clear();
     for (auto* page : form_.edittabs)
@@ -599,6 +640,7 @@ void ItemEditor::cmdCopyItem_Click(int index) {
                 gItemTypeShowMode = 0;
             }
             if (form_.itmTypeList->currentRow() >= 0 || listFiltered_ || index == 2) showItemListByType();
+            else showEveryItem(); // the list by number gets the new lines at once
             emit itemsAppended();
         }
     } catch (const std::exception& e) {

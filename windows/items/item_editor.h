@@ -86,6 +86,11 @@ class ItemEditor final : public QObject, public EditingWindow {
     // Fills itmlist with the items of the selected type (all when none) narrowed by the filter.
     void showItemListByType();
     void showItem(std::int32_t index);
+    // The view of the stored record: every field, label and mark from item shown_ and the
+    // session; with no item shown every field empty and the editing frames disabled.
+    void render();
+    // itmlist by number: line i is item i (the type choice and filter put aside).
+    void showEveryItem();
     void textChanged(QLineEdit* box, std::string ItemRecord::*field, const char* procedure, BoxStep step);
     void numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure, BoxStep step);
     std::vector<QLineEdit*> checkedBoxes() const;

@@ -19,13 +19,14 @@ void ItemEditor::showAfterUndo(bool) {
         showItemListByType();
     } else if (lines != s.items.gItemCount) {
         const QSignalBlocker block(form_.itmlist);
-        troopsLoaded();
+        showEveryItem();
     } else {
         for (int i = 0; i < lines; ++i)
             form_.itmlist->item(i)->setText(Qs(ItemListLine(s.items.gItems[static_cast<std::size_t>(i)], i)));
     }
-    if (shown >= 0 && shown < s.items.gItemCount) showItem(shown);
-    else shown_ = -1;
+    // An item undone away (a copy taken back) leaves no field showing it.
+    shown_ = shown;
+    render();
     const int count = s.gItemEditCount;
     form_.setWindowTitle(Qs(services_.message(9) + (count > 0 ? " *" + std::to_string(count) : std::string())));
     if (count == 0) form_.labEdit->clear();

@@ -58,8 +58,9 @@ void PTEditor::showAfterUndo(bool) {
         }
         ptlist_Click();
     } else {
+        // A template undone away leaves no field showing it.
         shown_ = -1;
-        FillList(form_.troopsList, {});
+        clearTemplateFields();
     }
 }
 

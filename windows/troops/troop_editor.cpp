@@ -68,6 +68,7 @@ void TroopEditor::connectControls() {
         const auto k = static_cast<std::size_t>(i);
         connect(f.Sldwp[k], &QSlider::valueChanged, this, [this, i] { Sldwp_Click(i); });
         connect(f.txtWP[k], &QLineEdit::textChanged, this, [this, i] { wpTextChanged(i); });
+        connect(f.txtWP[k], &QLineEdit::editingFinished, this, [this, i] { storeProficiency(i); });
         connect(f.cmdWP1[k], &QPushButton::clicked, this, [this, i] { cmdWP1_Click(i); });
         connect(f.cmdWPAdd[k], &QPushButton::clicked, this, [this, i] { cmdWPAdd_Click(i); });
     }
@@ -83,12 +84,6 @@ void TroopEditor::connectControls() {
 
 void TroopEditor::report(const char* procedure, int number, const std::string& text) {
     foundation::logErr(services_.reporter(), "Form1", procedure, number, text);
-}
-
-const TroopRecord* TroopEditor::current() const {
-    const TroopTable& t = services_.session().troops;
-    if (shown_ < 0 || static_cast<std::size_t>(shown_) >= t.gTroops.size()) return nullptr;
-    return &t.gTroops[static_cast<std::size_t>(shown_)];
 }
 
 void TroopEditor::prepareOnLoad() {
@@ -137,8 +132,14 @@ QStringList TroopEditor::troopsLoaded() {
     // A new table: the rows shown before belong to the old one, so no selection carries over,
     // and no field shows a troop of the old table until a troop is selected.
     troopRows_.clear();
-    showTroopRows();
     shown_ = -1;
+    {
+        // The filter and scroll position belong to the module before.
+        const QSignalBlocker block(form_.txtTroopFilter);
+        form_.txtTroopFilter->clear();
+    }
+    showTroopRows();
+    form_.tpslist->scrollToTop();
     clearFields();
     form_.labEdit->clear();
     form_.setWindowTitle(Qs(services_.message(9)));
@@ -166,7 +167,7 @@ void TroopEditor::rebuildTroopList() {
 }
 
 void TroopEditor::showTroopRows() {
-    const int before = selectedTroop();
+    const int before = shown_;
     troopRows_ = FilterRows(troopSearch_, Ss(form_.txtTroopFilter->text()));
     QStringList shown;
     shown.reserve(static_cast<int>(troopRows_.size()));
@@ -248,6 +249,9 @@ void TroopEditor::cmdSortTroopsList_Click(int index) {
         FillList(form_.tpslist, shown);
         form_.tpslist->setCurrentRow(-1);
     }
+    // No line selected: no troop shown.
+    shown_ = -1;
+    render();
     for (auto* b : form_.cmdSortTroopsList)
         b->setEnabled(true);
     form_.cmdSortTroopsList[static_cast<std::size_t>(index)]->setEnabled(false);
@@ -287,16 +291,29 @@ void TroopEditor::tpslist_Click() {
 }
 
 void TroopEditor::showSelectedTroop() {
+    shown_ = selectedTroop();
+    if (!current()) services_.SetStatusText("");
+    render();
+}
+
+const TroopRecord* TroopEditor::current() const {
+    const TroopTable& t = services_.session().troops;
+    // A troop of the table, or the pending new troop in the scratch entry.
+    const bool pending = gNewTroopPending && shown_ == t.gTroopCount;
+    if (shown_ < 0 || (shown_ >= t.gTroopCount && !pending) || static_cast<std::size_t>(shown_) >= t.gTroops.size())
+        return nullptr;
+    return &t.gTroops[static_cast<std::size_t>(shown_)];
+}
+
+void TroopEditor::render() {
     const BusyPointer pointer;
     fillingTroop = true;
-    TroopTable& table = services_.session().troops;
-    shown_ = selectedTroop();
+    const TroopTable& table = services_.session().troops;
     form_.enableEdit(false);
     form_.cmdSaveSkillWP->setEnabled(false);
-    if (shown_ < 0 || static_cast<std::size_t>(shown_) >= table.gTroops.size()) {
+    if (!current()) {
         shown_ = -1;
         clearFields();
-        services_.SetStatusText("");
         fillingTroop = false;
         return;
     }
@@ -327,6 +344,7 @@ void TroopEditor::showSelectedTroop() {
     services_.ShowHexId(std::to_string(n));
     form_.txtItemTxtID->setText(Qs(getTXTID(5, n)));
     form_.enableEdit(true);
+    form_.cmdSaveSkillWP->setEnabled(true);
     fillingTroop = false;
 }
 

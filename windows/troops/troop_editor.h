@@ -108,8 +108,14 @@ class TroopEditor final : public QObject, public EditingWindow {
     void showProficiencySliders();
     // Empties and disables every field (no troop selected, or a new table).
     void clearFields();
-    // Fills every field from the selected troop (empty and disabled when none is selected).
+    // The troop of tpslist's selected line becomes the one shown, and render.
     void showSelectedTroop();
+    // The view of the stored record: every field, list mark, label and tab from troop shown_
+    // and the session; with no troop shown every field empty and disabled.
+    void render();
+    // Stores proficiency i from its box through the edit path (a refused value is shown as
+    // stored again).
+    void storeProficiency(int i);
     // The boxes whose typed values are checked.
     std::vector<QLineEdit*> checkedBoxes() const;
     void refreshTroopLine(int t);

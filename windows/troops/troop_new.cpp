@@ -34,10 +34,10 @@ void TroopEditor::cmdCopyForNewTroop_Click() {
         form_.cmdCopyForNewTroop->setText(Qs(services_.message(0)));
         gNewTroopPending = false;
         form_.cmdDelNewTroop->hide();
-        // The line becomes an ordinary troop line of the list (searchable by its id).
-        for (std::size_t i = 0; i < troopLines_.size(); ++i)
-            if (computeListID(static_cast<int>(i), troopLines_[i], 1) == n && i + 1 == troopLines_.size())
-                troopSearch_[i] = troopLines_[i] + " " + t.gTroops[static_cast<std::size_t>(n)].id;
+        // The line becomes an ordinary troop line of the list, with its level (and searchable
+        // by its id).
+        refreshTroopLine(n);
+        render();
         return;
     }
     if (shown_ < 0 || shown_ >= t.gTroopCount) return;

@@ -21,9 +21,15 @@ namespace ostrel {
 void TroopEditor::updateTrpSklPro() {
     const TroopRecord* r = current();
     if (!r) return;
-    // Setting a slider runs its change handling, which stores the value just read.
-    for (int k = 1; k <= 42; ++k)
-        form_.Sld_skl[static_cast<std::size_t>(k - 1)]->setValue(SkillOf(*r, k));
+    // The sliders and their labels show the stored skills; setting them stores nothing.
+    settingSliders_ = true;
+    for (int k = 1; k <= 42; ++k) {
+        const int v = SkillOf(*r, k);
+        form_.Sld_skl[static_cast<std::size_t>(k - 1)]->setValue(v);
+        if (!form_.gSkillNames[static_cast<std::size_t>(k - 1)].empty())
+            form_.LV_skl[static_cast<std::size_t>(k - 1)]->setText(QString::number(v));
+    }
+    settingSliders_ = false;
 }
 
 void TroopEditor::showSkillValues() {
@@ -114,23 +120,50 @@ void TroopEditor::wpTextChanged(int i) {
     form_.Sldwp[static_cast<std::size_t>(i)]->setValue(static_cast<int>(*v));
 }
 
+// The slider, the +/- buttons and the box store the proficiency as soon as it changes, like
+// every other box: nothing on this tab waits for its save button.
+void TroopEditor::storeProficiency(int i) {
+    if (settingWp_ || fillingTroop) return;
+    const TroopRecord* r = current();
+    if (!r) return;
+    const auto k = static_cast<std::size_t>(i);
+    QLineEdit* box = form_.txtWP[k];
+    const auto v = CheckNumberBox(services_, box, kProficiencyRange, r->wp[k], BoxStep::Leaving);
+    if (!v) return;
+    const std::string text = std::to_string(*v);
+    services_.session().editTroop(shown_, "wp",
+                                  [&](TroopRecord& rec) {
+                                      if (foundation::IntegerToken(rec.wp[k]) == *v) return false;
+                                      rec.wp[k] = text;
+                                      return true;
+                                  },
+                                  EditorSession::Mark::No);
+    // The box and the slider show the value as stored ("007" becomes "7").
+    if (const TroopRecord* now = current()) {
+        settingWp_ = true;
+        box->setText(Qs(now->wp[k]));
+        settingWp_ = false;
+    }
+    showProficiencySliders();
+}
+
 void TroopEditor::Sldwp_Click(int i) {
     form_.txtWP[static_cast<std::size_t>(i)]->setText(QString::number(form_.Sldwp[static_cast<std::size_t>(i)]->value()));
-    form_.cmdSaveSkillWP->setEnabled(true);
+    storeProficiency(i);
 }
 
 void TroopEditor::cmdWP1_Click(int i) {
     QLineEdit* box = form_.txtWP[static_cast<std::size_t>(i)];
     const int n = foundation::IntegerToken(Ss(box->text())).value_or(0);
     box->setText(n <= 0 ? QStringLiteral("0") : QString::number(n - 1));
-    form_.cmdSaveSkillWP->setEnabled(true);
+    storeProficiency(i);
 }
 
 void TroopEditor::cmdWPAdd_Click(int i) {
     QLineEdit* box = form_.txtWP[static_cast<std::size_t>(i)];
     const int n = foundation::IntegerToken(Ss(box->text())).value_or(999);
     box->setText(n >= 999 ? QStringLiteral("999") : QString::number(n + 1));
-    form_.cmdSaveSkillWP->setEnabled(true);
+    storeProficiency(i);
 }
 
 void TroopEditor::cmdSaveSkillWP_Click() {

@@ -11,23 +11,18 @@ void TroopEditor::showAfterUndo(bool itemsToo) {
     EditorSession& s = services_.session();
     if (s.troops.gTroopCount < 0) return;
     if (itemsToo) itemsLoaded();
-    const int shown = shown_;
+    // A shown troop that is gone (an accepted troop undone) is no longer shown: its line is
+    // gone and its fields empty. Otherwise its line stays selected and the fields show the
+    // table again; the red label keeps its report.
+    if (!current()) shown_ = -1;
     rebuildTroopList();
-    showTroopRows();
-    // A shown troop that is gone (an accepted troop undone) leaves its fields empty; with no
-    // troop shown there is nothing to clear, and the red label keeps its report.
-    if (shown >= 0) {
-        if (shown < s.troops.gTroopCount && selectedTroop() == shown) {
-            showSelectedTroop(); // the same line stays selected: the fields show the table again
-        } else if (shown >= s.troops.gTroopCount || !selectTroop(shown)) {
-            {
-                const QSignalBlocker block(form_.tpslist);
-                form_.tpslist->clearSelection();
-                form_.tpslist->setCurrentRow(-1);
-            }
-            showSelectedTroop(); // nothing selected: empty and disabled
-        } // else the selection's own handler filled the fields
+    {
+        const QSignalBlocker block(form_.tpslist);
+        form_.tpslist->clearSelection();
+        form_.tpslist->setCurrentRow(-1);
     }
+    showTroopRows();
+    render();
     // The caption's count follows the troops marked edited.
     const int count = s.gTroopEditCount;
     form_.setWindowTitle(Qs(services_.message(9) + (count > 0 ? " *" + std::to_string(count) : std::string())));

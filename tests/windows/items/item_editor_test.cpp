@@ -494,5 +494,40 @@ TEST_P(ItemEditorSaveTest, AChainOfEditsSavesExactlyThoseChanges) {
 INSTANTIATE_TEST_SUITE_P(Editions, ItemEditorSaveTest,
                          ::testing::Values("classic", "newer", "beggars", "beggars-edition1"));
 
+// The view after each kind of step shows the stored record, and only it.
+
+TEST_F(ItemEditorTest, TheMeshTabShowsOnlyTheSelectedItemsMeshes) {
+    openDemo();
+    selectItem(4); // two meshes
+    ASSERT_EQ(text(f().Tmdlnm[2]->text()), item(4).meshNames[1]);
+    ASSERT_FALSE(f().Tmdlnm[2]->text().isEmpty());
+    selectItem(5); // one mesh
+    EXPECT_TRUE(f().Tmdlnm[2]->text().isEmpty());
+    EXPECT_TRUE(f().Tmdlb[2]->text().isEmpty());
+    EXPECT_EQ(text(f().Tmdlnm[1]->text()), item(5).meshNames[0]);
+}
+
+TEST_F(ItemEditorTest, ACopyIsListedAtOnceAndItsUndoLeavesNoFieldShowingIt) {
+    openDemo();
+    const int count = items().gItemCount;
+    selectItem(5);
+    QTest::mouseClick(f().cmdCopyItem[0], Qt::LeftButton);
+    ASSERT_EQ(items().gItemCount, count + 1);
+    // Listed without a type being clicked, and the item shown stays selected.
+    ASSERT_EQ(f().itmlist->count(), count + 1);
+    EXPECT_EQ(ostrel::ItemNumberOfLine(text(f().itmlist->item(count)->text())), count);
+    EXPECT_EQ(ostrel::SelectedRow(f().itmlist), 5);
+    selectItem(count);
+    ASSERT_EQ(ed().gItemIndex(), count);
+    QTest::keyClick(&f(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(items().gItemCount, count);
+    EXPECT_EQ(f().itmlist->count(), count);
+    EXPECT_EQ(ed().gItemIndex(), -1);
+    EXPECT_TRUE(f().Tdbnm->text().isEmpty());
+    EXPECT_TRUE(f().labItemCsvName->text().isEmpty());
+    EXPECT_TRUE(f().Tmdlnm[1]->text().isEmpty());
+    for (auto* page : f().edittabs) EXPECT_FALSE(page->isEnabled());
+}
+
 } // namespace
 } // namespace ostrel_test

@@ -8,9 +8,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTabBar>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "windows/control_panel/debug_form.h"
@@ -488,6 +491,90 @@ TEST_F(TroopEditorTest, PicturesForALookByEye) {
             EXPECT_TRUE(f().grab().save(QString::fromStdString(name)));
         }
     }
+}
+
+// The view after each kind of step shows the stored record: nothing a tab or a list keeps of
+// its own outlives a selection, an undo or a new module.
+
+TEST_F(TroopEditorTest, ProficiencyChangesAreStoredAsTheyAreMade) {
+    startDemoAndOpen();
+    struct Case {
+        const char* what;
+        std::size_t k; // which proficiency
+        std::function<void(ostrel::Form1&)> act;
+        int change;         // from the stored value, when nothing is typed
+        const char* typed;
+    } cases[] = {
+        {"+ twice", 0, [](ostrel::Form1& f) {
+             QTest::mouseClick(f.cmdWPAdd[0], Qt::LeftButton);
+             QTest::mouseClick(f.cmdWPAdd[0], Qt::LeftButton);
+         }, 2, nullptr},
+        {"- once", 1, [](ostrel::Form1& f) { QTest::mouseClick(f.cmdWP1[1], Qt::LeftButton); }, -1, nullptr},
+        {"typed and left by Tab", 2, [](ostrel::Form1& f) { typeInto(f.txtWP[2], "123", Qt::Key_Tab); }, 0, "123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickLine(f().tpslist, 5);
+        QTest::mouseClick(f().TabStrip2, Qt::LeftButton, Qt::NoModifier, f().TabStrip2->tabRect(3).center());
+        ASSERT_EQ(f().edittabsFrame, 4);
+        const int before = std::atoi(troop(5).wp[c.k].c_str());
+        const std::string expected = c.typed ? c.typed : std::to_string(before + c.change);
+        c.act(f());
+        // Stored at once: the session says unsaved, the window shows the mark.
+        EXPECT_EQ(troop(5).wp[c.k], expected);
+        EXPECT_TRUE(shell->session().unsaved(ostrel::TableKind::Troops));
+        EXPECT_TRUE(f().isWindowModified());
+        // Another troop and back: the stored value again.
+        clickLine(f().tpslist, 6);
+        clickLine(f().tpslist, 5);
+        EXPECT_EQ(text(f().txtWP[c.k]->text()), expected);
+        EXPECT_EQ(f().Sldwp[c.k]->value(), std::atoi(expected.c_str()));
+    }
+    // The save writes what the window showed.
+    shell->form2().cmdSave->click();
+    EXPECT_FALSE(shell->session().unsaved(ostrel::TableKind::Troops));
+    reopenDiscarding();
+    EXPECT_EQ(troop(5).wp[2], "123");
+}
+
+TEST_F(TroopEditorTest, AnAcceptedTroopUndoneIsNoLongerShown) {
+    startDemoAndOpen();
+    for (int order : {0, 1}) {
+        SCOPED_TRACE(order);
+        reopenDiscarding();
+        QTest::mouseClick(f().cmdSortTroopsList[static_cast<std::size_t>(order)], Qt::LeftButton);
+        ASSERT_TRUE(ed().selectTroop(5));
+        QTest::mouseClick(f().cmdCopyForNewTroop, Qt::LeftButton);
+        QTest::mouseClick(f().cmdCopyForNewTroop, Qt::LeftButton); // accept
+        ASSERT_EQ(troops().gTroopCount, 39);
+        // Its line is an ordinary troop line, with the level.
+        const int row = ostrel::SelectedRow(f().tpslist);
+        ASSERT_GE(row, 0);
+        EXPECT_NE(text(f().tpslist->item(row)->text()).find("Lv"), std::string::npos);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(&f(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(troops().gTroopCount, 38);
+        EXPECT_EQ(ed().shownTroop(), -1);
+        EXPECT_EQ(ostrel::SelectedRow(f().tpslist), -1);
+        EXPECT_EQ(f().tpslist->count(), 38);
+        EXPECT_TRUE(f().tpsID->text().isEmpty());
+        EXPECT_TRUE(f().txtStr->text().isEmpty());
+        EXPECT_FALSE(f().edittabs[0]->isEnabled());
+    }
+}
+
+TEST_F(TroopEditorTest, ANewModuleStartsWithoutTheFilterHexIdOrScrollOfTheOldOne) {
+    startDemoAndOpen();
+    clickLine(f().tpslist, 12);
+    EXPECT_EQ(text(shell->form2().LabCurrent->text()), "Hex ID:C");
+    f().tpslist->scrollToBottom();
+    QTest::keyClicks(f().txtTroopFilter, "knight");
+    ASSERT_LT(f().tpslist->count(), 38);
+    reopenDiscarding();
+    EXPECT_TRUE(shell->form2().LabCurrent->text().isEmpty());
+    EXPECT_TRUE(f().txtTroopFilter->text().isEmpty());
+    EXPECT_EQ(f().tpslist->count(), 38);
+    EXPECT_EQ(f().tpslist->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(ed().shownTroop(), -1);
 }
 
 } // namespace
