@@ -94,7 +94,10 @@ void PTEditor::cmdDelNewParty_Click() {
         form_.ptlist->clearSelection();
     }
     // No line is selected: no template is (the scratch entry is no template to edit).
-    if (shown_ == s.partyTemplates.gPTCount) shown_ = -1;
+    if (shown_ == s.partyTemplates.gPTCount) {
+        shown_ = -1;
+        clearTemplateFields(); // the dropped template is no longer shown
+    }
     gEditNewPartyFlag = false;
     newPartyFrame(false);
 }

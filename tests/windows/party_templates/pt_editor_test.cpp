@@ -411,5 +411,29 @@ TEST_F(PTEditorTest, EnglishCaptionsHoldNoChinese) {
         EXPECT_EQ(form().TabStrip1->tabText(i).toStdString(), i == 0 ? "Base" : "Dream Team");
 }
 
+// A new template dropped, or accepted and undone, is no longer shown in any field.
+TEST_F(PTEditorTest, ANewTemplateDroppedOrUndoneLeavesNoFieldShowingIt) {
+    openWindow();
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        clickLine(form().ptlist, 5);
+        QTest::mouseClick(form().cmdCopyForNewParty, Qt::LeftButton);
+        ASSERT_EQ(shell->ptEditor().shownTemplate(), 18);
+        if (accept) {
+            QTest::mouseClick(form().cmdSaveNewParty, Qt::LeftButton);
+            ASSERT_EQ(session().partyTemplates.gPTCount, 19);
+            QTest::keyClick(&form(), Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(form().cmdDelNewParty, Qt::LeftButton);
+        }
+        EXPECT_EQ(session().partyTemplates.gPTCount, 18);
+        EXPECT_EQ(form().ptlist->count(), 18);
+        EXPECT_EQ(shell->ptEditor().shownTemplate(), -1);
+        EXPECT_TRUE(form().txtID->text().isEmpty());
+        EXPECT_TRUE(form().txtName->text().isEmpty());
+        EXPECT_EQ(form().troopsList->count(), 0);
+    }
+}
+
 } // namespace
 } // namespace ostrel_test
