@@ -8,6 +8,7 @@
 //   OSTREL_WALK_STEPS=20000 OSTREL_WALK_SEED=7 QT_QPA_PLATFORM=offscreen \
 //     build/ci/tests/apps/ostrel/ostrel_undo_test --gtest_filter='Walk*'
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -47,6 +48,12 @@ class WalkTest : public ShellTest {
         static const char* const bad[] = {"x", "-5", "99999999", "1.5", ""};
         return bad[pick(5)];
     }
+    // Undo and redo by their keys in the active window.
+    static void keys(QWidget& w, Qt::Key key) {
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        QTest::keyClick(&w, key, Qt::ControlModifier);
+    }
     static void clickTab(QTabBar* bar, int tab) {
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(tab).center());
     }
@@ -85,6 +92,8 @@ void expectTroopView(ostrel::EditorShell& shell, const std::string& step) {
 TEST_F(WalkTest, TroopEditorShowsTheStoredRecordAfterEveryAction) {
     startDemoAndOpen();
     ostrel::Form1& f = shell->form1();
+    f.activateWindow(); // Tab leaves a box of the active window
+    QApplication::setActiveWindow(&f);
     QLineEdit* numbers[] = {f.txtLevel, f.txtStr, f.txtAgi, f.txtInt, f.txtCha};
     for (int n = 0; n < steps && !HasFatalFailure(); ++n) {
         const int action = pick(10);
@@ -114,17 +123,19 @@ TEST_F(WalkTest, TroopEditorShowsTheStoredRecordAfterEveryAction) {
                               Qt::LeftButton);
             break;
         case 6:
-            QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
+            keys(f, Qt::Key_Z);
             break;
         case 7:
-            QTest::keyClick(&f, Qt::Key_Y, Qt::ControlModifier);
+            keys(f, Qt::Key_Y);
             break;
         case 8:
-            // New troop: copy, then accept; or drop when one is pending.
+            // New troop: copy, then accept; or drop when one is pending (buttons of the base tab).
+            if (!shown) break;
+            clickTab(f.TabStrip2, 0);
             if (shell->troopEditor().gNewTroopPending && pick(2)) {
                 QTest::mouseClick(f.cmdDelNewTroop, Qt::LeftButton);
                 step += " drop";
-            } else if (shown) {
+            } else {
                 QTest::mouseClick(f.cmdCopyForNewTroop, Qt::LeftButton);
                 step += " copy/accept";
             }
@@ -138,11 +149,14 @@ TEST_F(WalkTest, TroopEditorShowsTheStoredRecordAfterEveryAction) {
         }
         expectTroopView(*shell, step);
     }
-    // A pending new troop is accepted, then the save writes the tables as they stand.
-    if (shell->troopEditor().gNewTroopPending) QTest::mouseClick(f.cmdCopyForNewTroop, Qt::LeftButton);
+    // A pending new troop is accepted (the save asks), then the save writes the tables as they
+    // stand.
+    dialogs.threeWayAnswers = {foundation::Dialogs::Answer::First};
+    QTest::mouseClick(shell->form2().cmdSave, Qt::LeftButton);
+    dialogs.threeWayAnswers.clear();
     const auto expected = shell->session().troops.gTroops;
     const int count = shell->session().troops.gTroopCount;
-    QTest::mouseClick(shell->form2().cmdSave, Qt::LeftButton);
+    EXPECT_FALSE(shell->troopEditor().gNewTroopPending);
     EXPECT_FALSE(shell->session().anyUnsaved());
     reopenDiscarding();
     ASSERT_EQ(shell->session().troops.gTroopCount, count);
@@ -192,6 +206,8 @@ TEST_F(WalkTest, ItemEditorShowsTheStoredRecordAfterEveryAction) {
     startDemoAndOpen();
     shell->form2().cmdChangeForm[2]->click();
     ostrel::Form3& f = shell->form3();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
     QLineEdit* numbers[] = {f.Tprice, f.Tabundance, f.THead};
     for (int n = 0; n < steps && !HasFatalFailure(); ++n) {
         const int action = pick(8);
@@ -215,10 +231,10 @@ TEST_F(WalkTest, ItemEditorShowsTheStoredRecordAfterEveryAction) {
             if (shown && pick(3) == 0) QTest::mouseClick(f.cmdCopyItem[0], Qt::LeftButton);
             break;
         case 6:
-            QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
+            keys(f, Qt::Key_Z);
             break;
         case 7:
-            QTest::keyClick(&f, Qt::Key_Y, Qt::ControlModifier);
+            keys(f, Qt::Key_Y);
             break;
         }
         expectItemView(*shell, step);

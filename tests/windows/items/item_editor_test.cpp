@@ -2,6 +2,7 @@
 // change handlers with their marks, the bit tabs, the meshes, new items, the clipboard, and a
 // chain of edits saved byte for byte in both file editions.
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -337,7 +338,7 @@ TEST_F(ItemEditorTest, PrefixBoxesFlipOneBitWithoutMarking) {
     EXPECT_EQ(item(4).prefixMask, "9223372036854775808");
 }
 
-TEST_F(ItemEditorTest, MeshBoxesKeepTheirTextAndTheCountIsTakenOnClick) {
+TEST_F(ItemEditorTest, MeshBoxesShowTheItemsOwnSlotsAndTheCountIsTakenOnClick) {
     openDemo();
     items().gItems[8].meshCount = 3;
     items().gItems[8].meshNames[1] = "m_b";
@@ -345,12 +346,12 @@ TEST_F(ItemEditorTest, MeshBoxesKeepTheirTextAndTheCountIsTakenOnClick) {
     items().gItems[8].meshNames[2] = "m_c";
     items().gItems[8].meshFlags[2] = "6";
     selectItem(8);
-    selectItem(5); // one mesh
-    EXPECT_EQ(text(f().Tmdlnm[2]->text()), "m_b");
-    EXPECT_EQ(text(f().Tmdlnm[3]->text()), "m_c");
+    selectItem(5); // one mesh: the slots of the item before are not shown
+    EXPECT_EQ(text(f().Tmdlnm[2]->text()), "");
+    EXPECT_EQ(text(f().Tmdlnm[3]->text()), "");
     EXPECT_EQ(item(5).meshCount, 1);
     EXPECT_EQ(item(5).meshNames[1], "");
-    // The kept texts become the item's only when edited and counted.
+    // A slot typed into is the item's, used once counted.
     type(f().Tmdlnm[2], "m_new");
     EXPECT_EQ(item(5).meshNames[1], "m_new");
     EXPECT_TRUE(item(5).edited);
@@ -519,6 +520,8 @@ TEST_F(ItemEditorTest, ACopyIsListedAtOnceAndItsUndoLeavesNoFieldShowingIt) {
     EXPECT_EQ(ostrel::SelectedRow(f().itmlist), 5);
     selectItem(count);
     ASSERT_EQ(ed().gItemIndex(), count);
+    f().activateWindow();
+    QApplication::setActiveWindow(&f());
     QTest::keyClick(&f(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(items().gItemCount, count);
     EXPECT_EQ(f().itmlist->count(), count);

@@ -1,6 +1,7 @@
 // The party template editor on the demo module: template selection, members, the new template
 // with its spawn trigger, the dream team with the guardsmen and the summoned team.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -422,6 +423,8 @@ TEST_F(PTEditorTest, ANewTemplateDroppedOrUndoneLeavesNoFieldShowingIt) {
         if (accept) {
             QTest::mouseClick(form().cmdSaveNewParty, Qt::LeftButton);
             ASSERT_EQ(session().partyTemplates.gPTCount, 19);
+            form().activateWindow();
+            QApplication::setActiveWindow(&form());
             QTest::keyClick(&form(), Qt::Key_Z, Qt::ControlModifier);
         } else {
             QTest::mouseClick(form().cmdDelNewParty, Qt::LeftButton);

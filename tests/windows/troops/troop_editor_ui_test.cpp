@@ -498,6 +498,8 @@ TEST_F(TroopEditorTest, PicturesForALookByEye) {
 
 TEST_F(TroopEditorTest, ProficiencyChangesAreStoredAsTheyAreMade) {
     startDemoAndOpen();
+    f().activateWindow(); // Tab leaves a box of the active window
+    QApplication::setActiveWindow(&f());
     struct Case {
         const char* what;
         std::size_t k; // which proficiency
@@ -551,6 +553,8 @@ TEST_F(TroopEditorTest, AnAcceptedTroopUndoneIsNoLongerShown) {
         const int row = ostrel::SelectedRow(f().tpslist);
         ASSERT_GE(row, 0);
         EXPECT_NE(text(f().tpslist->item(row)->text()).find("Lv"), std::string::npos);
+        f().activateWindow();
+        QApplication::setActiveWindow(&f());
         for (int i = 0; i < 3; ++i) QTest::keyClick(&f(), Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(troops().gTroopCount, 38);
         EXPECT_EQ(ed().shownTroop(), -1);
