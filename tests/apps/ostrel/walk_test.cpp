@@ -4,9 +4,8 @@
 // its render gives for the stored record (or is empty and disabled when none is shown) and the
 // window's unsaved mark is the session's. A save at the end writes what the session holds.
 //
-// CI runs a few hundred actions per editor. A longer walk:
-//   OSTREL_WALK_STEPS=20000 OSTREL_WALK_SEED=7 QT_QPA_PLATFORM=offscreen \
-//     build/ci/tests/apps/ostrel/ostrel_undo_test --gtest_filter='Walk*'
+// CI runs a few hundred actions per editor. A longer walk (any seed):
+//   OSTREL_WALK_STEPS=20000 OSTREL_WALK_SEED=7 QT_QPA_PLATFORM=offscreen build/ci/tests/apps/ostrel/ostrel_undo_test --gtest_filter='Walk*'
 
 #include <QApplication>
 #include <QLineEdit>
