@@ -32,6 +32,7 @@
 #include "windows/troops/troop_editor.h"
 #include "windows/troops/troop_tree_command.h"
 #include "windows/kit/qt_dialogs.h"
+#include "windows/kit/standard_texts.h"
 
 namespace ostrel {
 
@@ -86,6 +87,15 @@ EditorShell::EditorShell(ShellOptions options)
     language_ = std::make_unique<LanguagePack>(session_->ini, *reporter_,
                                                PathToUtf8(options_.programFile.parent_path()));
     help_ = std::make_unique<HelpBook>(*language_, session_->ini, dialogs_, *reporter_);
+    // The chosen language's text, else the design language's (simplified Chinese, as every
+    // caption before a language is chosen).
+    standardTexts_ = std::make_unique<ui_common::StandardTexts>([this](const char* key, const char* dflt) {
+        std::string text = language_->ReadLanguageText("Dialog_Buttons", key, "");
+        if (text.empty())
+            text = session_->ini.ReadString(language_->AppFolder() + "lang_cns.ini", "Dialog_Buttons", key, 250);
+        return text.empty() ? std::string(dflt) : text;
+    });
+    QCoreApplication::installTranslator(standardTexts_.get());
     helpView_ = std::make_unique<DebugHelpView>(*this);
 
     // New items reach the troop editor's item picker at once: every item, position = number.
@@ -113,6 +123,7 @@ EditorShell::~EditorShell() {
         if (w) w->hide();
     if (debugForm_) debugForm_->hide();
     SetNormalPointer();
+    if (standardTexts_) QCoreApplication::removeTranslator(standardTexts_.get());
 }
 
 foundation::Reporter& EditorShell::reporter() {

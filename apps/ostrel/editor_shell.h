@@ -22,6 +22,7 @@
 
 namespace ui_common {
 class QtDialogs;
+class StandardTexts;
 }
 
 namespace ostrel {
@@ -223,6 +224,8 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     std::unique_ptr<HelpBook> help_;
     std::unique_ptr<DebugHelpView> helpView_;
     std::vector<EditingWindow*> editingWindows_; // the controllers above, in panel order
+    // Qt's own dialog texts (the standard buttons) in the chosen language.
+    std::unique_ptr<ui_common::StandardTexts> standardTexts_;
     std::vector<UndoMenu*> undoMenus_; // owned by their windows
 
     std::string msgTitle_;     // message 9: the title of the editors' message boxes

@@ -15,6 +15,7 @@
 
 #include "core/foundation/text.h"
 #include "core/foundation/u64.h"
+#include "windows/check/module_check_window.h"
 #include "windows/items/form3.h"
 #include "windows/items/item_editor.h"
 #include "core/items/item_names.h"
@@ -163,6 +164,9 @@ void EditorShell::cmdLanguage_Click(int index) {
     const BusyPointer pointer;
     try {
         const std::string code(LanguageButtonCode(index));
+        // English shows the names of the TXT files; the Chinese buttons bring the display
+        // names of the CSV files back (emptied by an English before).
+        const bool namesBack = index != 1 && language_->gLanguageFile == language_->AppFolder() + "lang_eng.ini";
         if (index == 1) session_->ClearDisplayNames();
         const std::string path = language_->SwitchLanguage(code);
         if (!path.empty()) {
@@ -188,13 +192,17 @@ void EditorShell::cmdLanguage_Click(int index) {
             if (debugForm_->isVisible()) placeDebugForm();
             // Emptied display names: every list shows the names from the TXT files at once.
             // (The windows keep the captions just applied: no count changes here.)
-            if (index == 1) {
+            if (namesBack) session_->ReloadDisplayNames();
+            if (index == 1 || namesBack) {
                 const QString troopTitle = form1_->windowTitle();
                 const QString itemTitle = form3_->windowTitle();
                 showTablesAgain(true);
                 form1_->setWindowTitle(troopTitle);
                 form3_->setWindowTitle(itemTitle);
             }
+            // The Edit menus and the check window's findings in the new language.
+            showHistory();
+            moduleCheck_->showLanguage();
         }
         if (index == 0) {
             std::vector<WidgetCaptionWindow> adapters;

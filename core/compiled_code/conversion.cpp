@@ -52,13 +52,17 @@ public:
             ended_ = true;
             if (w.word.empty()) return std::nullopt;
         }
+        end_ = w.start + w.word.size();
         return w;
     }
+    // The offset just past the last word returned.
+    std::size_t end() const { return end_; }
 
 private:
     std::string_view text_;
     std::int32_t& pos_;
     bool ended_ = false;
+    std::size_t end_ = 0;
 };
 
 // A word of the block in a malformed-block message: quoted, cut.
@@ -491,6 +495,7 @@ ConversionResult ConvertBlock(ConverterState& state, std::string_view input, int
             ++r.converted;
         }
         r.completed = true;
+        r.end = reader.end();
     } catch (const std::exception& ex) {
         foundation::logErr(reporter, kModule, kConvert, 7, ex.what());
         r.completed = false;

@@ -101,6 +101,9 @@ struct ConversionResult {
     // the block did not convert as written.
     std::string malformed;
     std::size_t malformedAt = 0;  // offset of that word in the input (its end when missing)
+    // For a completed conversion, the offset just past the block's last word: what follows
+    // is not part of the block.
+    std::size_t end = 0;
 };
 
 // A word that stands for an argument: an optional "-" and decimal digits whose value fits

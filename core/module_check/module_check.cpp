@@ -576,4 +576,6 @@ std::string CheckReportJson(const CheckReport& report) {
     return out;
 }
 
+std::string CheckSentence(const TextLookup& texts, std::string_view kind) { return sentenceOf(texts, kind); }
+
 } // namespace ostrel

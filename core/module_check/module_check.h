@@ -54,6 +54,10 @@ struct CheckReport {
 // there (triggers.txt, the display-name CSV files) are read through the session's workspace.
 CheckReport CheckModule(EditorSession& session, const TextLookup& texts = {});
 
+// The sentence of a finding's kind in the language texts gives, so a window can show its
+// findings again in another language without checking again.
+std::string CheckSentence(const TextLookup& texts, std::string_view kind);
+
 // The single checks, each appending to report (one pass over its table).
 void CheckTroops(const TroopTable& troops, const ItemTable& items, CheckReport& report, const TextLookup& texts);
 void CheckItems(const ItemTable& items, CheckReport& report, const TextLookup& texts);

@@ -64,6 +64,14 @@ void EditorSession::ClearDisplayNames() {
         partyTemplates.gPartyTemplates[static_cast<std::size_t>(i)].dispName.clear();
 }
 
+void EditorSession::ReloadDisplayNames() {
+    if (gCsvMissing) return;
+    int named = 0;
+    if (items.gItemCount > 0) LoadItemCSVFile(items, env_, "item_kinds.csv", &named);
+    if (troops.gTroopCount > 0) LoadTroopCSVFile(troops, env_, "troops.csv", &named);
+    if (partyTemplates.gPTCount > 0) LoadPartyTemplateCSVFile(partyTemplates, env_, "party_templates.csv", &named);
+}
+
 void EditorSession::useCatalogueEofMessage() {
     // Message 37 of the language file, when there is one, names the end of a file.
     if (messages.gMessages.size() > 37 && !messages.gMessages[37].empty())

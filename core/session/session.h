@@ -137,6 +137,9 @@ class EditorSession {
     void LoadDreamTeam();
     // Empties the display name of every loaded troop, item and party template.
     void ClearDisplayNames();
+    // Gives the loaded tables their display names from the CSV files again (after they were
+    // emptied for English); nothing when no table is loaded or the files are missing.
+    void ReloadDisplayNames();
 
     // --- the data steps of an open, in this order -----------------------------------------
     // Step 2: item_kinds.csv and troops.csv must exist and not be empty; otherwise message 8

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 
+#include <map>
+
 #include "windows/check/check_form.h"
 #include "windows/kit/pointer.h"
 
@@ -30,17 +32,38 @@ ModuleCheck::ModuleCheck(CheckForm& form, EditorServices& services) : form_(form
 void ModuleCheck::cmdCheckAgain_Click() {
     const BusyPointer pointer;
     EditorSession& s = services_.session();
-    const TextLookup texts = [this](std::string_view section, std::string_view key, std::string_view dflt) {
+    loaded_ = s.troops.gTroopCount >= 0 || s.items.gItemCount >= 0 || s.partyTemplates.gPTCount >= 0;
+    report_ = loaded_ ? CheckModule(s, texts()) : CheckReport{};
+    checked_ = true;
+    showReport();
+}
+
+void ModuleCheck::showLanguage() {
+    if (!checked_) return;
+    const TextLookup lookup = texts();
+    std::map<std::string, std::string, std::less<>> sentences; // one lookup per kind
+    for (CheckFinding& f : report_.findings) {
+        auto it = sentences.find(f.kind);
+        if (it == sentences.end()) it = sentences.emplace(f.kind, CheckSentence(lookup, f.kind)).first;
+        f.text = it->second;
+    }
+    showReport();
+}
+
+TextLookup ModuleCheck::texts() const {
+    return [this](std::string_view section, std::string_view key, std::string_view dflt) {
         return services_.languageText(std::string(section), std::string(key), std::string(dflt));
     };
+}
+
+void ModuleCheck::showReport() {
     const auto text = [this](const char* key, const char* dflt) {
         return Qs(services_.languageText("CheckForm_Messages", key, dflt));
     };
     form_.lstFindings->setHeaderLabels({text("colSeverity", "Severity"), text("colFile", "File"),
                                         text("colRecord", "Record"), text("colId", "ID"), text("colField", "Field"),
                                         text("colValue", "Value"), text("colText", "What is wrong")});
-    const bool loaded = s.troops.gTroopCount >= 0 || s.items.gItemCount >= 0 || s.partyTemplates.gPTCount >= 0;
-    report_ = loaded ? CheckModule(s, texts) : CheckReport{};
+    const bool loaded = loaded_;
 
     const QString error = text("error", "error");
     const QString warning = text("warning", "warning");
@@ -58,6 +81,8 @@ void ModuleCheck::cmdCheckAgain_Click() {
         line->setText(CheckForm::ColField, Qs(foundation::QuoteForReport(f.field, 80)));
         line->setText(CheckForm::ColValue, Qs(foundation::QuoteForReport(f.value, 80)));
         line->setText(CheckForm::ColText, Qs(f.text));
+        // The sentence is often wider than its column.
+        line->setToolTip(CheckForm::ColText, Qs(f.text));
         line->setData(CheckForm::ColSeverity, kFindingRole, static_cast<qulonglong>(i));
         lines << line;
     }

@@ -25,6 +25,9 @@ class ModuleCheck final : public QObject {
     // "Check again" (and the control panel's button): the check over the session as it is now,
     // its findings in the list, in the chosen language.
     void cmdCheckAgain_Click();
+    // The headers, findings and summary again in the chosen language (the same findings: the
+    // module is not checked again).
+    void showLanguage();
     // Shows the lines that match the filter box and the "errors only" choice.
     void applyFilter();
     // A double click on a finding's line.
@@ -38,9 +41,16 @@ class ModuleCheck final : public QObject {
     std::function<void(const CheckFinding&)> openRecord;
 
   private:
+    // The list, headers and summary from report_.
+    void showReport();
+    // The chosen language's keyed texts.
+    TextLookup texts() const;
+
     CheckForm& form_;
     EditorServices& services_;
     CheckReport report_;
+    bool checked_ = false; // a check ran and its findings are shown
+    bool loaded_ = false;  // that check had a module to check
 };
 
 } // namespace ostrel

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/compiled_code/conversion.h"
@@ -26,6 +27,7 @@
 #include "core/converter/sample.h"
 #include "core/foundation/files.h"
 #include "core/foundation/ini.h"
+#include "core/foundation/text.h"
 
 namespace pyrnik {
 
@@ -57,7 +59,7 @@ void MainForm::StatusReporter::report(const foundation::ErrorReport& r) {
 MainForm::MainForm(foundation::Dialogs& dialogs, std::filesystem::path programFolder, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), programFolder_(std::move(programFolder)) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Halvek"));
+    setWindowTitle(QStringLiteral("Pyrnik"));
     resize(kWidth, kHeight);
     buildControls();
 
@@ -139,7 +141,7 @@ void MainForm::buildControls() {
     Command3 = new QPushButton(QStringLiteral("Init Test Data"), Frame1);
     place(Command3, "Command3", 576, 504, 200, 24);
 
-    StatusLabel = new QLabel(QStringLiteral("StatusLabel"), Frame1);
+    StatusLabel = new QLabel(Frame1);
     place(StatusLabel, "StatusLabel", 8, 560, 768, 24);
     StatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Reports quote words of the block: shown as they are, never read as markup.
@@ -231,6 +233,7 @@ void MainForm::Command1_Click() {
 void MainForm::Command2_Click() {
     StatusLabel->clear();
     setBusyPointer();
+    if (!LengthBoxHoldsANumber()) return;
     bool replaced = false;
     const std::optional<int> L = DigitLength(FromBox(textValLen->text()), &replaced);
     if (!L) {
@@ -240,6 +243,12 @@ void MainForm::Command2_Click() {
     }
     if (replaced) textValLen->setText(QStringLiteral("5"));
     const std::string input = FromBox(textboxTXT->toPlainText());
+    if (input.find_first_not_of(" \t\r\n") == std::string::npos) {
+        textboxSrc->clear();
+        StatusLabel->setText(QStringLiteral("no block to convert: type or paste the words of an operation block above"));
+        setNormalPointer();
+        return;
+    }
     const ConversionResult r = ConvertBlock(state_, input, *L, moduleNames(), reporter_);
     textboxSrc->setPlainText(ToBox(r.output));
     if (r.unknownCode) {
@@ -249,8 +258,26 @@ void MainForm::Command2_Click() {
         // A report (a block that ends early) is already shown; any other fault of the block
         // would leave an empty or partial result without a word.
         StatusLabel->setText(QString::fromStdString("malformed block: " + r.malformed));
+    } else if (r.completed && r.malformed.empty() && StatusLabel->text().isEmpty()) {
+        // Words after the last declared operation are not part of the block: a count typed
+        // too small, or letters left after it, would otherwise vanish from the result unseen.
+        std::int32_t at = static_cast<std::int32_t>(std::min(r.end, input.size())) + 1;
+        const ScannedWord extra = ScanWord(input, at);
+        if (!extra.word.empty())
+            StatusLabel->setText(QString::fromStdString(
+                "the block ends after its " + std::to_string(r.declared) + " operations; the words from \"" +
+                foundation::QuoteForReport(extra.word, 40) + "\" on were not converted"));
     }
     setNormalPointer();
+}
+
+// The Len box must hold a whole number; anything else would silently read as 0 (then 5).
+bool MainForm::LengthBoxHoldsANumber() {
+    if (foundation::WholeNumberIn(FromBox(textValLen->text()).c_str(), INT16_MIN, INT16_MAX)) return true;
+    StatusLabel->setText(QString::fromStdString("Len \"" + foundation::QuoteForReport(FromBox(textValLen->text()), 20) +
+                                                "\" is not a whole number"));
+    setNormalPointer();
+    return false;
 }
 
 void MainForm::Command3_Click() {
@@ -275,7 +302,7 @@ void MainForm::cmdVBMultiLine_Click() {
         dialogs_.messageBox("MainForm::cmdVBMultiLine_Click ERROR!\r\nErr.Number=" +
                                 std::to_string(foundation::err::Overflow) + "Err.Description=" +
                                 std::string(foundation::ErrorDescription(foundation::err::Overflow)),
-                            "Halvek");
+                            "Pyrnik");
         return;
     }
     // Line breaks count as CR LF, as the text holds them on the platform the generated
@@ -332,6 +359,7 @@ void MainForm::cmdModuleFolder_Click() {
 void MainForm::cmdBuild_Click() {
     StatusLabel->clear();
     textboxSrc->setExtraSelections({});
+    if (!LengthBoxHoldsANumber()) return;
     bool replaced = false;
     const std::optional<int> L = DigitLength(FromBox(textValLen->text()), &replaced);
     if (!L) {

@@ -1,5 +1,5 @@
 #pragma once
-// MainForm, the converter's one window ("Halvek"): an input box for an operation block, the
+// MainForm, the converter's one window ("Pyrnik"): an input box for an operation block, the
 // output box for its pseudo source, the catalogue list, and the literal generator. Controls
 // keep the names the program reports them by; the window keeps them in proportion when it
 // is resized. With a module folder chosen, the converted text names the module's objects;
@@ -99,6 +99,8 @@ private:
     void buildControls();
     void recordLayout();
     void loadCatalogue();
+    // False, with a message, when the Len box holds no whole number.
+    bool LengthBoxHoldsANumber();
     void setBusyPointer();
     void setNormalPointer();
     std::string settingsPath() const;

@@ -103,6 +103,8 @@ void ItemEditor::connectControls() {
         connect(f.Tmdlnm[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this, i] { Tmdlnm_Change(i); });
         connect(f.Tmdlb[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this, [this, i] { Tmdlb_Change(i); });
     }
+    connect(f.txtPrefix, &QLineEdit::textChanged, this, [this] { txtPrefix_Change(BoxStep::Typing); });
+    connect(f.txtPrefix, &QLineEdit::editingFinished, this, [this] { txtPrefix_Change(BoxStep::Leaving); });
     // The mesh count is taken when the user clicks into its box (and when the box is left
     // or Enter pressed), not while typing.
     f.T_mdl->installEventFilter(this);
@@ -385,9 +387,13 @@ void ItemEditor::textChanged(QLineEdit* box, std::string ItemRecord::*field, con
             if (step == BoxStep::Typing) return;
         } else if (field == &ItemRecord::flags || field == &ItemRecord::attackActions) {
             // A word typed digit by digit is stored when the box is left (the check boxes
-            // store theirs at once).
-            if (!CheckWordBox(services_, box, stored, step)) return;
+            // store theirs at once); the boxes then show what is stored, refused or not.
+            const bool good = CheckWordBox(services_, box, stored, step);
             if (step == BoxStep::Typing) return;
+            if (!good) {
+                showCodeBoxes(box);
+                return;
+            }
         } else if (!CheckTokenBox(services_, box, stored, step) || step != BoxStep::Leaving) {
             return; // stored when the box is left, like every checked box
         }
@@ -397,6 +403,10 @@ void ItemEditor::textChanged(QLineEdit* box, std::string ItemRecord::*field, con
             return true;
         });
         if (changed && (field == &ItemRecord::id || field == &ItemRecord::name)) refreshItemLine(index);
+        if (field == &ItemRecord::flags || field == &ItemRecord::attackActions) {
+            showCodeBoxes(box);
+            if (changed) sayCodeKeptAsTyped(box, text);
+        }
         if (field == &ItemRecord::id && step == BoxStep::Leaving) {
             const int other = OtherItemWithId(services_.session().items, index, text);
             if (other >= 0)
@@ -480,26 +490,25 @@ void ItemEditor::RefPrefixChks() {
     }
 }
 
-void ItemEditor::TypChk_Click(int) {
-    if (typChkInRef) return;
+void ItemEditor::TypChk_Click(int k) {
+    if (typChkInRef || gItemIndex() < 0) return;
     try {
-        std::array<bool, 64> bits{};
-        for (int k = 0; k < 64; ++k)
-            bits[static_cast<std::size_t>(k)] = form_.TypChk[static_cast<std::size_t>(k)]->isChecked();
-        form_.Titmtype->setText(Qs(WordFromBits(bits)));
+        // The stored code with this one bit changed: boxes never disagreeing with the code
+        // can never write back a stale bit.
+        const ItemRecord& it = services_.session().items.gItems[static_cast<std::size_t>(gItemIndex())];
+        form_.Titmtype->setText(Qs(WordWithBit(it.flags, k, form_.TypChk[static_cast<std::size_t>(k)]->isChecked())));
         textChanged(form_.Titmtype, &ItemRecord::flags, "Titmtype_Change", BoxStep::Leaving); // stored at once
     } catch (const std::exception& e) {
         report("TypChk_Click", 51, e.what());
     }
 }
 
-void ItemEditor::AttChk_Click(int) {
-    if (attChkInRef) return;
+void ItemEditor::AttChk_Click(int k) {
+    if (attChkInRef || gItemIndex() < 0) return;
     try {
-        std::array<bool, 64> bits{};
-        for (int k = 0; k < 64; ++k)
-            bits[static_cast<std::size_t>(k)] = form_.AttChk[static_cast<std::size_t>(k)]->isChecked();
-        form_.TAtt_act->setText(Qs(WordFromBits(bits)));
+        const ItemRecord& it = services_.session().items.gItems[static_cast<std::size_t>(gItemIndex())];
+        form_.TAtt_act->setText(
+            Qs(WordWithBit(it.attackActions, k, form_.AttChk[static_cast<std::size_t>(k)]->isChecked())));
         textChanged(form_.TAtt_act, &ItemRecord::attackActions, "TAtt_act_Change", BoxStep::Leaving);
     } catch (const std::exception& e) {
         report("AttChk_Click", 51, e.what());
@@ -518,24 +527,75 @@ void ItemEditor::chkPrefix_Click(int k) {
     }
     try {
         labels.SetDebugMessage("edit...");
-        prefixChkInRef = true;
-        const std::string word = FlipWordBit(Ss(form_.txtPrefix->text()), k);
-        form_.txtPrefix->setText(Qs(word));
-        // The prefix mask is stored without marking the item edited.
-        services_.session().editItem(
-            gItemIndex(), "prefixMask",
-            [&](ItemRecord& it) {
-                if (it.prefixMask == word) return false;
-                it.prefixMask = word;
-                return true;
-            },
-            EditorSession::Mark::No);
-        prefixChkInRef = false;
+        const ItemRecord& it = services_.session().items.gItems[static_cast<std::size_t>(gItemIndex())];
+        form_.txtPrefix->setText(
+            Qs(WordWithBit(it.prefixMask, k, form_.chkPrefix[static_cast<std::size_t>(k)]->isChecked())));
+        txtPrefix_Change(BoxStep::Leaving);
         labels.SetDebugMessage("edit ok.");
     } catch (const std::exception& e) {
-        prefixChkInRef = false;
         report("chkPrefix_Click", 51, e.what());
     }
+}
+
+void ItemEditor::txtPrefix_Change(BoxStep step) {
+    if (filling_ || prefixChkInRef || gItemIndex() < 0) return;
+    try {
+        QLineEdit* box = form_.txtPrefix;
+        const std::int32_t index = gItemIndex();
+        const std::string stored = services_.session().items.gItems[static_cast<std::size_t>(index)].prefixMask;
+        const bool good = CheckWordBox(services_, box, stored, step);
+        if (step == BoxStep::Typing) return;
+        const std::string text = Ss(box->text());
+        // The prefix mask is stored without marking the item edited.
+        const bool changed = good && services_.session().editItem(
+                                         index, "prefixMask",
+                                         [&](ItemRecord& it) {
+                                             if (it.prefixMask == text) return false;
+                                             it.prefixMask = text;
+                                             return true;
+                                         },
+                                         EditorSession::Mark::No);
+        showCodeBoxes(box);
+        if (changed) sayCodeKeptAsTyped(box, text);
+    } catch (const std::exception& e) {
+        report("txtPrefix_Change", 51, e.what());
+    }
+}
+
+std::string ItemEditor::WordWithBit(const std::string& stored, int k, bool set) {
+    std::array<bool, 64> bits = WordBits(stored);
+    bits[static_cast<std::size_t>(k)] = set;
+    return WordFromBits(bits);
+}
+
+void ItemEditor::showCodeBoxes(QLineEdit* box) {
+    if (gItemIndex() < 0) return;
+    const ItemRecord& it = services_.session().items.gItems[static_cast<std::size_t>(gItemIndex())];
+    {
+        // The box shows the stored code (a refused one comes back), the boxes its bits.
+        const QSignalBlocker block(box);
+        if (box == form_.Titmtype) box->setText(Qs(it.flags));
+        if (box == form_.TAtt_act) box->setText(Qs(it.attackActions));
+        if (box == form_.txtPrefix) box->setText(Qs(it.prefixMask));
+    }
+    if (box == form_.Titmtype) {
+        RefTyChks();
+        const int code = ItemTypeCode(it.flags);
+        const std::size_t option = code < static_cast<int>(form_.typeopt.size()) ? static_cast<std::size_t>(code) : 0;
+        const QSignalBlocker block(form_.typeopt[option]);
+        form_.typeopt[option]->setChecked(true);
+    }
+    if (box == form_.TAtt_act) RefAtChks();
+    if (box == form_.txtPrefix) RefPrefixChks();
+}
+
+void ItemEditor::sayCodeKeptAsTyped(QLineEdit* box, const std::string& text) {
+    if (WordFromBits(WordBits(text)) == text) return;
+    // "007": its boxes say 7, which the file would then hold; the code keeps what was typed.
+    services_.SetDebugMessage(SectionMessage(services_, "Code_Messages", "keptAsTyped",
+                                         "%1: \"%2\" is kept as typed; its boxes show the value %3, which a "
+                                         "click on a box would write instead.",
+                                         {Ss(box->objectName()), text, WordFromBits(WordBits(text))}));
 }
 
 // ---- meshes -----------------------------------------------------------------------------------

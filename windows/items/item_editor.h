@@ -56,6 +56,13 @@ class ItemEditor final : public QObject, public EditingWindow {
     void RefTyChks();
     void RefAtChks();
     void RefPrefixChks();
+    // The prefix box: checked while typing, stored when left.
+    void txtPrefix_Change(BoxStep step);
+    // A code box and its check boxes show the stored code (the type option too).
+    void showCodeBoxes(QLineEdit* box);
+    // Says so when a stored code reads differently from what its boxes would write ("007").
+    void sayCodeKeptAsTyped(QLineEdit* box, const std::string& text);
+    static std::string WordWithBit(const std::string& stored, int k, bool set);
     void Tmdlnm_Change(int i);
     void Tmdlb_Change(int i);
     void T_mdl_Click();

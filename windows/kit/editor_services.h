@@ -34,11 +34,12 @@ class EditorServices {
     virtual bool troopShowMode() = 0;
 };
 
-// A box's refusal text from the language file's "Box_Messages" section (default dflt), with
-// %1, %2, ... replaced by args in order: the box, the typed value, the range or the stored value.
-inline std::string BoxMessage(EditorServices& services, const char* key, const char* dflt,
-                              std::initializer_list<std::string> args) {
-    std::string text = services.languageText("Box_Messages", key, dflt);
+// A text from the language file's section (default dflt), with %1, %2, ... replaced by args
+// in order; BoxMessage: a box's refusal from "Box_Messages" (the box, the typed value, the
+// range or the stored value).
+inline std::string SectionMessage(EditorServices& services, const char* section, const char* key, const char* dflt,
+                                  std::initializer_list<std::string> args) {
+    std::string text = services.languageText(section, key, dflt);
     int n = 0;
     for (const std::string& a : args) {
         const std::string mark = "%" + std::to_string(++n);
@@ -46,6 +47,11 @@ inline std::string BoxMessage(EditorServices& services, const char* key, const c
             text.replace(at, mark.size(), a);
     }
     return text;
+}
+
+inline std::string BoxMessage(EditorServices& services, const char* key, const char* dflt,
+                              std::initializer_list<std::string> args) {
+    return SectionMessage(services, "Box_Messages", key, dflt, args);
 }
 
 } // namespace ostrel

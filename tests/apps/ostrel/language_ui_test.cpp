@@ -5,12 +5,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <map>
 #include <set>
 
+#include "windows/check/check_form.h"
 #include "windows/items/form3.h"
+#include "windows/kit/undo_menu.h"
 #include "windows/module_tester/mod_tester_form.h"
 #include "windows/party_templates/pt_form.h"
 #include "windows/control_panel/debug_form.h"
@@ -200,6 +205,48 @@ TEST_F(LanguageUiTest, TheTemplateReadsBackAsALanguageFile) {
     EXPECT_EQ(caption(shell->form3().TypChk[12]), "唯一");
     EXPECT_EQ(caption(shell->form1().troopsFlagChkBox[4]), "英雄NPC");
     EXPECT_EQ(title(shell->form1()), "Tarvo兵种编辑器");
+}
+
+// After any sequence of language buttons, the texts made at run time follow too: the Edit
+// menus, Qt's standard dialog buttons, the check window's headers and findings (the same
+// findings as a check made in that language) and, back from English, the display names.
+TEST_F(LanguageUiTest, RunTimeTextsFollowEveryLanguageSwitch) {
+    startDemoAndOpen();
+    const std::string chineseLine = text(shell->form1().tpslist->item(2)->text());
+    ASSERT_TRUE(hasCjk(QString::fromStdString(chineseLine))) << chineseLine;
+    QTest::mouseClick(shell->form2().cmdCheckModule, Qt::LeftButton);
+    QTreeWidget* findings = shell->checkForm().lstFindings;
+    ASSERT_GT(findings->topLevelItemCount(), 0);
+
+    auto cancelText = [] {
+        QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Ok | QMessageBox::Cancel);
+        return std::pair{text(box.button(QMessageBox::Cancel)->text()), text(box.button(QMessageBox::Ok)->text())};
+    };
+    auto shownFindings = [findings] {
+        std::vector<std::string> out{text(findings->headerItem()->text(ostrel::CheckForm::ColText))};
+        for (int i = 0; i < findings->topLevelItemCount(); ++i)
+            for (int c : {ostrel::CheckForm::ColSeverity, ostrel::CheckForm::ColText})
+                out.push_back(text(findings->topLevelItem(i)->text(c)));
+        return out;
+    };
+    struct Step {
+        int button;
+        const char* editMenu;
+        const char* cancel;
+        const char* ok;
+        bool displayNames;
+    };
+    for (const Step& step : {Step{1, "Edit", "Cancel", "OK", false}, Step{2, "編輯", "取消", "確定", true},
+                             Step{1, "Edit", "Cancel", "OK", false}, Step{0, "编辑", "取消", "确定", true}}) {
+        QTest::mouseClick(shell->form2().cmdLanguage[step.button], Qt::LeftButton);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(text(shell->undoMenu(i).menu->title()), step.editMenu) << step.button << " menu " << i;
+        EXPECT_EQ(cancelText(), (std::pair<std::string, std::string>{step.cancel, step.ok})) << step.button;
+        const auto switched = shownFindings();
+        QTest::mouseClick(shell->checkForm().cmdCheckAgain, Qt::LeftButton);
+        EXPECT_EQ(switched, shownFindings()) << step.button;
+        EXPECT_EQ(text(shell->form1().tpslist->item(2)->text()) == chineseLine, step.displayNames) << step.button;
+    }
 }
 
 // Every control that takes a caption, and whose design caption is not a run-time text or a

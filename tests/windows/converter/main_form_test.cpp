@@ -74,11 +74,11 @@ TEST_F(MainFormTest, CodeBoxesUseAFixedWidthFont) {
 
 TEST_F(MainFormTest, LoadsTheShippedCatalogue) {
     auto form = open(ShippedFolder());
-    EXPECT_EQ(form->windowTitle(), "Halvek");
+    EXPECT_EQ(form->windowTitle(), "Pyrnik");  // the converter's own name
     EXPECT_GT(form->state().catalogue.gOPCount(), 1000);
     EXPECT_EQ(form->OPList->count(), form->state().catalogue.gOPCount());
     EXPECT_EQ(form->OPList->item(0)->text(), "2147483648 neg");
-    EXPECT_EQ(form->StatusLabel->text(), "StatusLabel");
+    EXPECT_EQ(form->StatusLabel->text(), "");  // no placeholder text
     EXPECT_EQ(Text(form->textboxSrc), "");  // the table text of the load is not shown
     EXPECT_EQ(Text(form->textboxTXT), "TXT\n");
     EXPECT_EQ(form->textValLen->text(), "4");
@@ -153,6 +153,47 @@ TEST_F(MainFormTest, MalformedBlocksShowAMessage) {
         EXPECT_EQ(form->StatusLabel->text().toStdString(), c.status) << c.typed;
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
+}
+
+// Input that used to convert in silence: words left after the declared operations (letters
+// typed after a block, a count typed too small), an empty box and a Len box holding no
+// number. Each now says what was wrong; a sound block with blanks after it says nothing.
+TEST_F(MainFormTest, EveryBadInputGetsAMessage) {
+    ScratchDir dir;
+    WriteBytes(dir.path() / "header_operations.py", "assign = 2133\r\n");
+    auto form = open(dir.path());
+    form->show();
+    struct Case {
+        const char* block;
+        const char* len;
+        const char* output;
+        const char* status;
+    };
+    for (const Case& c :
+         {Case{"1 2133 2 1 2 x", "4", "(assign, 1, 2),\n",
+               "the block ends after its 1 operations; the words from \"x\" on were not converted"},
+          Case{"1 2133 2 1 2 2133 2 3 4", "4", "(assign, 1, 2),\n",
+               "the block ends after its 1 operations; the words from \"2133\" on were not converted"},
+          Case{"1 2133 2 1 2   ", "4", "(assign, 1, 2),\n", ""},
+          Case{"", "4", "", "no block to convert: type or paste the words of an operation block above"},
+          Case{"   ", "4", "", "no block to convert: type or paste the words of an operation block above"},
+          Case{"1 2133 2 1 2", "x", "", "Len \"x\" is not a whole number"},
+          Case{"1 2133 2 1 2", "", "", "Len \"\" is not a whole number"}}) {
+        form->textboxTXT->clear();
+        form->textboxSrc->clear();
+        QTest::keyClicks(form->textboxTXT, QString::fromUtf8(c.block));
+        form->textValLen->clear();
+        QTest::keyClicks(form->textValLen, QString::fromUtf8(c.len));
+        QTest::mouseClick(form->Command2, Qt::LeftButton, Qt::NoModifier, form->Command2->rect().center());
+        EXPECT_EQ(Text(form->textboxSrc), c.output) << c.block << " / " << c.len;
+        EXPECT_EQ(form->StatusLabel->text().toStdString(), c.status) << c.block << " / " << c.len;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    // The build button reads the same box.
+    form->textValLen->clear();
+    QTest::keyClicks(form->textValLen, "y");
+    QTest::mouseClick(form->cmdBuild, Qt::LeftButton, Qt::NoModifier, form->cmdBuild->rect().center());
+    EXPECT_EQ(form->StatusLabel->text().toStdString(), "Len \"y\" is not a whole number");
 }
 
 TEST_F(MainFormTest, ZeroLengthBoxBecomesFive) {

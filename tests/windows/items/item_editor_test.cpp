@@ -3,10 +3,12 @@
 // chain of edits saved byte for byte in both file editions.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTabBar>
 
 #include <cstdlib>
 #include <limits>
@@ -336,6 +338,77 @@ TEST_F(ItemEditorTest, PrefixBoxesFlipOneBitWithoutMarking) {
     f().chkPrefix[1]->click();
     EXPECT_EQ(red(), "Please Select Item First!");
     EXPECT_EQ(item(4).prefixMask, "9223372036854775808");
+}
+
+// A code box and its check boxes are one value: a code typed and left re-ticks the boxes, a
+// click on a box changes one bit of the stored code (never the stale ticks of another), the
+// prefix box stores what is typed, and a code that its boxes would write otherwise ("007") is
+// kept as typed and said so. Through keys, Tab and clicks on the boxes' rectangles.
+TEST_F(ItemEditorTest, CodeBoxesAndTheirCheckBoxesAreOneValue) {
+    openDemo();
+    f().show();
+    f().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f())); // Tab moves the focus only in the active window
+    selectItem(5); // Falchion, type code 4587522
+    auto tab = [this](int i) {
+        QTest::mouseClick(f().TabStrip2, Qt::LeftButton, Qt::NoModifier, f().TabStrip2->tabRect(i).center());
+        QApplication::processEvents(); // the page laid out, as a user sees it before clicking
+    };
+    // On the tick mark: a short caption leaves the middle of a wide box outside what a click hits.
+    auto tick = [](QCheckBox* box) {
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->height() / 2, box->height() / 2));
+    };
+    auto ticked = [](QCheckBox* const* boxes) {
+        std::vector<int> out;
+        for (int k = 0; k < 64; ++k)
+            if (boxes[k]->isChecked()) out.push_back(k);
+        return out;
+    };
+    struct Case {
+        int tab;
+        QLineEdit* code;
+        QCheckBox* const* boxes;
+        std::string ostrel::ItemRecord::*field;
+        const char* typed;
+        std::vector<int> ticked; // after the code is left
+    };
+    const std::vector<Case> cases = {
+        {1, f().Titmtype, f().TypChk.data(), &ostrel::ItemRecord::flags, "4587523", {0, 1, 17, 18, 22}},
+        {3, f().TAtt_act, f().AttChk.data(), &ostrel::ItemRecord::attackActions, "4194305", {0, 22}},
+        {4, f().txtPrefix, f().chkPrefix.data(), &ostrel::ItemRecord::prefixMask, "262173", {0, 2, 3, 4, 18}},
+    };
+    for (const Case& c : cases) {
+        tab(c.tab);
+        typeInto(c.code, QString::fromLatin1(c.typed), Qt::Key_Tab);
+        EXPECT_EQ(item(5).*c.field, c.typed) << c.typed;
+        EXPECT_EQ(ticked(c.boxes), c.ticked) << c.typed;
+        // The first box with a name whose bit is clear.
+        int k = 0;
+        while (k < 63 && (!c.boxes[k]->isEnabled() || c.boxes[k]->isChecked())) ++k;
+        std::array<bool, 64> bits = ostrel::WordBits(c.typed);
+        bits[static_cast<std::size_t>(k)] = true;
+        const std::string after = ostrel::WordFromBits(bits);
+        tick(c.boxes[k]);
+        EXPECT_EQ(item(5).*c.field, after) << c.typed << " box " << k;
+        EXPECT_EQ(text(c.code->text()), after) << c.typed;
+        // A refused code shows the stored one again, and the boxes its bits.
+        typeInto(c.code, QStringLiteral("12x"), Qt::Key_Tab);
+        EXPECT_EQ(text(c.code->text()), after);
+        std::vector<int> afterBits;
+        for (int b = 0; b < 64; ++b)
+            if (bits[static_cast<std::size_t>(b)]) afterBits.push_back(b);
+        EXPECT_EQ(ticked(c.boxes), afterBits) << c.typed;
+    }
+    // The type option follows the typed code.
+    tab(1);
+    typeInto(f().Titmtype, QStringLiteral("4587523"), Qt::Key_Tab);
+    EXPECT_TRUE(f().typeopt[3]->isChecked());
+    // Leading zeros: stored as typed, said so; the boxes show its value.
+    typeInto(f().Titmtype, QStringLiteral("007"), Qt::Key_Tab);
+    EXPECT_EQ(item(5).flags, "007");
+    EXPECT_EQ(checkedBits(f().TypChk), (std::vector<int>{0, 1, 2}));
+    EXPECT_NE(red().find("007"), std::string::npos) << red();
+    EXPECT_NE(red().find(" 7"), std::string::npos) << red();
 }
 
 TEST_F(ItemEditorTest, MeshBoxesShowTheItemsOwnSlotsAndTheCountIsTakenOnClick) {
