@@ -319,18 +319,51 @@ std::int32_t MoreAmmo(EditorSession& session, bool* completed) {
         [](ItemRecord&) {}, completed);
 }
 
-bool WriteScaledPartyTemplates(EditorSession& session, double minF, double maxF) {
-    session.PartySizeScale.enabled = true;
-    session.PartySizeScale.maxFactor = maxF;
-    session.PartySizeScale.minFactor = minF;
-    // The table in memory, not the file read again: reading it again would drop the unsaved
-    // template changes (and new templates whose spawn triggers are already in triggers.txt).
-    // The file then holds the table with scaled counts, not the table: it stays unsaved (a
-    // save writes the counts the table holds).
-    const bool written = session.saveTables({TableKind::PartyTemplates}, {}, EditorSession::Written::Changed)
-                             .partyTemplates;
-    session.PartySizeScale = PartySizeScaleSettings{};
-    return written;
+bool WriteScaledPartyTemplates(EditorSession& session, double minF, double maxF, std::string_view stepName,
+                               std::int32_t* changed) {
+    constexpr const char* procedure = "cmdMoreP_Click";
+    if (changed) *changed = 0;
+    PartyTemplateTable& t = session.partyTemplates;
+    if (t.gPTCount < 0 || t.incomplete) {
+        logErr(session.reporter, kModTesterModule, procedure, "0",
+               "party_templates.txt was not read completely: the party sizes were not changed");
+        return false;
+    }
+    // Every scaled count first: one beyond 32 bits changes nothing at all.
+    std::vector<std::pair<std::int32_t, decltype(PartyTemplateRecord::members)>> scaled;
+    for (std::int32_t i = 0; i < t.gPTCount; ++i) {
+        const PartyTemplateRecord& pt = t.gPartyTemplates[static_cast<std::size_t>(i)];
+        auto members = pt.members;
+        bool differs = false;
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            PartyTemplateMember& m = members[k];
+            if (m.troop < 0) continue;
+            const auto lo = ScaleCount(m.minCount, minF);
+            const auto hi = ScaleCount(m.maxCount, maxF);
+            if (!lo || !hi) {
+                logErr(session.reporter, kModTesterModule, procedure, foundation::err::Overflow,
+                       "Overflow (template " + std::to_string(i) + " (" + foundation::QuoteForReport(pt.id, 80) +
+                           "), member " + std::to_string(k + 1) +
+                           ": scaled count beyond 32 bits); the party sizes were not changed");
+                return false;
+            }
+            differs = differs || *lo != m.minCount || *hi != m.maxCount;
+            m.minCount = *lo;
+            m.maxCount = *hi;
+        }
+        if (differs) scaled.emplace_back(i, std::move(members));
+    }
+    if (scaled.empty()) return true;
+    const EditorSession::StepScope step(session, std::string(stepName));
+    for (auto& [i, members] : scaled)
+        session.editPartyTemplate(i, "party size", [&](PartyTemplateRecord& r) {
+            r.members = members;
+            return true;
+        });
+    if (changed) *changed = static_cast<std::int32_t>(scaled.size());
+    // Saved at once, as part of the same step: an undo takes the counts and the file back.
+    return session.saveTables({TableKind::PartyTemplates}, {}, EditorSession::Written::AsStep, stepName)
+        .partyTemplates;
 }
 
 } // namespace ostrel

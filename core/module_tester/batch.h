@@ -85,10 +85,13 @@ std::int32_t MoreAmmo(EditorSession& session, bool* completed = nullptr);
 std::int32_t CountFood(const ItemTable& items);
 std::int32_t CountAmmo(const ItemTable& items);
 
-// Writes party_templates.txt from the table in memory (unsaved changes included) with every
-// member's lowest count times minF and highest count times maxF; PartySizeScale is off again
-// afterwards. The table keeps its counts and is unsaved afterwards (its file holds other
-// counts than it). true when written.
-bool WriteScaledPartyTemplates(EditorSession& session, double minF, double maxF);
+// Larger parties: every member's lowest count times minF and highest count times maxF, as
+// edits of the table (one undo step named stepName), saved at once through the one save
+// (EditorSession::saveTables, the file's old bytes kept in the step, so an undo takes back
+// the counts and the file together). Unsaved template changes are saved with it. A count
+// beyond 32 bits refuses the whole command (reported, nothing changed). *changed: the templates
+// changed (0: nothing to do, nothing written). true when nothing failed.
+bool WriteScaledPartyTemplates(EditorSession& session, double minF, double maxF,
+                               std::string_view stepName = "party sizes", std::int32_t* changed = nullptr);
 
 } // namespace ostrel

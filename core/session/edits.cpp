@@ -1,5 +1,6 @@
 #include "core/session/edits.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -10,6 +11,34 @@ std::size_t slot(TableKind t) {
     return static_cast<std::size_t>(t);
 }
 } // namespace
+
+FileChange FileChange::Of(std::string path, std::string name, std::optional<std::string> before,
+                          std::string_view after) {
+    FileChange f;
+    f.path = std::move(path);
+    f.name = std::move(name);
+    const std::string_view b = before ? std::string_view(*before) : std::string_view();
+    std::size_t pre = 0;
+    const std::size_t most = std::min(b.size(), after.size());
+    while (pre < most && b[pre] == after[pre]) ++pre;
+    std::size_t suf = 0;
+    while (suf < most - pre && b[b.size() - 1 - suf] == after[after.size() - 1 - suf]) ++suf;
+    f.prefix = pre;
+    f.suffix = suf;
+    f.afterMiddle.assign(after.substr(pre, after.size() - pre - suf));
+    f.before = std::move(before);
+    return f;
+}
+
+std::string FileChange::after() const {
+    const std::string_view b = before ? std::string_view(*before) : std::string_view();
+    std::string out;
+    out.reserve(prefix + afterMiddle.size() + suffix);
+    out.append(b.substr(0, prefix));
+    out.append(afterMiddle);
+    out.append(b.substr(b.size() - suffix));
+    return out;
+}
 
 void EditLog::clear() {
     edits_.clear();
@@ -58,6 +87,23 @@ void EditLog::add(Edit e, std::string name) {
     ++step->count;
     edits_.push_back(std::move(e));
     sealed_ = groupDepth_ > 0;
+}
+
+void EditLog::addFiles(std::vector<FileChange> files, std::string name) {
+    if (files.empty()) return;
+    redo_.clear();
+    EditStep* step = nullptr;
+    if (groupDepth_ > 0) {
+        if (!groupStarted_) {
+            newStep(groupName_);
+            groupStarted_ = true;
+        }
+        step = &steps_.back();
+    } else {
+        step = &newStep(std::move(name));
+    }
+    for (FileChange& f : files) step->files.push_back(std::move(f));
+    sealed_ = true;
 }
 
 void EditLog::beginGroup(std::string name) {

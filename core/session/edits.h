@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -35,6 +37,31 @@ struct Edit {
     bool typed = false;
 };
 
+// A module file a command wrote (triggers.txt, menus.txt, scripts.txt, mission_templates.txt,
+// the registry INI, a table file saved by a command) as part of its step. The file's bytes
+// before the step are kept whole, so an undo can put them back whatever happened to the file
+// since; the bytes after are the changed range only (the common start and end are counted,
+// not copied): a patched line costs its line, an appended trigger the file's end.
+struct FileChange {
+    std::string path; // UTF-8
+    std::string name; // the file's name, as questions show it
+    std::optional<std::string> before; // nullopt: the file did not exist
+    std::size_t prefix = 0; // bytes equal at the start
+    std::size_t suffix = 0; // bytes equal at the end (not overlapping the prefix)
+    std::string afterMiddle;
+    // A table file written by the command: the table's saved state before and after it, so an
+    // undo that puts the file back also puts back what "saved" means for the table.
+    std::optional<TableKind> table;
+    std::uint64_t savedBefore = 0;
+    std::uint64_t savedAfter = 0;
+
+    // The change from before to after (before nullopt: the file did not exist).
+    static FileChange Of(std::string path, std::string name, std::optional<std::string> before,
+                         std::string_view after);
+    // The file's bytes after the step.
+    std::string after() const;
+};
+
 // One user action: the edits it made, undone and redone together. A step's id is never used
 // again, so "the table is as saved" is "the newest step that touched it is the one it was saved at".
 struct EditStep {
@@ -44,6 +71,7 @@ struct EditStep {
     std::array<bool, kTableKinds> tables{};
     bool typing = false;      // one typed field of one record, which further typing joins
     std::vector<Edit> edits;  // held here only while undone (oldest first)
+    std::vector<FileChange> files; // files the step wrote, in the order written
 };
 
 // The edits since the last open, oldest first, in undo steps; and the steps undone since the
@@ -55,6 +83,9 @@ class EditLog {
     // Adds an applied edit: to the open group, to the newest step when it continues the same
     // typed field, else as a step of its own named `name`. Empties the redo list.
     void add(Edit e, std::string name = {});
+    // Adds files a command wrote: to the open group, else as a step of their own named `name`.
+    // Empties the redo list.
+    void addFiles(std::vector<FileChange> files, std::string name);
     const std::deque<Edit>& edits() const { return edits_; }
     bool empty() const { return edits_.empty(); }
     Edit& last() { return edits_.back(); }
@@ -66,7 +97,10 @@ class EditLog {
     void seal() { sealed_ = true; }
 
     const std::vector<EditStep>& steps() const { return steps_; }
+    EditStep& newest() { return steps_.back(); }
+    EditStep& newestUndone() { return redo_.back(); }
     const std::vector<EditStep>& undone() const { return redo_; }
+    bool grouping() const { return groupDepth_ > 0; }
     bool canUndo() const { return !steps_.empty() && groupDepth_ == 0; }
     bool canRedo() const { return !redo_.empty() && groupDepth_ == 0; }
     // Moves the newest step, with its edits, to the redo list and returns it.

@@ -301,7 +301,8 @@ SaveResult EditorSession::save() {
 }
 
 SaveResult EditorSession::saveTables(std::initializer_list<TableKind> kinds,
-                                     const std::vector<foundation::FileReplacement>& alongside, Written written) {
+                                     const std::vector<foundation::FileReplacement>& alongside, Written written,
+                                     std::string_view stepName) {
     SaveResult result;
     const std::filesystem::path moduleDir = PathFromUtf8(workspace.ModPath);
     auto asked = [&](TableKind k) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); };
@@ -368,7 +369,16 @@ SaveResult EditorSession::saveTables(std::initializer_list<TableKind> kinds,
             files.push_back({PathFromUtf8(workspace.ModPath + t.file), *t.text, t.procedure});
     if (files.empty()) return result;
     files.insert(files.end(), alongside.begin(), alongside.end());
+    // A command's save is part of its step: what the files held before is kept for its undo.
+    std::vector<FileChange> changes;
+    if (written == Written::AsStep) {
+        std::vector<foundation::FileReplacement> all = files;
+        auto got = changesOf(all);
+        if (!got) return result;
+        changes = std::move(*got);
+    }
     if (!foundation::BackupAndReplaceAll(files, moduleDir, clock, reporter, "Functions")) return result;
+    ini.invalidate();
     for (const Table& t : tables) {
         if (!t.writable || !t.text) continue;
         *t.saved = true;
@@ -376,10 +386,121 @@ SaveResult EditorSession::saveTables(std::initializer_list<TableKind> kinds,
     }
     for (const auto& f : result.files())
         if (f.saved) {
-            if (written == Written::AsTable) markSaved(f.table);
-            else markDiffers(f.table);
+            const std::uint64_t before = savedState_[static_cast<std::size_t>(f.table)];
+            markSaved(f.table);
+            const std::string path = foundation::PathToUtf8(PathFromUtf8(workspace.ModPath + f.name));
+            for (FileChange& c : changes)
+                if (c.path == path) {
+                    c.table = f.table;
+                    c.savedBefore = before;
+                    c.savedAfter = savedState_[static_cast<std::size_t>(f.table)];
+                }
         }
+    if (written == Written::AsStep) {
+        edits.addFiles(std::move(changes), std::string(stepName));
+        if (!edits.grouping() && onHistory) onHistory();
+    }
     return result;
+}
+
+std::optional<std::vector<FileChange>> EditorSession::changesOf(std::vector<foundation::FileReplacement>& files) {
+    std::vector<FileChange> changes;
+    std::vector<foundation::FileReplacement> kept;
+    for (const foundation::FileReplacement& f : files) {
+        std::error_code ec;
+        std::optional<std::string> now;
+        if (std::filesystem::exists(std::filesystem::symlink_status(f.path, ec))) {
+            now = foundation::ReadFileBytes(f.path);
+            if (!now) {
+                logErr(reporter, "Functions", f.procedure, foundation::err::PathFileAccess,
+                       std::string(foundation::ErrorDescription(foundation::err::PathFileAccess)) + ": " +
+                           foundation::PathToUtf8(f.path) + " cannot be read; nothing was written");
+                return std::nullopt;
+            }
+            if (*now == f.bytes) continue;
+        }
+        changes.push_back(FileChange::Of(foundation::PathToUtf8(f.path), foundation::PathToUtf8(f.path.filename()),
+                                         std::move(now), f.bytes));
+        kept.push_back(f);
+    }
+    files = std::move(kept);
+    return changes;
+}
+
+bool EditorSession::writeFiles(const std::vector<foundation::FileReplacement>& files, std::string_view stepName) {
+    std::vector<foundation::FileReplacement> toWrite = files;
+    auto changes = changesOf(toWrite);
+    if (!changes) return false;
+    if (toWrite.empty()) return true;
+    if (!foundation::BackupAndReplaceAll(toWrite, PathFromUtf8(workspace.ModPath), clock, reporter, "Functions"))
+        return false;
+    ini.invalidate();
+    edits.addFiles(std::move(*changes), std::string(stepName));
+    if (!edits.grouping() && onHistory) onHistory();
+    return true;
+}
+
+bool EditorSession::putFiles(const EditStep& step, bool undo) {
+    // Per file, the state it must have now and the one it gets; a file written twice in the
+    // step goes from the last state back to the first (undo) or on to the last (redo).
+    struct Put {
+        std::string path;
+        std::string name;
+        std::optional<std::string> expected;
+        std::optional<std::string> wanted;
+    };
+    std::vector<Put> puts;
+    for (const FileChange& c : step.files) {
+        auto it = std::find_if(puts.begin(), puts.end(), [&](const Put& p) { return p.path == c.path; });
+        if (it == puts.end()) {
+            puts.push_back({c.path, c.name, {}, {}});
+            it = puts.end() - 1;
+            if (undo) it->wanted = c.before;
+            else it->expected = c.before;
+        }
+        if (undo) it->expected = c.after();
+        else it->wanted = c.after();
+    }
+    for (const Put& p : puts) {
+        const std::filesystem::path path = PathFromUtf8(p.path);
+        std::error_code ec;
+        std::optional<std::string> now;
+        bool readable = true;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+            now = foundation::ReadFileBytes(path);
+            readable = now.has_value();
+        }
+        if (readable && now == p.expected) continue;
+        std::string q = fileChangedQuestion;
+        if (const auto at = q.find("%1"); at != std::string::npos) q.replace(at, 2, p.name);
+        if (const auto at = q.find("%2"); at != std::string::npos) q.replace(at, 2, undo ? beforeWord : afterWord);
+        if (!dialogs.askOkCancel(q, "Ostrel")) return false;
+    }
+    std::vector<foundation::FileReplacement> writes;
+    for (const Put& p : puts)
+        if (p.wanted) writes.push_back({PathFromUtf8(p.path), *p.wanted, undo ? "undo" : "redo"});
+    if (!writes.empty() &&
+        !foundation::BackupAndReplaceAll(writes, PathFromUtf8(workspace.ModPath), clock, reporter, "Functions"))
+        return false;
+    // A file the step created goes back to not being there: into the backup folder, kept.
+    for (const Put& p : puts)
+        if (!p.wanted) {
+            const std::filesystem::path path = PathFromUtf8(p.path);
+            std::error_code ec;
+            const std::filesystem::path backup =
+                foundation::BackupFile(foundation::PathToUtf8(path.filename()), PathFromUtf8(workspace.ModPath), clock);
+            std::filesystem::rename(path, backup, ec);
+            if (ec) {
+                logErr(reporter, "Functions", undo ? "undo" : "redo", foundation::err::PathFileAccess,
+                       std::string(foundation::ErrorDescription(foundation::err::PathFileAccess)) + ": " + p.name +
+                           " could not be removed (" + ec.message() + ")");
+                return false;
+            }
+        }
+    ini.invalidate();
+    for (const FileChange& c : step.files)
+        if (c.table) savedState_[static_cast<std::size_t>(*c.table)] = undo ? c.savedBefore : c.savedAfter;
+    return true;
 }
 
 std::string EditorSession::unsavedChanges(TableKind table, bool exceptNewest) const {
@@ -470,6 +591,7 @@ void EditorSession::restore(const Edit& e, bool undo) {
 
 const EditStep* EditorSession::undo() {
     if (!canUndo()) return nullptr;
+    if (!edits.newest().files.empty() && !putFiles(edits.newest(), true)) return nullptr;
     const EditStep& step = edits.popForUndo();
     for (auto it = step.edits.rbegin(); it != step.edits.rend(); ++it) restore(*it, true);
     if (onHistory) onHistory();
@@ -478,6 +600,7 @@ const EditStep* EditorSession::undo() {
 
 const EditStep* EditorSession::redo() {
     if (!canRedo()) return nullptr;
+    if (!edits.newestUndone().files.empty() && !putFiles(edits.newestUndone(), false)) return nullptr;
     const EditStep& step = edits.popForRedo();
     const auto& all = edits.edits();
     for (auto it = all.end() - static_cast<std::ptrdiff_t>(step.count); it != all.end(); ++it) restore(*it, false);
@@ -495,13 +618,6 @@ bool EditorSession::anyUnsaved() const {
 
 void EditorSession::markSaved(TableKind table) {
     savedState_[static_cast<std::size_t>(table)] = edits.state(table);
-    edits.seal();
-    if (onHistory) onHistory();
-}
-
-void EditorSession::markDiffers(TableKind table) {
-    // No step has this id, so no undo or redo reaches the saved state.
-    savedState_[static_cast<std::size_t>(table)] = ~std::uint64_t{0};
     edits.seal();
     if (onHistory) onHistory();
 }

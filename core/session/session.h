@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -193,19 +194,32 @@ class EditorSession {
     // tester, the spawn-trigger and party size commands). Formats, backs up, replaces, marks
     // saved. Each table's "save ok" text goes to the progress seam.
     // `alongside` are other module files written in the same transaction (a new template's
-    // spawn trigger in triggers.txt): all of them or none.
-    // Written::Changed: the file written is not the table as it stands (the party size command
-    // writes scaled counts), so the table stays unsaved until it is saved as it is.
-    enum class Written { AsTable, Changed };
+    // spawn trigger in triggers.txt, its registry INI record): all of them or none.
+    // Written::AsStep: a command's save, whose files (tables and alongside) become part of its
+    // undo step, so an undo writes them back as they were (see writeFiles).
+    enum class Written { AsTable, AsStep };
     SaveResult saveTables(std::initializer_list<TableKind> tables,
                           const std::vector<foundation::FileReplacement>& alongside = {},
-                          Written written = Written::AsTable);
+                          Written written = Written::AsTable, std::string_view stepName = {});
     bool saveTable(TableKind table) { return saveTables({table}).saved(table); }
     // The names of the undo steps with changes to `table` that its file does not hold yet,
     // joined by "; " ("" when it is saved): what a command that saves the table writes besides
     // its own change, for its question. exceptNewest leaves out the newest step (the
     // command's own change, made before it asks).
     std::string unsavedChanges(TableKind table, bool exceptNewest = false) const;
+
+    // Module files a command writes at once (triggers.txt, menus.txt, scripts.txt,
+    // mission_templates.txt, the registry INI): one transaction (all or none, see
+    // foundation::BackupAndReplaceAll), and a part of the undo history: of the open StepScope's
+    // step, else a step of its own named `stepName`. A file whose bytes would not change is not
+    // written. false (reported) when nothing was written.
+    bool writeFiles(const std::vector<foundation::FileReplacement>& files, std::string_view stepName);
+    // The question an undo or redo asks before it overwrites a file another program changed
+    // since the step ("%1": the file's name); false leaves the step where it is.
+    std::string fileChangedQuestion =
+        "%1 was changed by another program after this step. Overwrite it with its state from %2 the step?";
+    std::string beforeWord = "before";
+    std::string afterWord = "after";
 
     // A session that only reads the module (ostrel-cli info, check, tree): its open reports a
     // save left interrupted and changes nothing on disk. Otherwise the open completes or undoes
@@ -246,9 +260,6 @@ class EditorSession {
     bool anyUnsaved() const;
     // The table is as its file now (after a save of it); the next edit starts a new step.
     void markSaved(TableKind table);
-    // The table differs from its file whatever is undone (its file was written with other
-    // values): unsaved until the next save of it.
-    void markDiffers(TableKind table);
     // Names of the unsaved tables' files, joined by ", ".
     std::string unsavedFiles() const;
 
@@ -291,6 +302,12 @@ class EditorSession {
 
     // Puts one edit's before (undo) or after (redo) record into its table.
     void restore(const Edit& e, bool undo);
+    // Writes the files of a step back to their state before it (undo) or after it (redo),
+    // asking first about a file changed since; false when refused, declined or not written.
+    bool putFiles(const EditStep& step, bool undo);
+    // The FileChanges of files about to be written (their bytes now, the bytes to come); files
+    // that would not change are left out of both lists. nullopt (reported) when one cannot be read.
+    std::optional<std::vector<FileChange>> changesOf(std::vector<foundation::FileReplacement>& files);
 
     EndWatchDialogs endWatch_;
     ModuleEnv env_;

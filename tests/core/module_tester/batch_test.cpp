@@ -1,5 +1,5 @@
 // The module tester's changes to the tables: batch changes, strengthening, horses, food and
-// ammunition, and larger parties written to the file while the table keeps its counts.
+// ammunition, and larger parties (the table's counts, saved at once as one undo step).
 
 #include <gtest/gtest.h>
 
@@ -261,8 +261,8 @@ TEST(FoodAndAmmunition, ChangeOnlyTheirTypes) {
     EXPECT_TRUE(containsText(t.reporter.texts(), "cmdBT1_Click"));
 }
 
-// Party sizes on the fixture module: the file gets the scaled counts, the table the file's.
-TEST(PartySizes, TheFileIsScaledWhileTheTableKeepsItsCounts) {
+// Party sizes on the fixture module: the table gets the scaled counts, and its file with it.
+TEST(PartySizes, TheTableAndItsFileAreScaledTogether) {
     TempDir dir;
     const fs::path game = copyFixtureGame(dir);
     Tables t;
@@ -271,45 +271,68 @@ TEST(PartySizes, TheFileIsScaledWhileTheTableKeepsItsCounts) {
     const PartyTemplateRecord first = t.session.partyTemplates.gPartyTemplates[1]; // pt_looters, 3 to 45
     ASSERT_EQ(first.members[0].maxCount, 45);
 
-    ASSERT_TRUE(WriteScaledPartyTemplates(t.session, 5, 10));
+    std::int32_t changed = 0;
+    ASSERT_TRUE(WriteScaledPartyTemplates(t.session, 5, 10, "sizes", &changed));
+    EXPECT_GT(changed, 0);
     EXPECT_FALSE(t.session.PartySizeScale.enabled);
-    EXPECT_EQ(t.session.partyTemplates.gPartyTemplates[1].members[0].minCount, first.members[0].minCount);
+    EXPECT_EQ(t.session.partyTemplates.gPartyTemplates[1].members[0].minCount, first.members[0].minCount * 5);
+    EXPECT_FALSE(t.session.unsaved(TableKind::PartyTemplates)) << "the file holds the table";
 
     PartyTemplateTable written;
     TestEnv env(t.session.workspace.ModPath);
     ASSERT_TRUE(LoadPTFile(written, env.env));
     EXPECT_EQ(written.gPartyTemplates[1].members[0].minCount, first.members[0].minCount * 5);
     EXPECT_EQ(written.gPartyTemplates[1].members[0].maxCount, first.members[0].maxCount * 10);
+
+    // A later save keeps the scaled counts.
+    ASSERT_TRUE(t.session.saveTable(TableKind::PartyTemplates));
+    PartyTemplateTable again;
+    ASSERT_TRUE(LoadPTFile(again, env.env));
+    EXPECT_EQ(again.gPartyTemplates[1].members[0].maxCount, first.members[0].maxCount * 10);
+
+    // Factors of one change nothing: no step, nothing written.
+    const std::size_t steps = t.session.edits.steps().size();
+    ASSERT_TRUE(WriteScaledPartyTemplates(t.session, 1, 1, "sizes", &changed));
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(t.session.edits.steps().size(), steps);
 }
 
-// After the party size command the unsaved mark says what is true: the file holds the
-// table's changes with scaled counts, so the table differs from its file, also when it had no
-// unsaved change before; undo cannot take it back to the file. A save of the table clears it.
-TEST(PartySizes, TheTableDiffersFromItsFileAfterwards) {
+// The command saves the table as it stands (an unsaved rename with it); one undo takes the
+// counts and the file back to their bytes before it, the rename being unsaved again; redo
+// writes the scaled file again.
+TEST(PartySizes, OneUndoTakesTheCountsAndTheFileBack) {
     TempDir dir;
     const fs::path game = copyFixtureGame(dir);
     Tables t;
     t.session.workspace.ModPath = PathToUtf8(game / "Modules" / "classic") + kPathSeparator;
+    const fs::path file = game / "Modules" / "classic" / "party_templates.txt";
     ASSERT_TRUE(LoadPTFile(t.session.partyTemplates, t.session.env()));
+    const std::string opened = *foundation::ReadFileBytes(file);
+    const PartyTemplateRecord first = t.session.partyTemplates.gPartyTemplates[1];
     t.session.editPartyTemplate(1, "name", [](PartyTemplateRecord& r) {
         r.name = "Renamed_Looters";
         return true;
     });
-    ASSERT_TRUE(t.session.unsaved(TableKind::PartyTemplates));
     ASSERT_TRUE(WriteScaledPartyTemplates(t.session, 2, 3));
-    EXPECT_TRUE(t.session.unsaved(TableKind::PartyTemplates));
+    EXPECT_FALSE(t.session.unsaved(TableKind::PartyTemplates));
+    const std::string scaled = *foundation::ReadFileBytes(file);
     PartyTemplateTable written;
     TestEnv env(t.session.workspace.ModPath);
     ASSERT_TRUE(LoadPTFile(written, env.env));
     EXPECT_EQ(written.gPartyTemplates[1].name, "Renamed_Looters");
-    t.session.undo();
-    EXPECT_TRUE(t.session.unsaved(TableKind::PartyTemplates)) << "undone, the table is still not its file";
-    EXPECT_TRUE(t.session.saveTable(TableKind::PartyTemplates));
-    EXPECT_FALSE(t.session.unsaved(TableKind::PartyTemplates));
 
-    // No change before: the file still differs from the table afterwards.
-    ASSERT_TRUE(WriteScaledPartyTemplates(t.session, 2, 3));
-    EXPECT_TRUE(t.session.unsaved(TableKind::PartyTemplates));
+    ASSERT_NE(t.session.undo(), nullptr);
+    EXPECT_EQ(*foundation::ReadFileBytes(file), opened);
+    EXPECT_EQ(t.session.partyTemplates.gPartyTemplates[1].members[0].maxCount, first.members[0].maxCount);
+    EXPECT_TRUE(t.session.unsaved(TableKind::PartyTemplates)) << "the rename is not in the file";
+    ASSERT_NE(t.session.undo(), nullptr);
+    EXPECT_FALSE(t.session.unsaved(TableKind::PartyTemplates)) << "back to the file as opened";
+
+    ASSERT_NE(t.session.redo(), nullptr);
+    ASSERT_NE(t.session.redo(), nullptr);
+    EXPECT_EQ(*foundation::ReadFileBytes(file), scaled);
+    EXPECT_FALSE(t.session.unsaved(TableKind::PartyTemplates));
+    EXPECT_EQ(t.session.partyTemplates.gPartyTemplates[1].members[0].maxCount, first.members[0].maxCount * 3);
 }
 
 } // namespace
