@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/foundation/encoding.h"
 #include "core/foundation/files.h"
@@ -420,11 +419,10 @@ ImportPlan PlanImport(const Sheet& sheet, const SheetData& data) {
         plan.error = "the sheet has no column of ids, by which its rows are matched to records";
         return plan;
     }
-    // Records by id; an id that more than one record holds matches none of them.
-    std::unordered_map<std::string, std::size_t> records;
-    std::unordered_set<std::string> shared;
-    for (std::size_t r = 0; r < sheet.rows(); ++r)
-        if (!records.emplace(sheet.id(r), r).second) shared.insert(sheet.id(r));
+    // Records by id; an id that more than one record holds matches none of them for a change
+    // (a row equal to one of them is no change).
+    std::unordered_map<std::string, std::vector<std::size_t>> records;
+    for (std::size_t r = 0; r < sheet.rows(); ++r) records[sheet.id(r)].push_back(r);
     std::unordered_map<std::string, std::size_t> seenOn;
     for (std::size_t k = 0; k < data.rows.size(); ++k) {
         const auto& row = data.rows[k];
@@ -443,23 +441,30 @@ ImportPlan PlanImport(const Sheet& sheet, const SheetData& data) {
             plan.unknownIds.emplace_back(line, id);
             continue;
         }
+        if (found->second.size() > 1) {
+            // Compared with a few of them only, so a table of one repeated id stays linear.
+            const auto last = found->second.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(found->second.size(), 8));
+            const bool same = std::any_of(found->second.begin(), last, [&](std::size_t r) {
+                const RowOutcome o = sheet.tryRow(r, cells);
+                return o.changed.empty() && o.refused.empty() && o.recordRefusal.empty();
+            });
+            if (!same) plan.refusals.push_back({line, idName, id, "more than one record has this id"});
+            continue;
+        }
         const auto [first, isNew] = seenOn.emplace(id, line);
         if (!isNew) {
             plan.refusals.push_back({line, idName, id, "the id stands on " + lineText(first->second) + " already"});
             continue;
         }
-        const RowOutcome out = sheet.tryRow(found->second, cells);
+        const std::size_t record = found->second.front();
+        const RowOutcome out = sheet.tryRow(record, cells);
         for (const auto& r : out.refused) plan.refusals.push_back({line, columns[r.column].key, r.value, r.reason});
         if (!out.recordRefusal.empty()) {
             plan.refusals.push_back({line, {}, {}, out.recordRefusal});
             continue;
         }
         if (out.changed.empty()) continue;
-        if (shared.count(id)) {
-            plan.refusals.push_back({line, idName, id, "more than one record has this id"});
-            continue;
-        }
-        ImportPlan::Row accepted{found->second, {}};
+        ImportPlan::Row accepted{record, {}};
         for (const auto& ch : out.changed) {
             plan.changes.push_back({line, id, columns[ch.column].key, ch.before, ch.after});
             for (const CellEdit& e : cells)

@@ -24,6 +24,9 @@ constexpr std::size_t kMaxColumns = 16384;
 constexpr std::size_t kMaxRows = 1048576;
 // Whole numbers a workbook's number (a double) holds exactly.
 constexpr std::int64_t kExactMax = (std::int64_t{1} << 53);
+// Spreadsheet programs keep 15 significant digits of a number: a longer whole number (a flag
+// word) is stored as text, or a program that saves the workbook again rounds it.
+constexpr std::int64_t kSpreadsheetDigitsMax = 999'999'999'999'999;
 
 // The number a cell holds when its text is a whole number in its plain form ("-3", not "03",
 // "+3" or "3.0"), so that the workbook gives the same text back; nullopt otherwise.
@@ -32,7 +35,7 @@ std::optional<double> plainWholeNumber(std::string_view text) {
     std::int64_t v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (std::to_string(v) != text || v > kExactMax || v < -kExactMax) return std::nullopt;
+    if (std::to_string(v) != text || v > kSpreadsheetDigitsMax || v < -kSpreadsheetDigitsMax) return std::nullopt;
     return static_cast<double>(v);
 }
 
