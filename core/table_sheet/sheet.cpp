@@ -424,22 +424,26 @@ template <class Traits> class RecordSheet final : public Sheet {
     // Columns in visiting order, the union over the records (a list's elements appear once
     // some record has them, after the cells that come before them in that record).
     void buildColumns() {
-        std::list<std::pair<const Field*, std::size_t>> order;
-        std::unordered_map<std::string, std::list<std::pair<const Field*, std::size_t>>::iterator> at;
-        std::vector<Column> derivedSkills;
+        using Key = std::pair<const Field*, std::size_t>;
+        struct KeyHash {
+            std::size_t operator()(const Key& k) const {
+                return std::hash<const void*>()(k.first) * 31 + std::hash<std::size_t>()(k.second);
+            }
+        };
+        std::list<Key> order;
+        std::unordered_map<Key, std::list<Key>::iterator, KeyHash> at;
         for (std::size_t i = 0; i < rows(); ++i) {
             KeysVisitor v;
             Traits::visit(s_, v, Traits::record(s_, i));
             auto pos = order.begin();
             for (const auto& key : v.keys) {
-                const std::string name = FieldName(*key.first, key.second);
-                const auto found = at.find(name);
+                const auto found = at.find(key);
                 if (found != at.end()) {
                     pos = std::next(found->second);
                     continue;
                 }
                 const auto inserted = order.insert(pos, key);
-                at.emplace(name, inserted);
+                at.emplace(key, inserted);
                 pos = std::next(inserted);
             }
         }
