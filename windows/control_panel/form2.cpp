@@ -51,6 +51,7 @@ Form2::Form2(QWidget* parent) : OstrelWindow(QStringLiteral("Form2"), parent) {
                    QStringLiteral("Ostrel 模块数据编辑器 —— 读取完成。请从下面的按钮进入各个编辑器，修改后点[保存TXT]。"));
     labMsg->hide();
     cmdCheckModule = button(QStringLiteral("cmdCheckModule"), QStringLiteral("模组检查"));
+    cmdTableGrid = button(QStringLiteral("cmdTableGrid"), QStringLiteral("表格"));
 
     labelModPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LabCurrent->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Hex ID:FFFFFF")));
@@ -72,7 +73,8 @@ Form2::Form2(QWidget* parent) : OstrelWindow(QStringLiteral("Form2"), parent) {
     grid->addWidget(cmdChangeForm[2], row, 1);
     grid->addWidget(cmdChangeForm[0], row, 2);
     grid->addWidget(cmdChangeForm[3], row++, 3);
-    grid->addWidget(cmdCheckModule, row++, 0);
+    grid->addWidget(cmdCheckModule, row, 0);
+    grid->addWidget(cmdTableGrid, row++, 1);
     auto* langRow = new QHBoxLayout;
     langRow->addWidget(Label1);
     for (auto* b : cmdLanguage) langRow->addWidget(b);
