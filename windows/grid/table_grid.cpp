@@ -222,6 +222,14 @@ TableGrid::TableGrid(GridForm& form, EditorServices& services, TableKind table)
         return services.languageText(std::string(section), std::string(key), std::string(dflt));
     };
     model_ = new SheetModel(services.session(), table, texts, this);
+    for (auto [control, key] : {std::pair<QWidget*, const char*>{form_.labFilter, "labFilter"},
+                                {form_.cmdColumns, "cmdColumns"}, {form_.cmdExport, "cmdExport"},
+                                {form_.cmdImport, "cmdImport"}}) {
+        const QString caption = qs(services.languageText("GridForm", key, ""));
+        if (caption.isEmpty()) continue;
+        if (auto* l = qobject_cast<QLabel*>(control)) l->setText(caption);
+        if (auto* b = qobject_cast<QPushButton*>(control)) b->setText(caption);
+    }
     for (QTableView* v : {form_.idView, form_.grdCells}) {
         v->setModel(model_);
         v->setSortingEnabled(true);
