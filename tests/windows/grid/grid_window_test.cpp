@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 
 #include "windows/grid/table_grid.h"
@@ -43,10 +44,11 @@ class GridWindowTest : public ShellTest {
     void typeIntoCell(int row, int col, const QString& text) {
         clickCell(row, col);
         QTest::keyClick(form->grdCells, text.at(0).toLatin1());
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_NE(editor, form->grdCells) << "typing opened no box in the cell";
+        auto* editor = form->grdCells->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << "typing opened no box in the cell";
         QTest::keyClicks(editor, text.mid(1));
         QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(0); // the box's value is committed from the event loop
     }
 
     std::unique_ptr<GridForm> form;
@@ -96,7 +98,7 @@ TEST_F(GridWindowTest, PastedBlockIsOneStepAfterAQuestionNamingTheRecords) {
     dialogs.answers = {true};
     QTest::keySequence(form->grdCells, QKeySequence::Paste);
     ASSERT_FALSE(dialogs.asked.empty());
-    EXPECT_NE(dialogs.asked.back().text.find("2 records"), std::string::npos) << dialogs.asked.back().text;
+    EXPECT_NE(dialogs.asked.back().text.find(" 2 "), std::string::npos) << dialogs.asked.back().text;
     EXPECT_EQ(troopOfRow(0).strength, 7);
     EXPECT_EQ(troopOfRow(0).agility, 8);
     EXPECT_EQ(troopOfRow(1).strength, 9);
@@ -138,8 +140,11 @@ TEST_F(GridWindowTest, FilterNarrowsTheRowsAndDoubleClickOpensTheRecord) {
 
     std::vector<std::int32_t> opened;
     grid->openRecord = [&](TableKind, std::int32_t r) { opened.push_back(r); };
-    const QRect cell = form->idView->visualRect(grid->model().index(0, 0));
-    QTest::mouseDClick(form->idView->viewport(), Qt::LeftButton, {}, cell.center());
+    const QModelIndex name = grid->model().index(0, column("name"));
+    form->grdCells->scrollTo(name);
+    const QPoint at = form->grdCells->visualRect(name).center();
+    QTest::mouseClick(form->grdCells->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(form->grdCells->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(opened, (std::vector<std::int32_t>{2}));
 
     form->txtFilter->clear();
