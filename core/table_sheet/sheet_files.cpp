@@ -151,10 +151,21 @@ std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) {
     constexpr UINT kGb18030 = 54936;
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
     const int inLen = static_cast<int>(bytes.size());
-    const int wlen = MultiByteToWideChar(kGb18030, MB_ERR_INVALID_CHARS, bytes.data(), inLen, nullptr, 0);
+    DWORD flags = MB_ERR_INVALID_CHARS;
+    int wlen = MultiByteToWideChar(kGb18030, flags, bytes.data(), inLen, nullptr, 0);
+    // A system that takes no flags for this code page (Wine) marks a bad sequence with U+FFFD
+    // instead; only the GB 18030 form of U+FFFD itself may give one then.
+    const bool marksBad = wlen <= 0 && GetLastError() == ERROR_INVALID_FLAGS;
+    if (marksBad) {
+        flags = 0;
+        wlen = MultiByteToWideChar(kGb18030, flags, bytes.data(), inLen, nullptr, 0);
+    }
     if (wlen <= 0) return std::nullopt;
     std::wstring w(static_cast<std::size_t>(wlen), L'\0');
-    MultiByteToWideChar(kGb18030, MB_ERR_INVALID_CHARS, bytes.data(), inLen, w.data(), wlen);
+    MultiByteToWideChar(kGb18030, flags, bytes.data(), inLen, w.data(), wlen);
+    if (marksBad && w.find(L'\xFFFD') != std::wstring::npos &&
+        bytes.find(std::string_view("\x84\x31\xA4\x37", 4)) == std::string_view::npos)
+        return std::nullopt;
     const int olen = WideCharToMultiByte(CP_UTF8, 0, w.data(), wlen, nullptr, 0, nullptr, nullptr);
     if (olen <= 0) return std::nullopt;
     std::string out(static_cast<std::size_t>(olen), '\0');
@@ -365,8 +376,9 @@ std::optional<SheetData> ReadSheetFile(const std::filesystem::path& path, std::s
     std::string ignored;
     std::string& why = error ? *error : ignored;
     const std::string ext = extensionOf(path);
+    // ".txt": Excel's "Unicode text" (UTF-16, tabs).
     if (ext != ".csv" && ext != ".xlsx" && ext != ".txt") {
-        why = "the file name ends neither in .csv nor in .xlsx";
+        why = "the file name ends neither in .csv, .txt nor in .xlsx";
         return std::nullopt;
     }
     const auto size = foundation::RegularFileSize(path);
