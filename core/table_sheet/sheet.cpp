@@ -432,9 +432,12 @@ template <class Traits> class RecordSheet final : public Sheet {
         };
         std::list<Key> order;
         std::unordered_map<Key, std::list<Key>::iterator, KeyHash> at;
+        std::vector<Key> previous;
         for (std::size_t i = 0; i < rows(); ++i) {
             KeysVisitor v;
             Traits::visit(s_, v, Traits::record(s_, i));
+            // Most records have the fields of the one before: nothing new to place.
+            if (v.keys == previous) continue;
             auto pos = order.begin();
             for (const auto& key : v.keys) {
                 const auto found = at.find(key);
@@ -446,6 +449,7 @@ template <class Traits> class RecordSheet final : public Sheet {
                 at.emplace(key, inserted);
                 pos = std::next(inserted);
             }
+            previous = std::move(v.keys);
         }
         Column shown;
         shown.key = "displayName";

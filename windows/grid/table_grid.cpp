@@ -242,6 +242,8 @@ TableGrid::TableGrid(GridForm& form, EditorServices& services, TableKind table)
     }
     form_.idView->setSelectionModel(form_.grdCells->selectionModel());
     form_.idView->verticalHeader()->hide();
+    // The id column's width from the rows in view, not from every record.
+    form_.idView->horizontalHeader()->setResizeContentsPrecision(64);
     form_.idView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     form_.idView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     form_.grdCells->verticalHeader()->hide();
