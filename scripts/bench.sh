@@ -25,6 +25,8 @@ echo "== item editor: selecting an item and choosing a type (offscreen)"
 QT_QPA_PLATFORM=offscreen "$b/item_editor/bench_item_editor"
 echo "== troop editor: selection and sort by level (offscreen)"
 QT_QPA_PLATFORM=offscreen "$b/troop_editor/bench_troop_editor"
+echo "== table grids: open, sort and filter of 10,000 records (offscreen)"
+QT_QPA_PLATFORM=offscreen "$b/table_grid/bench_table_grid"
 if [ -f "$scripts_txt" ]; then
   echo "== converter: every block of $scripts_txt"
   "$b/converter/bench_converter" "$scripts_txt"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing. chromium runs
-# the troop tree page in the browser test; the font shows its Chinese names.
+# the troop tree page in the browser test; the font shows its Chinese names. libxlsxwriter,
+# minizip and expat write and read the tables' workbooks.
 # Usage: scripts/deps.sh [extra-package ...]
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
           qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
           chromium fonts-wqy-microhei
+          libxlsxwriter-dev libminizip-dev libexpat1-dev
           "$@")
 
 missing=()

@@ -18,7 +18,7 @@ root=$PWD
 build=$root/build/windows-release
 qt=$root/build/windows/qt
 
-extra=(g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev zip xvfb xauth x11-apps netpbm nsis locales
+extra=(g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev libz-mingw-w64-dev zip xvfb xauth x11-apps netpbm nsis locales
        fonts-wqy-microhei)
 if ! { command -v fc-list >/dev/null && fc-list :lang=zh | grep -q .; }; then
   extra+=(fonts-noto-cjk)
@@ -26,6 +26,7 @@ fi
 scripts/deps.sh "${extra[@]}"
 scripts/windows-qt.sh
 scripts/windows-gtest.sh
+scripts/windows-sheet-libs.sh
 
 wine=(scripts/wine-run.sh --prefix "$build/wine" --path "$qt/bin")
 "${wine[@]}" --start-server

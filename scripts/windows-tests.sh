@@ -6,8 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest locales
+scripts/deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest locales libz-mingw-w64-dev dpkg-dev
 scripts/windows-gtest.sh
+scripts/windows-sheet-libs.sh
 
 # Wine's server and services run once for the whole build (whose test discovery runs the
 # tests) and test run.

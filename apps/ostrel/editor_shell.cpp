@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "core/foundation/text.h"
+#include "windows/grid/table_grid.h"
 #include "windows/check/check_form.h"
 #include "windows/check/module_check_window.h"
 #include "windows/items/form3.h"
@@ -113,6 +114,7 @@ EditorShell::EditorShell(ShellOptions options)
 
     connectEvents();
     setUpModuleCheck();
+    setUpGrids();
     createUndoMenus();
 }
 

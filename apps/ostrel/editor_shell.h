@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ class EditingWindow;
 class Form1;
 class Form2;
 class Form3;
+class GridForm;
+class TableGrid;
 class ItemEditor;
 class ModTester;
 class ModuleCheck;
@@ -179,6 +182,9 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     // The module check window: opened by the control panel's button, its double click shows
     // the record in its editor.
     void setUpModuleCheck();
+    // The grids of the tables: the control panel's "table" button opens one, a double click
+    // shows the record in its editor; they follow every edit and history step.
+    void setUpGrids();
     // Edit menus, modified marks and the shown records after a change of the history.
     void createUndoMenus();
     void showHistory();
@@ -215,6 +221,8 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     std::unique_ptr<ModTester> modTesterController_;
     std::unique_ptr<CheckForm> checkForm_;
     std::unique_ptr<ModuleCheck> moduleCheck_;
+    std::map<TableKind, std::unique_ptr<GridForm>> gridForms_;
+    std::map<TableKind, TableGrid*> grids_;
 
     std::unique_ptr<PanelReporter> reporter_;
     std::unique_ptr<PanelProgress> progress_;

@@ -10,6 +10,7 @@
 #include "core/foundation/seams.h"
 #include "core/module_check/module_check.h"
 #include "core/session/session.h"
+#include "core/table_sheet/sheet_files.h"
 #include "core/troops/troop_tree.h"
 
 namespace ostrel {
@@ -20,12 +21,16 @@ constexpr int kOk = 0;
 constexpr int kTableFailed = 1;
 constexpr int kUsage = 2;
 constexpr int kNamesFailed = 3;
+constexpr int kCellsRefused = 4;
 
 const char* const kUsageText =
     "usage: ostrel-cli roundtrip MODULE_DIR OUT_DIR [--canonical] [--game-dir DIR] [--language CODE]\n"
     "       ostrel-cli info MODULE_DIR [--game-dir DIR] [--language CODE]\n"
     "       ostrel-cli tree MODULE_DIR [OUT.html] [--game-dir DIR] [--language CODE]\n"
-    "       ostrel-cli check MODULE_DIR [--json] [--game-dir DIR] [--language CODE]\n";
+    "       ostrel-cli check MODULE_DIR [--json] [--game-dir DIR] [--language CODE]\n"
+    "       ostrel-cli export MODULE_DIR TABLE OUT.(csv|xlsx) [--game-dir DIR] [--language CODE]\n"
+    "       ostrel-cli import MODULE_DIR TABLE IN.(csv|xlsx) [--dry-run] [--game-dir DIR] [--language CODE]\n"
+    "       (TABLE: troops, items or party_templates)\n";
 
 // Module bytes as one line of output: no control byte of a file reaches the terminal.
 std::string shown(std::string_view bytes, std::size_t maxChars = foundation::kReportMaxChars) {
@@ -120,6 +125,7 @@ struct Options {
     std::string gameDir;
     std::string language;
     bool canonical = false; // roundtrip: every record in the layout, not as it was read
+    bool dryRun = false;    // import: say what would change, change nothing
 };
 
 bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) {
@@ -135,6 +141,8 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
             (a == "--game-dir" ? o.gameDir : o.language) = args[++i];
         } else if (a == "--canonical" && o.command == "roundtrip") {
             o.canonical = true;
+        } else if (a == "--dry-run" && o.command == "import") {
+            o.dryRun = true;
         } else if (a.rfind("--", 0) == 0) {
             err << "ostrel-cli: unknown option " << shown(a) << '\n';
             return false;
@@ -145,6 +153,14 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
     if (o.command == "roundtrip") return o.positional.size() == 2;
     if (o.command == "info") return o.positional.size() == 1;
     if (o.command == "tree") return o.positional.size() == 1 || o.positional.size() == 2;
+    if (o.command == "export" || o.command == "import") {
+        if (o.positional.size() != 3) return false;
+        if (!sheet::TableNamed(o.positional[1])) {
+            err << "ostrel-cli: unknown table " << shown(o.positional[1]) << '\n';
+            return false;
+        }
+        return true;
+    }
     err << "ostrel-cli: unknown command " << shown(o.command) << '\n';
     return false;
 }
@@ -235,6 +251,54 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return report.errors > 0 || !opened.tablesComplete() ? kTableFailed : kOk;
 }
 
+// ostrel-cli export / import: one table as a sheet file, and a sheet file's cells into the
+// table, saved through the session's one save. 0 done; 1 the table or the file could not be
+// read or the table not written; 4 cells, columns or ids of the sheet were refused or unknown
+// (the rest was imported).
+int RunSheet(const Options& o, EditorSession& session, const OpenResult& opened, std::ostream& out,
+             std::ostream& err) {
+    const TableKind table = *sheet::TableNamed(o.positional[1]);
+    const bool complete = table == TableKind::Troops ? opened.troopsComplete
+                          : table == TableKind::Items ? opened.itemsComplete
+                                                      : opened.partyTemplatesComplete;
+    const auto s = sheet::MakeSheet(session, table);
+    if (!complete || !s) {
+        err << "ostrel-cli: the table " << o.positional[1] << " was not read completely\n";
+        return kTableFailed;
+    }
+    const std::filesystem::path file = PathFromUtf8(o.positional[2]);
+    if (o.command == "export") {
+        const std::string error = sheet::ExportSheet(*s, file);
+        if (!error.empty()) {
+            err << "ostrel-cli: " << shown(error, foundation::kNoCut) << '\n';
+            return kTableFailed;
+        }
+        out << s->rows() << " records written to " << shown(o.positional[2], foundation::kNoCut) << '\n';
+        return kOk;
+    }
+    std::string error;
+    const auto data = sheet::ReadSheetFile(file, &error);
+    if (!data) {
+        err << "ostrel-cli: " << shown(o.positional[2], foundation::kNoCut) << ": " << shown(error, foundation::kNoCut)
+            << '\n';
+        return kTableFailed;
+    }
+    const sheet::ImportPlan plan = sheet::PlanImport(*s, *data);
+    if (!plan.error.empty()) {
+        err << "ostrel-cli: " << shown(o.positional[2], foundation::kNoCut) << ": " << plan.error << '\n';
+        return kTableFailed;
+    }
+    out << sheet::PlanText(plan);
+    const bool refused = !plan.refusals.empty() || !plan.unknownColumns.empty() || !plan.unknownIds.empty();
+    if (!o.dryRun && !plan.rows.empty()) {
+        const std::size_t changed = sheet::ApplyImport(session, *s, plan, "Import " + PathToUtf8(file.filename()));
+        const SaveResult saved = session.saveTables({table});
+        if (!saved.saved(table)) return kTableFailed;
+        out << changed << " records changed and saved\n";
+    }
+    return refused ? kCellsRefused : kOk;
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -264,6 +328,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // Only a roundtrip into the module itself writes it; the other commands only read it, and
     // their open changes nothing there.
     session.readOnly = true;
+    if (o.command == "import") session.readOnly = o.dryRun;
     if (o.command == "roundtrip") {
         std::error_code same;
         session.readOnly =
@@ -278,6 +343,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             << '\n';
 
     bool tablesOk = opened.tablesComplete();
+    if (o.command == "export" || o.command == "import") return RunSheet(o, session, opened, out, err);
     if (o.command == "info") {
         out << "module: " << shown(session.workspace.ModPath, foundation::kNoCut) << '\n';
         out << "language: " << (session.workspace.Language.empty() ? "-" : shown(session.workspace.Language))

@@ -6,6 +6,13 @@
 //   ostrel-cli info MODULE_DIR [--game-dir DIR] [--language CODE]
 //   ostrel-cli tree MODULE_DIR [OUT.html] [--game-dir DIR] [--language CODE]
 //   ostrel-cli check MODULE_DIR [--json] [--game-dir DIR] [--language CODE]
+//   ostrel-cli export MODULE_DIR TABLE OUT.(csv|xlsx) [--game-dir DIR] [--language CODE]
+//   ostrel-cli import MODULE_DIR TABLE IN.(csv|xlsx) [--dry-run] [--game-dir DIR] [--language CODE]
+//
+// export writes one table (troops, items, party_templates) as a sheet; import lists what the
+// sheet's cells change and what it refuses, then (without --dry-run) applies the changes and
+// saves the table as the editor's save does. Exit status 4: some cells, columns or ids were
+// refused or unknown (the rest was imported).
 //
 // tree writes the troop tree page from the template in programDir/troopsTree (by default to
 // troopsTree/troopsTree.html there, as the editor's button does) and copies the page's icons

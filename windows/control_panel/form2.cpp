@@ -58,6 +58,7 @@ Form2::Form2(const std::vector<WindowButton>& windows, QWidget* parent) : Ostrel
                    QStringLiteral("Ostrel 模块数据编辑器 —— 读取完成。请从下面的按钮进入各个编辑器，修改后点[保存TXT]。"));
     labMsg->hide();
     cmdCheckModule = button(QStringLiteral("cmdCheckModule"), QStringLiteral("模组检查"));
+    cmdTableGrid = button(QStringLiteral("cmdTableGrid"), QStringLiteral("表格"));
 
     labelModPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LabCurrent->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Hex ID:FFFFFF")));
@@ -80,7 +81,8 @@ Form2::Form2(const std::vector<WindowButton>& windows, QWidget* parent) : Ostrel
         grid->addWidget(cmdChangeForm[static_cast<std::size_t>(windows[i].key)], row, static_cast<int>(i % 4));
         if (i % 4 == 3 || i + 1 == windows.size()) ++row;
     }
-    grid->addWidget(cmdCheckModule, row++, 0);
+    grid->addWidget(cmdCheckModule, row, 0);
+    grid->addWidget(cmdTableGrid, row++, 1);
     auto* langRow = new QHBoxLayout;
     langRow->addWidget(Label1);
     for (auto* b : cmdLanguage) langRow->addWidget(b);

@@ -34,6 +34,7 @@ public:
     std::array<QPushButton*, 3> cmdLanguage{};
     std::vector<QPushButton*> cmdChangeForm; // by caption key
     QPushButton* cmdCheckModule = nullptr; // opens the module check window
+    QPushButton* cmdTableGrid = nullptr;   // opens a table as a grid
     QProgressBar* MainProgBar = nullptr;
     QLabel* Inform_lab = nullptr;
     QLabel* labStatusBar = nullptr;

@@ -459,3 +459,52 @@ TEST(Cli, TreeRefusesALinkAtItsDestination) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace ostrel;
+using namespace ostrel_test;
+
+// export, then import of the file unchanged (nothing to do) and with one cell changed (that
+// field saved), and the command line's refusals.
+TEST(CliSheets, ExportImportDryRunAndOneChangedCell) {
+    TempDir dir;
+    fs::copy(fixtureGame(), dir / "game", fs::copy_options::recursive);
+    const fs::path module = dir / "game" / "Modules" / "newer";
+    const std::string troopsBefore = readBytes(module / "troops.txt");
+    for (const char* ext : {".csv", ".xlsx"}) {
+        const std::string sheet = PathToUtf8(dir / (std::string("troops") + ext));
+        CliRun out({"export", PathToUtf8(module), "troops", sheet});
+        ASSERT_EQ(out.status, 0) << out.err.str();
+        CliRun in({"import", PathToUtf8(module), "troops", sheet, "--dry-run"});
+        EXPECT_EQ(in.status, 0) << in.err.str();
+        EXPECT_EQ(in.out.str(), "no change\n");
+    }
+    EXPECT_EQ(readBytes(module / "troops.txt"), troopsBefore);
+
+    foundation_test::writeBytes(dir / "edit.csv", "id,level\r\ntrp_player,9\r\ntrp_nobody,3\r\n");
+    CliRun dry({"import", PathToUtf8(module), "troops", PathToUtf8(dir / "edit.csv"), "--dry-run"});
+    EXPECT_EQ(dry.status, 4); // the unknown id
+    EXPECT_NE(dry.out.str().find("line 2: trp_player level: 0 -> 9\n"), std::string::npos) << dry.out.str();
+    EXPECT_NE(dry.out.str().find("line 3: unknown id trp_nobody\n"), std::string::npos) << dry.out.str();
+    EXPECT_EQ(readBytes(module / "troops.txt"), troopsBefore);
+
+    CliRun wet({"import", PathToUtf8(module), "troops", PathToUtf8(dir / "edit.csv")});
+    EXPECT_EQ(wet.status, 4) << wet.err.str();
+    const std::string after = readBytes(module / "troops.txt");
+    EXPECT_NE(after, troopsBefore);
+    EXPECT_NE(after.find("  4 4 4 4 9"), std::string::npos);
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"export", PathToUtf8(module), "factions", "x.csv"},
+          std::vector<std::string>{"import", PathToUtf8(module), "troops"},
+          std::vector<std::string>{"export", PathToUtf8(module), "troops", "x.csv", "--dry-run"}}) {
+        CliRun r(bad);
+        EXPECT_EQ(r.status, 2) << bad[2];
+    }
+    CliRun notSheet({"import", PathToUtf8(module), "troops", PathToUtf8(module / "troops.txt")});
+    EXPECT_EQ(notSheet.status, 1);
+    EXPECT_NE(notSheet.err.str().find("no column of ids"), std::string::npos) << notSheet.err.str();
+}
+
+} // namespace

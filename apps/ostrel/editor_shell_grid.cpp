@@ -1,0 +1,65 @@
+// The grids of the tables: opened from the control panel, following every edit and history
+// step, a double click showing the record in its editor.
+
+#include <QMenu>
+#include <QPushButton>
+
+#include "apps/ostrel/editor_shell.h"
+#include "windows/control_panel/form2.h"
+#include "windows/grid/table_grid.h"
+#include "windows/items/item_editor.h"
+#include "windows/party_templates/pt_editor.h"
+#include "windows/troops/troop_editor.h"
+
+namespace ostrel {
+
+void EditorShell::setUpGrids() {
+    connect(form2_->cmdTableGrid, &QPushButton::clicked, this, [this] {
+        if (busy_) return;
+        QMenu menu;
+        const std::pair<TableKind, const char*> tables[] = {{TableKind::Troops, "troops.txt"},
+                                                            {TableKind::Items, "item_kinds1.txt"},
+                                                            {TableKind::PartyTemplates, "party_templates.txt"}};
+        for (const auto& [table, file] : tables) {
+            QAction* a = menu.addAction(QString::fromUtf8(file));
+            const TableKind t = table;
+            connect(a, &QAction::triggered, this, [this, t, file = QString::fromUtf8(file)] {
+                auto& form = gridForms_[t];
+                if (!form) {
+                    form = std::make_unique<GridForm>();
+                    form->setWindowTitle(file);
+                    grids_[t] = new TableGrid(*form, *this, t);
+                    grids_[t]->openRecord = [this](TableKind k, std::int32_t record) {
+                        if (busy_) return;
+                        const int editor = k == TableKind::PartyTemplates ? 0 : k == TableKind::Troops ? 1 : 2;
+                        cmdChangeForm_Click(editor);
+                        if (editor == 0) ptEditor_->showField(record, "id");
+                        if (editor == 1) troopEditor_->showField(record, "id");
+                        if (editor == 2) itemEditor_->showField(record, "id");
+                    };
+                } else {
+                    grids_[t]->reload();
+                }
+                if (!form->isVisible()) placeEditor(form.get());
+                form->show();
+                form->raise();
+            });
+        }
+        menu.exec(form2_->cmdTableGrid->mapToGlobal(QPoint(0, form2_->cmdTableGrid->height())));
+    });
+    // Edits show in the grids; an open, undo or redo builds them again.
+    auto edited = session_->onEdited;
+    session_->onEdited = [this, edited](const Edit& e) {
+        if (edited) edited(e);
+        for (auto& [table, grid] : grids_)
+            if (table == e.table && gridForms_[table]->isVisible()) grid->model().refreshCells();
+    };
+    auto history = session_->onHistory;
+    session_->onHistory = [this, history] {
+        if (history) history();
+        for (auto& [table, grid] : grids_)
+            if (gridForms_[table]->isVisible()) grid->reload();
+    };
+}
+
+} // namespace ostrel

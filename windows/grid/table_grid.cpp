@@ -1,0 +1,443 @@
+#include "windows/grid/table_grid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+#include "core/foundation/files.h"
+#include "core/module/messages.h"
+#include "core/table_sheet/sheet_files.h"
+#include "windows/kit/pointer.h"
+
+namespace ostrel {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+bool containsNoCase(std::string_view hay, std::string_view needle) {
+    if (needle.empty()) return true;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != hay.end();
+}
+
+// A numeric cell's value for sorting: whole numbers up to 64 bits, an empty cell first.
+long double sortValue(const std::string& text) {
+    if (text.empty()) return -1e30L;
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec == std::errc() && end == text.data() + text.size()) return static_cast<long double>(v);
+    unsigned long long u = 0;
+    const auto [uend, uec] = std::from_chars(text.data(), text.data() + text.size(), u);
+    if (uec == std::errc() && uend == text.data() + text.size()) return static_cast<long double>(u);
+    return std::strtold(text.c_str(), nullptr);
+}
+
+// Columns shown and their order, per table, for the program's run.
+std::map<TableKind, QByteArray>& rememberedColumns() {
+    static std::map<TableKind, QByteArray> kept;
+    return kept;
+}
+
+} // namespace
+
+// --- the model --------------------------------------------------------------------------------
+
+SheetModel::SheetModel(EditorSession& session, TableKind table, const TextLookup& texts, QObject* parent)
+    : QAbstractTableModel(parent), session_(session), table_(table), texts_(texts) {
+    sheet_ = sheet::MakeSheet(session_, table_, texts_);
+    applyOrder();
+}
+
+void SheetModel::reload() {
+    beginResetModel();
+    sheet_ = sheet::MakeSheet(session_, table_, texts_);
+    applyOrder();
+    if (sortColumn_ >= 0 && sheet_ && sortColumn_ < static_cast<int>(sheet_->columns().size())) {
+        endResetModel();
+        sort(sortColumn_, sortOrder_);
+        return;
+    }
+    endResetModel();
+}
+
+int SheetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int SheetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !sheet_ ? 0 : static_cast<int>(sheet_->columns().size());
+}
+
+QVariant SheetModel::data(const QModelIndex& index, int role) const {
+    if (!sheet_ || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return qs(sheet_->cell(recordOf(index.row()), static_cast<std::size_t>(index.column())));
+}
+
+QVariant SheetModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (!sheet_) return {};
+    if (o == Qt::Vertical) return role == Qt::DisplayRole ? QVariant(static_cast<qulonglong>(recordOf(section))) : QVariant();
+    const auto& c = sheet_->columns()[static_cast<std::size_t>(section)];
+    if (role == Qt::DisplayRole) return qs(c.caption);
+    if (role == Qt::ToolTipRole) return qs(c.key);
+    return {};
+}
+
+Qt::ItemFlags SheetModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (sheet_ && index.isValid() && sheet_->columns()[static_cast<std::size_t>(index.column())].editable)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!sheet_ || !index.isValid() || role != Qt::EditRole) return false;
+    const std::size_t record = recordOf(index.row());
+    const std::vector<sheet::CellEdit> cells{{static_cast<std::size_t>(index.column()), utf8(value.toString())}};
+    const sheet::RowOutcome out = sheet_->tryRow(record, cells);
+    lastRefusal_.clear();
+    if (!out.refused.empty()) lastRefusal_ = out.refused.front().reason;
+    if (!out.recordRefusal.empty()) lastRefusal_ = out.recordRefusal;
+    if (!lastRefusal_.empty() || out.changed.empty()) return false;
+    const auto& column = sheet_->columns()[static_cast<std::size_t>(index.column())];
+    if (!sheet_->applyRow(record, cells, column.key)) return false;
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+}
+
+void SheetModel::sort(int column, Qt::SortOrder order) {
+    if (!sheet_ || column < 0 || column >= columnCount()) return;
+    sortColumn_ = column;
+    sortOrder_ = order;
+    const auto c = static_cast<std::size_t>(column);
+    const bool numeric = sheet_->columns()[c].numeric;
+    // One pass over the column, then a sort of the record numbers by it.
+    std::vector<std::string> texts(sheet_->rows());
+    std::vector<long double> numbers(numeric ? sheet_->rows() : 0);
+    for (std::size_t r = 0; r < sheet_->rows(); ++r) {
+        texts[r] = sheet_->cell(r, c);
+        if (numeric) numbers[r] = sortValue(texts[r]);
+    }
+    all_.resize(sheet_->rows());
+    for (std::size_t r = 0; r < all_.size(); ++r) all_[r] = r;
+    const bool down = order == Qt::DescendingOrder;
+    std::stable_sort(all_.begin(), all_.end(), [&](std::size_t a, std::size_t b) {
+        if (numeric) return down ? numbers[b] < numbers[a] : numbers[a] < numbers[b];
+        return down ? texts[b] < texts[a] : texts[a] < texts[b];
+    });
+    beginResetModel();
+    applyOrder();
+    endResetModel();
+}
+
+void SheetModel::setFilter(const std::string& text, std::optional<int> column, const std::string& value) {
+    beginResetModel();
+    filterText_ = text;
+    filterColumn_ = column;
+    filterValue_ = value;
+    applyOrder();
+    endResetModel();
+}
+
+void SheetModel::applyOrder() {
+    if (!sheet_) {
+        all_.clear();
+        rows_.clear();
+        return;
+    }
+    if (all_.size() != sheet_->rows()) {
+        all_.resize(sheet_->rows());
+        for (std::size_t r = 0; r < all_.size(); ++r) all_[r] = r;
+    }
+    if (filterText_.empty() && (!filterColumn_ || filterValue_.empty())) {
+        rows_ = all_;
+        return;
+    }
+    std::vector<std::size_t> textColumns;
+    for (const char* key : {"id", "name", "displayName"})
+        if (const auto c = sheet_->columnOf(key)) textColumns.push_back(*c);
+    const bool byValue = filterColumn_ && *filterColumn_ >= 0 && *filterColumn_ < columnCount() && !filterValue_.empty();
+    rows_.clear();
+    for (std::size_t r : all_) {
+        bool keep = filterText_.empty();
+        for (std::size_t c : textColumns)
+            if (!keep && containsNoCase(sheet_->cell(r, c), filterText_)) keep = true;
+        if (keep && byValue) keep = containsNoCase(sheet_->cell(r, static_cast<std::size_t>(*filterColumn_)), filterValue_);
+        if (keep) rows_.push_back(r);
+    }
+}
+
+void SheetModel::refreshCells() {
+    if (rowCount() == 0 || columnCount() == 0) return;
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+// --- the window -------------------------------------------------------------------------------
+
+GridForm::GridForm(QWidget* parent) : OstrelWindow(QStringLiteral("GridForm"), parent) {
+    setWindowTitle(QStringLiteral("Table"));
+    auto* top = new QHBoxLayout;
+    labFilter = label(QStringLiteral("labFilter"), QStringLiteral("Filter:"));
+    txtFilter = text(QStringLiteral("txtFilter"));
+    cboColumn = add(new QComboBox(this), QStringLiteral("cboColumn"));
+    txtValue = text(QStringLiteral("txtValue"));
+    cmdColumns = button(QStringLiteral("cmdColumns"), QStringLiteral("Columns..."));
+    cmdExport = button(QStringLiteral("cmdExport"), QStringLiteral("Export..."));
+    cmdImport = button(QStringLiteral("cmdImport"), QStringLiteral("Import..."));
+    for (QWidget* w : std::initializer_list<QWidget*>{labFilter, txtFilter, cboColumn, txtValue, cmdColumns, cmdExport, cmdImport})
+        top->addWidget(w);
+    auto* views = new QHBoxLayout;
+    views->setSpacing(0);
+    idView = add(new QTableView(this), QStringLiteral("idView"));
+    grdCells = add(new QTableView(this), QStringLiteral("grdCells"));
+    views->addWidget(idView);
+    views->addWidget(grdCells, 1);
+    labStatus = label(QStringLiteral("labStatus"), QString());
+    labStatus->setWordWrap(true);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top);
+    all->addLayout(views, 1);
+    all->addWidget(labStatus);
+    resize(900, 600);
+}
+
+// --- the controller ---------------------------------------------------------------------------
+
+TableGrid::TableGrid(GridForm& form, EditorServices& services, TableKind table)
+    : QObject(&form), form_(form), services_(services), table_(table) {
+    const TextLookup texts = [&services](std::string_view section, std::string_view key, std::string_view dflt) {
+        return services.languageText(std::string(section), std::string(key), std::string(dflt));
+    };
+    model_ = new SheetModel(services.session(), table, texts, this);
+    for (auto [control, key] : {std::pair<QWidget*, const char*>{form_.labFilter, "labFilter"},
+                                {form_.cmdColumns, "cmdColumns"}, {form_.cmdExport, "cmdExport"},
+                                {form_.cmdImport, "cmdImport"}}) {
+        const QString caption = qs(services.languageText("GridForm", key, ""));
+        if (caption.isEmpty()) continue;
+        if (auto* l = qobject_cast<QLabel*>(control)) l->setText(caption);
+        if (auto* b = qobject_cast<QPushButton*>(control)) b->setText(caption);
+    }
+    for (QTableView* v : {form_.idView, form_.grdCells}) {
+        v->setModel(model_);
+        v->setSortingEnabled(true);
+        v->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+        v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        v->installEventFilter(this);
+        connect(v, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+            if (openRecord && i.isValid()) openRecord(table_, static_cast<std::int32_t>(model_->recordOf(i.row())));
+        });
+    }
+    form_.idView->setSelectionModel(form_.grdCells->selectionModel());
+    form_.idView->verticalHeader()->hide();
+    // The id column's width from the rows in view, not from every record.
+    form_.idView->horizontalHeader()->setResizeContentsPrecision(64);
+    form_.idView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    form_.idView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    form_.grdCells->verticalHeader()->hide();
+    form_.grdCells->horizontalHeader()->setSectionsMovable(true);
+    connect(form_.grdCells->verticalScrollBar(), &QScrollBar::valueChanged, form_.idView->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(form_.idView->verticalScrollBar(), &QScrollBar::valueChanged, form_.grdCells->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(form_.grdCells->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { rememberColumns(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { restoreColumns(); });
+    connect(form_.txtFilter, &QLineEdit::textChanged, this, [this] { applyFilter(); });
+    connect(form_.txtValue, &QLineEdit::textChanged, this, [this] { applyFilter(); });
+    connect(form_.cboColumn, &QComboBox::currentIndexChanged, this, [this] { applyFilter(); });
+    connect(form_.cmdColumns, &QPushButton::clicked, this, [this] {
+        QMenu menu;
+        for (int c = 1; c < model_->columnCount(); ++c) {
+            QAction* a = menu.addAction(model_->headerData(c, Qt::Horizontal).toString());
+            a->setCheckable(true);
+            a->setChecked(!form_.grdCells->isColumnHidden(c));
+            connect(a, &QAction::toggled, this, [this, c](bool on) { showColumn(c, on); });
+        }
+        menu.exec(form_.cmdColumns->mapToGlobal(QPoint(0, form_.cmdColumns->height())));
+    });
+    connect(form_.cmdExport, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(&form_, form_.cmdExport->text(), {},
+                                                          QStringLiteral("Excel (*.xlsx);;CSV (*.csv)"));
+        if (!path.isEmpty()) exportTo(utf8(path));
+    });
+    connect(form_.cmdImport, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(&form_, form_.cmdImport->text(), {},
+                                                          QStringLiteral("Sheets (*.xlsx *.csv *.txt)"));
+        if (!path.isEmpty()) importFrom(utf8(path));
+    });
+    // A typed cell that was refused: the reason at the cell; the box shows the stored value again.
+    connect(form_.grdCells->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (model_->lastRefusal().empty()) return;
+        const QModelIndex at = form_.grdCells->currentIndex();
+        const std::string key = at.isValid() ? model_->sheet()->columns()[static_cast<std::size_t>(at.column())].key : "";
+        status(key + ": " + model_->lastRefusal());
+        QToolTip::showText(form_.grdCells->viewport()->mapToGlobal(form_.grdCells->visualRect(at).center()),
+                           form_.labStatus->text(), form_.grdCells);
+    });
+    reload();
+}
+
+void TableGrid::reload() {
+    model_->reload();
+    const QSignalBlocker block(form_.cboColumn);
+    form_.cboColumn->clear();
+    form_.cboColumn->addItem(QStringLiteral("-"));
+    for (int c = 0; c < model_->columnCount(); ++c) form_.cboColumn->addItem(model_->headerData(c, Qt::Horizontal).toString());
+    restoreColumns();
+}
+
+void TableGrid::restoreColumns() {
+    QHeaderView* h = form_.grdCells->horizontalHeader();
+    const auto kept = rememberedColumns().find(table_);
+    if (kept != rememberedColumns().end()) h->restoreState(kept->second);
+    // The id stands in its own frozen view, left of the others.
+    form_.grdCells->setColumnHidden(0, true);
+    for (int c = 1; c < model_->columnCount(); ++c) form_.idView->setColumnHidden(c, true);
+    form_.idView->setColumnHidden(0, false);
+    form_.idView->resizeColumnToContents(0);
+    form_.idView->setFixedWidth(form_.idView->columnWidth(0) + 4);
+}
+
+void TableGrid::rememberColumns() { rememberedColumns()[table_] = form_.grdCells->horizontalHeader()->saveState(); }
+
+void TableGrid::showColumn(int column, bool shown) {
+    if (column <= 0) return;
+    form_.grdCells->setColumnHidden(column, !shown);
+    rememberColumns();
+}
+
+void TableGrid::applyFilter() {
+    const int c = form_.cboColumn->currentIndex() - 1;
+    model_->setFilter(utf8(form_.txtFilter->text()), c >= 0 ? std::optional<int>(c) : std::nullopt,
+                      utf8(form_.txtValue->text()));
+}
+
+void TableGrid::status(const std::string& text) { form_.labStatus->setText(qs(text)); }
+
+bool TableGrid::exportTo(const std::string& path) {
+    if (!model_->sheet()) return false;
+    BusyPointer busy;
+    const std::string error = sheet::ExportSheet(*model_->sheet(), PathFromUtf8(path));
+    status(error.empty() ? std::to_string(model_->sheet()->rows()) + " records written to " + path : error);
+    return error.empty();
+}
+
+bool TableGrid::importFrom(const std::string& path) {
+    if (!model_->sheet()) return false;
+    std::string error;
+    const auto data = sheet::ReadSheetFile(PathFromUtf8(path), &error);
+    if (!data) {
+        status(path + ": " + error);
+        return false;
+    }
+    const sheet::ImportPlan plan = sheet::PlanImport(*model_->sheet(), *data);
+    std::string listing = sheet::PlanText(plan);
+    status(listing);
+    if (!plan.error.empty() || plan.rows.empty()) return false;
+    // The question shows the start of a long list; the status line below keeps all of it.
+    std::size_t cut = 0;
+    for (int lines = 0; cut != std::string::npos && lines < 30; ++lines) cut = listing.find('\n', cut + 1);
+    if (cut != std::string::npos) listing = listing.substr(0, cut) + "\n...";
+    const std::string question = FillIn(services_.languageText("GridForm_Messages", "importQuestion",
+                                                               "Import changes %1 records:"),
+                                        std::to_string(plan.rows.size())) + "\n" + listing;
+    if (!services_.dialogs().askOkCancel(question, services_.msgTitle())) return false;
+    const std::size_t changed =
+        sheet::ApplyImport(services_.session(), *model_->sheet(), plan, "Import " + PathToUtf8(PathFromUtf8(path).filename()));
+    model_->refreshCells();
+    status(std::to_string(changed) + " records changed\n" + sheet::PlanText(plan));
+    return changed > 0;
+}
+
+void TableGrid::copyCells() {
+    const QModelIndexList picked = form_.grdCells->selectionModel()->selectedIndexes();
+    if (picked.isEmpty()) return;
+    QHeaderView* h = form_.grdCells->horizontalHeader();
+    std::map<int, std::map<int, QString>> rows; // view row, visual column, text
+    for (const QModelIndex& i : picked) {
+        if (form_.grdCells->isColumnHidden(i.column()) && i.column() != 0) continue;
+        const int visual = i.column() == 0 ? -1 : h->visualIndex(i.column());
+        rows[i.row()][visual] = i.data().toString();
+    }
+    QString tsv;
+    for (const auto& [row, cells] : rows) {
+        QStringList line;
+        for (const auto& [col, text] : cells) line << text;
+        tsv += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    QApplication::clipboard()->setText(tsv);
+}
+
+void TableGrid::pasteCells() {
+    const QModelIndex anchor = form_.grdCells->currentIndex();
+    sheet::Sheet* sheet = model_->sheet();
+    if (!anchor.isValid() || !sheet) return;
+    QString text = QApplication::clipboard()->text();
+    text.remove(QLatin1Char('\r'));
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    if (text.isEmpty()) return;
+    QHeaderView* h = form_.grdCells->horizontalHeader();
+    // The block's columns: the shown columns from the anchor rightwards, in the order shown.
+    std::vector<int> columns;
+    for (int v = h->visualIndex(anchor.column()); v >= 0 && v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!form_.grdCells->isColumnHidden(logical)) columns.push_back(logical);
+    }
+    std::map<std::size_t, std::vector<sheet::CellEdit>> edits;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int r = 0; r < lines.size() && anchor.row() + r < model_->rowCount(); ++r) {
+        const QStringList cells = lines[r].split(QLatin1Char('\t'));
+        const std::size_t record = model_->recordOf(anchor.row() + r);
+        for (int c = 0; c < cells.size() && c < static_cast<int>(columns.size()); ++c)
+            edits[record].push_back({static_cast<std::size_t>(columns[static_cast<std::size_t>(c)]), utf8(cells[c])});
+    }
+    std::size_t changing = 0;
+    std::string refusals;
+    for (const auto& [record, cells] : edits) {
+        const sheet::RowOutcome out = sheet->tryRow(record, cells);
+        for (const auto& r : out.refused)
+            refusals += sheet->id(record) + " " + sheet->columns()[r.column].key + " \"" + r.value + "\": " + r.reason + "\n";
+        if (!out.recordRefusal.empty()) refusals += sheet->id(record) + ": " + out.recordRefusal + "\n";
+        else if (!out.changed.empty()) ++changing;
+    }
+    status(refusals);
+    if (changing == 0) return;
+    const std::string question = FillIn(
+        services_.languageText("GridForm_Messages", "pasteQuestion", "The pasted cells change %1 records. Go on?"),
+        std::to_string(changing));
+    if (!services_.dialogs().askOkCancel(question, services_.msgTitle())) return;
+    {
+        EditorSession::StepScope step(services_.session(), "Paste");
+        for (const auto& [record, cells] : edits) sheet->applyRow(record, cells, "paste");
+    }
+    model_->refreshCells();
+}
+
+bool TableGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == form_.grdCells || watched == form_.idView)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            copyCells();
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste) && watched == form_.grdCells) {
+            pasteCells();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace ostrel
