@@ -157,7 +157,16 @@ PatchOutcome PatchPartyLimitLines(LineFile& file, int button, const std::string&
     return PatchOutcome::NotFound;
 }
 
-std::vector<CodeReference> CenterImproveReferences(std::string_view line) {
+namespace {
+
+// One operation of a menu line with the references it makes.
+struct RefOp {
+    std::uint64_t code = 0;
+    std::uint64_t argc = 0;
+    std::vector<CodeReference> refs;
+};
+
+std::vector<RefOp> referenceOps(std::string_view line) {
     std::vector<std::string_view> words;
     for (std::size_t i = 0; i < line.size();) {
         while (i < line.size() && line[i] == ' ') ++i;
@@ -171,7 +180,7 @@ std::vector<CodeReference> CenterImproveReferences(std::string_view line) {
         if (r.ec != std::errc() || r.ptr != w.data() + w.size()) return std::nullopt;
         return v;
     };
-    std::vector<CodeReference> out;
+    std::vector<RefOp> out;
     // id, flags, text, mesh, then the operation count and the operations.
     std::size_t w = 4;
     const auto count = w < words.size() ? number(words[w]) : std::nullopt;
@@ -183,14 +192,24 @@ std::vector<CodeReference> CenterImproveReferences(std::string_view line) {
         const auto argc = number(words[w + 1]);
         if (!code || !argc || *argc > words.size()) break;
         w += 2;
+        RefOp o{*code, *argc, {}};
         for (std::uint64_t a = 0; a < *argc && w < words.size(); ++a, ++w) {
             const auto v = number(words[w]);
             if (!v) continue;
             const unsigned tag = static_cast<unsigned>(*v >> 56);
-            if ((*code & 0xFFFFFFF) == 1 && a == 0 && (tag == 0 || tag == 0x0D)) out.push_back({true, *v & kLow});
-            else if (tag == pyrnik::kTagVariable) out.push_back({false, *v & kLow});
+            if ((*code & 0xFFFFFFF) == 1 && a == 0 && (tag == 0 || tag == 0x0D)) o.refs.push_back({true, *v & kLow});
+            else if (tag == pyrnik::kTagVariable) o.refs.push_back({false, *v & kLow});
         }
+        out.push_back(std::move(o));
     }
+    return out;
+}
+
+} // namespace
+
+std::vector<CodeReference> CenterImproveReferences(std::string_view line) {
+    std::vector<CodeReference> out;
+    for (const RefOp& o : referenceOps(line)) out.insert(out.end(), o.refs.begin(), o.refs.end());
     return out;
 }
 
@@ -213,22 +232,34 @@ std::optional<CenterImproveView> ViewCenterImprove(EditorSession& session) {
     for (const char* f : {"scripts.txt", "variables.txt"})
         if (const auto bytes = foundation::ReadFileBytes(PathFromUtf8(session.workspace.ModPath + f)))
             pyrnik::ReadNameFile(f, *bytes, names, quiet);
-    auto named = [&](const std::vector<CodeReference>& refs) {
-        std::vector<NamedReference> out;
-        for (const CodeReference& r : refs) {
-            const auto n = names.name(r.script ? 0x0D : pyrnik::kTagVariable, r.number);
-            out.push_back({r, n ? std::string(*n) : std::string()});
-        }
-        return out;
-    };
     CenterImproveView view;
     view.applied = *found == kCenterImproveNew;
-    view.found = named(CenterImproveReferences(*found));
-    view.replacement = named(CenterImproveReferences(kCenterImproveNew));
-    for (std::size_t i = 0; i < view.found.size() && i < view.replacement.size(); ++i)
-        if (view.found[i].ref.script != view.replacement[i].ref.script ||
-            view.found[i].ref.number != view.replacement[i].ref.number)
-            view.differing.push_back(i);
+    // The replacement's operations paired in order with the found line's operations of the same
+    // code and argument count (a module may have operations more or fewer between them).
+    const std::vector<RefOp> have = referenceOps(*found);
+    const std::vector<RefOp> want = referenceOps(kCenterImproveNew);
+    for (const RefOp& o : have)
+        for (const CodeReference& r : o.refs) view.found.push_back({r, {}});
+    std::size_t h = 0, hRef = 0;
+    for (const RefOp& o : want) {
+        const std::size_t rFirst = view.replacement.size();
+        for (const CodeReference& r : o.refs) view.replacement.push_back({r, {}});
+        if (o.refs.empty()) continue;
+        std::size_t k = h, kRef = hRef;
+        while (k < have.size() && !(have[k].code == o.code && have[k].argc == o.argc)) kRef += have[k++].refs.size();
+        if (k == have.size()) continue;
+        for (std::size_t i = 0; i < o.refs.size() && i < have[k].refs.size(); ++i)
+            if (o.refs[i].script != have[k].refs[i].script || o.refs[i].number != have[k].refs[i].number)
+                view.differing.emplace_back(kRef + i, rFirst + i);
+        h = k + 1;
+        hRef = kRef + have[k].refs.size();
+    }
+    auto name = [&](NamedReference& r) {
+        const auto n = names.name(r.ref.script ? 0x0D : pyrnik::kTagVariable, r.ref.number);
+        r.name = n ? std::string(*n) : std::string();
+    };
+    for (NamedReference& r : view.found) name(r);
+    for (NamedReference& r : view.replacement) name(r);
     return view;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/foundation/text.h"
@@ -94,7 +95,10 @@ struct NamedReference {
 struct CenterImproveView {
     std::vector<NamedReference> found;
     std::vector<NamedReference> replacement;
-    std::vector<std::size_t> differing; // indexes into both lists
+    // (index into found, index into replacement) of each reference that differs; the
+    // replacement's operations are paired in order with the found line's operations of the
+    // same code and argument count.
+    std::vector<std::pair<std::size_t, std::size_t>> differing;
     bool applied = false;               // the line found already is the replacement
 };
 // nullopt when menus.txt has no centre-improvement line (or cannot be read: reported).

@@ -295,12 +295,12 @@ void ModTester::cmdQuickCenterImprove_Click() {
                 "\r\n" +
                 fill(services_.languageText("History_Messages", "centreReplacement", "Replacement: %1"),
                      list(view->replacement));
-        for (std::size_t i : view->differing)
+        for (const auto& [f, r] : view->differing)
             shown += "\r\n" + fill(services_.languageText("History_Messages", "centreMismatch",
                                                            "In this module the replacement's %1 is another object "
                                                            "than the code found uses there, %2: it would refer to "
                                                            "something else."),
-                                    ReferenceText(view->replacement[i]), ReferenceText(view->found[i]));
+                                    ReferenceText(view->replacement[r]), ReferenceText(view->found[f]));
     }
     if (!ask(text("centreAsk", "你确认要“加快建设”吗？”") + "\r\n" +
              text("centreNote", "注：目前只确保对该部分的代码和v1.0.11的Native版一样的时候有效！") + "\r\n" +

@@ -232,7 +232,9 @@ TEST(PatchFiles, WriteThroughABackupOnlyWhenPatched) {
     EXPECT_EQ(m.backups(), 1);
     std::vector<std::string> expected = MenuLines(kCenterImproveNew);
     EXPECT_EQ(readBytes(m.file("menus.txt")), Lines(expected, "\n"));
-    EXPECT_EQ(PatchCenterImproveFile(m.session, no.fn()), PatchOutcome::Cancelled);
+    // Applied already: nothing asked, nothing written.
+    EXPECT_EQ(PatchCenterImproveFile(m.session, no.fn()), PatchOutcome::Unchanged);
+    EXPECT_EQ(no.asked, 0);
     EXPECT_EQ(readBytes(m.file("menus.txt")), Lines(expected, "\n"));
     EXPECT_EQ(m.backups(), 1);
 
@@ -397,10 +399,12 @@ TEST(CenterImproveView, NamesWhatTheReplacementWouldCallInThisModule) {
     ASSERT_TRUE(view.has_value());
     EXPECT_FALSE(view->applied);
     ASSERT_GE(view->differing.size(), 2u);
-    const NamedReference& script = view->replacement[view->differing[0]];
-    EXPECT_EQ(ReferenceText(script), "script 285 (script_calculate_troop_ai)");
-    EXPECT_EQ(ReferenceText(view->found[view->differing[0]]), "script 424 (script_get_improvement_details)");
-    EXPECT_EQ(ReferenceText(view->replacement[view->differing[1]]), "variable 223 ($lady_flirtation_location)");
+    const auto [f0, r0] = view->differing[0];
+    EXPECT_EQ(ReferenceText(view->replacement[r0]), "script 285 (script_calculate_troop_ai)");
+    EXPECT_EQ(ReferenceText(view->found[f0]), "script 424 (script_get_improvement_details)");
+    const auto [f1, r1] = view->differing[1];
+    EXPECT_EQ(ReferenceText(view->replacement[r1]), "variable 223 ($lady_flirtation_location)");
+    EXPECT_EQ(ReferenceText(view->found[f1]), "variable 375 ($g_improvement_type)");
     EXPECT_TRUE(m.reporter.reports.empty());
 
     // Patched, the view says so.

@@ -90,7 +90,7 @@ TEST_F(FileSteps, OneStepHoldsTheTableChangeAndItsFiles) {
     EXPECT_EQ(file("triggers.txt"), triggers0);
     EXPECT_FALSE(fs::exists(ini));
     EXPECT_EQ(session.partyTemplates.gPartyTemplates[1].name, name);
-    EXPECT_TRUE(session.dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
 
     ASSERT_NE(session.redo(), nullptr);
     EXPECT_EQ(file("triggers.txt"), triggers1);
