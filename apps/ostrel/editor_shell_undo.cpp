@@ -91,8 +91,7 @@ void EditorShell::takeStep(bool redo) {
     // named in a question first.
     session_->fileChangedQuestion = language_->ReadLanguageText(
         "History_Messages", "fileChanged",
-        "%1 has changed since this step (another program or a save wrote it). Overwrite it with its state from "
-        "%2 the step?");
+        "%1 has changed since this step. Overwrite it with its state from %2 the step?");
     session_->beforeWord = language_->ReadLanguageText("History_Messages", "beforeStep", "before");
     session_->afterWord = language_->ReadLanguageText("History_Messages", "afterStep", "after");
     const EditStep* step = redo ? session_->redo() : session_->undo();

@@ -297,15 +297,13 @@ void ModTester::cmdQuickCenterImprove_Click() {
                      list(view->replacement));
         for (const auto& [f, r] : view->differing)
             shown += "\r\n" + fill(services_.languageText("History_Messages", "centreMismatch",
-                                                           "In this module the replacement's %1 is another object "
-                                                           "than the code found uses there, %2: it would refer to "
-                                                           "something else."),
+                                                           "Here the replacement's %1 is another object than the code found has there, %2."),
                                     ReferenceText(view->replacement[r]), ReferenceText(view->found[f]));
     }
     if (!ask(text("centreAsk", "你确认要“加快建设”吗？”") + "\r\n" +
              text("centreNote", "注：目前只确保对该部分的代码和v1.0.11的Native版一样的时候有效！") + "\r\n" +
              services_.languageText("History_Messages", "centreWrites",
-                                    "menus.txt is written at once (its centre improvement menu line); Undo takes it back.") +
+                                    "menus.txt is written at once (one menu line); Undo takes it back.") +
              shown))
         return;
     const BusyPointer busy;

@@ -66,8 +66,7 @@ void PTEditor::cmdAddToGuardsman_Click() {
         if (!services_.dialogs().askOkCancel(
                 services_.message(18) + "\r\n" + services_.message(19) + "\r\n" +
                     services_.languageText("History_Messages", "guardsWrites",
-                                           "Written at once, one step that Undo takes back: triggers.txt (the "
-                                           "guardsman trigger, added or replaced) and the registry INI (its keys)."),
+                                           "Written at once, one undo step: triggers.txt (the guardsman trigger) and the registry INI (its keys)."),
                 services_.msgTitle()))
             return;
         const std::string path = s.workspace.ModPath + "triggers.txt";
@@ -153,8 +152,7 @@ void PTEditor::cmdInsertToPartyTemplate_Click() {
         }
         if (!services_.dialogs().askOkCancel(
                 fill(services_.languageText("History_Messages", "summonAsk",
-                                            "Summoning the dream team replaces %1 of the %2 summon triggers in "
-                                            "mission_templates.txt, written at once; Undo takes them back. Go on?"),
+                                            "Replace %1 of the %2 summon triggers in mission_templates.txt? Written at once; Undo takes them back."),
                      plan->changed, plan->targets),
                 services_.msgTitle()))
             return;

@@ -226,9 +226,7 @@ void PTEditor::cmdAddTrigger_Click() {
         std::string question = services_.message(22) + "\r\n" + services_.message(23) + "\r\n" + services_.message(24) +
                                "\r\n" +
                                FillAll(services_.languageText("History_Messages", "addTriggerWrites",
-                                                              "Written at once, one step that Undo takes back: "
-                                                              "party_templates.txt (new template %1, %2), "
-                                                              "triggers.txt (1 spawn trigger added), %3 (%4 keys)."),
+                                                              "Written at once, one undo step: party_templates.txt (template %1, %2), triggers.txt (1 trigger), %3 (%4 keys)."),
                                        {std::to_string(n), id, PathFromUtf8(reg).filename().string(),
                                         std::to_string(keys.size())});
         // party_templates.txt is saved whole: the other unsaved template changes go with it.
