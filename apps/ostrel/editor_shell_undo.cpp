@@ -9,6 +9,7 @@
 #include "windows/items/form3.h"
 #include "windows/items/item_editor.h"
 #include "windows/kit/editing_window.h"
+#include "windows/kit/pointer.h"
 #include "windows/kit/undo_menu.h"
 #include "windows/module_tester/mod_tester_form.h"
 #include "windows/party_templates/pt_editor.h"
@@ -82,6 +83,13 @@ void EditorShell::takeStep(bool redo) {
         dialogs_.messageBox(editText("pendingFirst", "Accept or drop the new troop or template first."), msgTitle_);
         return;
     }
+    // A step that wrote files writes them back; a file changed since by another program is
+    // named in a question first.
+    session_->fileChangedQuestion = language_->ReadLanguageText(
+        "History_Messages", "fileChanged",
+        "%1 has changed since this step. Overwrite it with its state from %2 the step?");
+    session_->beforeWord = language_->ReadLanguageText("History_Messages", "beforeStep", "before");
+    session_->afterWord = language_->ReadLanguageText("History_Messages", "afterStep", "after");
     const EditStep* step = redo ? session_->redo() : session_->undo();
     if (!step) return;
     showTablesAgain(step->tables[static_cast<std::size_t>(TableKind::Items)]);

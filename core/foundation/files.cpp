@@ -295,6 +295,11 @@ std::string stampOf(std::chrono::system_clock::time_point when) {
 
 }  // namespace
 
+std::string WhyNotReplaceable(const fs::path& path, const fs::path& folder) {
+    if (std::string why = LinkLeavesFolder(path, folder, "its folder"); !why.empty()) return why;
+    return replaceRefusal(path);
+}
+
 fs::path PathFromUtf8(std::string_view text) {
     return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }

@@ -83,6 +83,11 @@ bool BackupAndReplaceAll(const std::vector<FileReplacement>& files, const std::f
 std::string LinkLeavesFolder(const std::filesystem::path& path, const std::filesystem::path& folder,
                              std::string_view folderName);
 
+// "" when a module file at path can be replaced (BackupAndReplace would not refuse it for a
+// link leaving folder, a folder in its place, a read-only file or folder); otherwise why not.
+// For commands that check every file before they write any.
+std::string WhyNotReplaceable(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // The program's name as the lock file names a writer to another program ("ostrel",
 // "ostrel-cli", ...); set once at start. "ostrel" until then.
 void SetProgramName(std::string_view name);

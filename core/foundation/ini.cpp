@@ -156,6 +156,98 @@ struct IniLayer::File {
 
 IniLayer::IniLayer(Reporter& reporter) : reporter_(reporter) {}
 
+std::string IniLayer::withKey(const File* f, std::string_view section, std::string_view key, std::string_view value) {
+    std::string out;
+    const std::string eol = f ? f->eol : std::string("\r\n");
+    auto keyLine = [&] {
+        std::string l(key);
+        l += '=';
+        l += value;
+        return l;
+    };
+    if (!f) {
+        out = "[" + std::string(section) + "]" + eol + keyLine() + eol;
+    } else {
+        const std::string& b = f->bytes;
+        const std::size_t line = f->find(section, key);
+        if (line != std::string::npos) {
+            // Keep the key as written in the file, the "=" and any blanks after it.
+            const auto& l = f->lines[line];
+            std::size_t cut = b.find('=', l.begin) + 1;
+            while (cut < l.end && (b[cut] == ' ' || b[cut] == '\t')) ++cut;
+            out.reserve(b.size() + value.size());
+            out.append(b, 0, cut);
+            out += value;
+            out.append(b, l.end, std::string::npos);
+        } else {
+            const auto s = f->sectionIndex.find(ToLowerAscii(section));
+            if (s != f->sectionIndex.end()) {
+                const auto& last = f->lines[f->sections[s->second].lastContent];
+                out.append(b, 0, last.end);
+                out += last.next > last.end ? b.substr(last.end, last.next - last.end) : eol;
+                out += keyLine();
+                // The old line end (or none, at the end of an unterminated file) follows.
+                if (last.next > last.end) out += eol;
+                out.append(b, last.next, std::string::npos);
+            } else {
+                out = b;
+                if (!out.empty() && out.back() != '\n' && out.back() != '\r' &&
+                    out != "\xEF\xBB\xBF")
+                    out += eol;
+                out += "[" + std::string(section) + "]" + eol + keyLine() + eol;
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> IniLayer::TextWithKeys(const std::string& path, const std::vector<Key>& keys) {
+    gIniError.clear();
+    if (path.empty()) {
+        gIniError = kNoFile;
+        return std::nullopt;
+    }
+    for (const Key& k : keys)
+        if (!Accepts(k.section, k.key, k.value)) {
+            gIniError = kRefused;
+            return std::nullopt;
+        }
+    try {
+        const fs::path target = PathFromUtf8(path);
+        if (const std::string why = LinkLeavesFolder(target, target.parent_path(), "its folder"); !why.empty()) {
+            gIniError = kCannotWrite;
+            logErr(reporter_, "Win32API", "WriteString", err::PathFileAccess,
+                   std::string(ErrorDescription(err::PathFileAccess)) + ": " + why);
+            return std::nullopt;
+        }
+        if (const std::string why = WhyNotReplaceable(target, target.parent_path()); !why.empty()) {
+            gIniError = std::string(kCannotWrite) + " (" + why + ")";
+            return std::nullopt;
+        }
+        std::error_code ec;
+        const File* f = load(path);
+        if (!f && fs::exists(fs::symlink_status(target, ec))) {
+            gIniError = kCannotRead;
+            return std::nullopt;
+        }
+        // Each key over the text the previous ones left, parsed again: a few keys, small files.
+        File scratch;
+        const File* now = f;
+        for (const Key& k : keys) {
+            std::string next = withKey(now, TrimBlanks(k.section), TrimBlanks(k.key), TrimBlanks(k.value));
+            scratch.parse(std::move(next));
+            now = &scratch;
+        }
+        if (now == f) return f ? f->bytes : std::string();
+        return scratch.bytes;
+    } catch (const std::bad_alloc&) {
+        logErr(reporter_, "Win32API", "TextWithKeys", 7, "Out of memory");
+    } catch (const std::exception& e) {
+        logErr(reporter_, "Win32API", "TextWithKeys", 51, e.what());
+    }
+    return std::nullopt;
+}
+
 bool IniLayer::Accepts(std::string_view section, std::string_view key, std::string_view value) {
     // Anything that would add a line or turn the written line into something else is refused.
     return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) &&
@@ -261,47 +353,7 @@ bool IniLayer::WriteString(const std::string& path, std::string_view section, st
     value = TrimBlanks(value);
     try {
         const File* f = load(path);
-        std::string out;
-        const std::string eol = f ? f->eol : std::string("\r\n");
-        auto keyLine = [&] {
-            std::string l(key);
-            l += '=';
-            l += value;
-            return l;
-        };
-        if (!f) {
-            out = "[" + std::string(section) + "]" + eol + keyLine() + eol;
-        } else {
-            const std::string& b = f->bytes;
-            const std::size_t line = f->find(section, key);
-            if (line != std::string::npos) {
-                // Keep the key as written in the file, the "=" and any blanks after it.
-                const auto& l = f->lines[line];
-                std::size_t cut = b.find('=', l.begin) + 1;
-                while (cut < l.end && (b[cut] == ' ' || b[cut] == '\t')) ++cut;
-                out.reserve(b.size() + value.size());
-                out.append(b, 0, cut);
-                out += value;
-                out.append(b, l.end, std::string::npos);
-            } else {
-                const auto s = f->sectionIndex.find(ToLowerAscii(section));
-                if (s != f->sectionIndex.end()) {
-                    const auto& last = f->lines[f->sections[s->second].lastContent];
-                    out.append(b, 0, last.end);
-                    out += last.next > last.end ? b.substr(last.end, last.next - last.end) : eol;
-                    out += keyLine();
-                    // The old line end (or none, at the end of an unterminated file) follows.
-                    if (last.next > last.end) out += eol;
-                    out.append(b, last.next, std::string::npos);
-                } else {
-                    out = b;
-                    if (!out.empty() && out.back() != '\n' && out.back() != '\r' &&
-                        out != "\xEF\xBB\xBF")
-                        out += eol;
-                    out += "[" + std::string(section) + "]" + eol + keyLine() + eol;
-                }
-            }
-        }
+        std::string out = withKey(f, section, key, value);
         // An INI file is written only inside its own folder (the module's registry INI inside
         // the module, the settings inside the program's folder): a link placed there by a
         // shared module does not lead the keys into another file.

@@ -17,8 +17,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/foundation/report.h"
 
@@ -40,6 +42,17 @@ public:
     bool WriteString(const std::string& path, std::string_view section, std::string_view key,
                      std::string_view value);
     void ClearIniError() { gIniError.clear(); }
+    // One key to set, for TextWithKeys.
+    struct Key {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    // The file's text as it would be after WriteString of each key in turn, for a command that
+    // writes the INI in one transaction with other files; nothing is written. nullopt (gIniError
+    // set) when a key is refused, the path is empty, a link leads the file out of its folder,
+    // or the file is there but cannot be read.
+    std::optional<std::string> TextWithKeys(const std::string& path, const std::vector<Key>& keys);
     // Whether WriteString takes this section, key and value (see the refusals above).
     static bool Accepts(std::string_view section, std::string_view key, std::string_view value);
 
@@ -53,6 +66,7 @@ public:
 private:
     struct File;
     File* load(const std::string& path);
+    static std::string withKey(const File* f, std::string_view section, std::string_view key, std::string_view value);
     Reporter& reporter_;
     std::map<std::string, std::unique_ptr<File>> cache_;
 };

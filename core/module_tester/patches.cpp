@@ -1,7 +1,10 @@
 #include "core/module_tester/patches.h"
 
+#include <charconv>
 #include <initializer_list>
+#include <system_error>
 
+#include "core/compiled_code/module_names.h"
 #include "core/foundation/text.h"
 #include "core/module/table_io.h"
 #include "core/module_tester/batch.h"
@@ -87,15 +90,20 @@ std::string ReplaceAll(std::string_view text, std::string_view find, std::string
 
 PatchOutcome PatchCenterImproveLines(LineFile& file, const AskReplace& ask, int* replaced) {
     int count = 0;
+    bool found = false;
     for (std::size_t i = 0; i < file.size(); ++i) {
         const std::string& line = file.line(i);
         if (line.compare(0, kCenterImproveTarget.size(), kCenterImproveTarget) != 0) continue;
+        if (line == kCenterImproveNew) {
+            found = true; // already patched: nothing to ask, nothing to write
+            continue;
+        }
         if (line != kCenterImproveOld && !ask()) return PatchOutcome::Cancelled;
         file.replace(i, kCenterImproveNew);
         ++count;
     }
     if (replaced) *replaced = count;
-    return count > 0 ? PatchOutcome::Patched : PatchOutcome::NotFound;
+    return count > 0 ? PatchOutcome::Patched : found ? PatchOutcome::Unchanged : PatchOutcome::NotFound;
 }
 
 namespace {
@@ -140,6 +148,7 @@ PatchOutcome PatchPartyLimitLines(LineFile& file, int button, const std::string&
         if (!foundation::EqualsIgnoreCaseAscii(file.line(i), name)) continue;
         if (i + 1 >= file.size()) return PatchOutcome::NotFound;
         const std::string& current = file.line(i + 1);
+        if (current == block) return PatchOutcome::Unchanged; // already holds these limits
         if (current.size() + 2 < standard.size()) return PatchOutcome::NotFound;
         if (!foundation::EqualsIgnoreCaseAscii(current, standard) && !ask()) return PatchOutcome::Cancelled;
         file.replace(i + 1, block);
@@ -148,22 +157,131 @@ PatchOutcome PatchPartyLimitLines(LineFile& file, int button, const std::string&
     return PatchOutcome::NotFound;
 }
 
-PatchOutcome PatchCenterImproveFile(EditorSession& session, const AskReplace& ask) {
+namespace {
+
+// One operation of a menu line with the references it makes.
+struct RefOp {
+    std::uint64_t code = 0;
+    std::uint64_t argc = 0;
+    std::vector<CodeReference> refs;
+};
+
+std::vector<RefOp> referenceOps(std::string_view line) {
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < line.size();) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    auto number = [](std::string_view w) -> std::optional<std::uint64_t> {
+        std::uint64_t v = 0;
+        const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
+        if (r.ec != std::errc() || r.ptr != w.data() + w.size()) return std::nullopt;
+        return v;
+    };
+    std::vector<RefOp> out;
+    // id, flags, text, mesh, then the operation count and the operations.
+    std::size_t w = 4;
+    const auto count = w < words.size() ? number(words[w]) : std::nullopt;
+    if (!count) return out;
+    ++w;
+    constexpr std::uint64_t kLow = (std::uint64_t{1} << 56) - 1;
+    for (std::uint64_t op = 0; op < *count && w + 1 < words.size(); ++op) {
+        const auto code = number(words[w]);
+        const auto argc = number(words[w + 1]);
+        if (!code || !argc || *argc > words.size()) break;
+        w += 2;
+        RefOp o{*code, *argc, {}};
+        for (std::uint64_t a = 0; a < *argc && w < words.size(); ++a, ++w) {
+            const auto v = number(words[w]);
+            if (!v) continue;
+            const unsigned tag = static_cast<unsigned>(*v >> 56);
+            if ((*code & 0xFFFFFFF) == 1 && a == 0 && (tag == 0 || tag == 0x0D)) o.refs.push_back({true, *v & kLow});
+            else if (tag == pyrnik::kTagVariable) o.refs.push_back({false, *v & kLow});
+        }
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<CodeReference> CenterImproveReferences(std::string_view line) {
+    std::vector<CodeReference> out;
+    for (const RefOp& o : referenceOps(line)) out.insert(out.end(), o.refs.begin(), o.refs.end());
+    return out;
+}
+
+std::string ReferenceText(const NamedReference& r) {
+    std::string t = std::string(r.ref.script ? "script " : "variable ") + std::to_string(r.ref.number);
+    return r.name.empty() ? t + " (-)" : t + " (" + foundation::QuoteForReport(r.name, 80) + ")";
+}
+
+std::optional<CenterImproveView> ViewCenterImprove(EditorSession& session) {
+    const std::string path = session.ModulesFile("menus.txt");
+    auto file = LineFile::Read(PathFromUtf8(path), session.reporter, kModTesterModule, "cmdQuickCenterImprove_Click");
+    if (!file) return std::nullopt;
+    const std::string* found = nullptr;
+    for (std::size_t i = 0; i < file->size() && !found; ++i)
+        if (file->line(i).compare(0, kCenterImproveTarget.size(), kCenterImproveTarget) == 0) found = &file->line(i);
+    if (!found) return std::nullopt;
+    // Only the two name files the references need; a missing one leaves its numbers unnamed.
+    pyrnik::ModuleNames names;
+    foundation::CollectingReporter quiet;
+    for (const char* f : {"scripts.txt", "variables.txt"})
+        if (const auto bytes = foundation::ReadFileBytes(PathFromUtf8(session.workspace.ModPath + f)))
+            pyrnik::ReadNameFile(f, *bytes, names, quiet);
+    CenterImproveView view;
+    view.applied = *found == kCenterImproveNew;
+    // The replacement's operations paired in order with the found line's operations of the same
+    // code and argument count (a module may have operations more or fewer between them).
+    const std::vector<RefOp> have = referenceOps(*found);
+    const std::vector<RefOp> want = referenceOps(kCenterImproveNew);
+    for (const RefOp& o : have)
+        for (const CodeReference& r : o.refs) view.found.push_back({r, {}});
+    std::size_t h = 0, hRef = 0;
+    for (const RefOp& o : want) {
+        const std::size_t rFirst = view.replacement.size();
+        for (const CodeReference& r : o.refs) view.replacement.push_back({r, {}});
+        if (o.refs.empty()) continue;
+        std::size_t k = h, kRef = hRef;
+        while (k < have.size() && !(have[k].code == o.code && have[k].argc == o.argc)) kRef += have[k++].refs.size();
+        if (k == have.size()) continue;
+        for (std::size_t i = 0; i < o.refs.size() && i < have[k].refs.size(); ++i)
+            if (o.refs[i].script != have[k].refs[i].script || o.refs[i].number != have[k].refs[i].number)
+                view.differing.emplace_back(kRef + i, rFirst + i);
+        h = k + 1;
+        hRef = kRef + have[k].refs.size();
+    }
+    auto name = [&](NamedReference& r) {
+        const auto n = names.name(r.ref.script ? 0x0D : pyrnik::kTagVariable, r.ref.number);
+        r.name = n ? std::string(*n) : std::string();
+    };
+    for (NamedReference& r : view.found) name(r);
+    for (NamedReference& r : view.replacement) name(r);
+    return view;
+}
+
+PatchOutcome PatchCenterImproveFile(EditorSession& session, const AskReplace& ask, int* replaced,
+                                    std::string_view stepName) {
     constexpr const char* procedure = "cmdQuickCenterImprove_Click";
+    if (replaced) *replaced = 0;
     const std::string path = session.ModulesFile("menus.txt");
     auto file = LineFile::Read(PathFromUtf8(path), session.reporter, kModTesterModule, procedure);
     if (!file) return PatchOutcome::Refused;
-    const PatchOutcome outcome = PatchCenterImproveLines(*file, ask);
+    int count = 0;
+    const PatchOutcome outcome = PatchCenterImproveLines(*file, ask, &count);
     if (outcome != PatchOutcome::Patched) return outcome;
     if (!file->modified()) return PatchOutcome::Unchanged;
-    if (!file->write(PathFromUtf8(path), PathFromUtf8(session.workspace.ModPath), session.clock, session.reporter,
-                     kModTesterModule, procedure))
-        return PatchOutcome::Refused;
+    const std::string bytes = file->bytes();
+    if (!session.writeFiles({{PathFromUtf8(path), bytes, procedure}}, stepName)) return PatchOutcome::Refused;
+    if (replaced) *replaced = count;
     return PatchOutcome::Patched;
 }
 
 PatchOutcome PatchPartyLimitFile(EditorSession& session, int button, const std::array<std::string, 4>& boxes,
-                                 const AskReplace& ask) {
+                                 const AskReplace& ask, std::string_view stepName) {
     constexpr const char* procedure = "cmdPartyCompanionLimit_Click";
     const auto block = PartyLimitBlock(button, boxes);
     if (!block) {
@@ -183,9 +301,8 @@ PatchOutcome PatchPartyLimitFile(EditorSession& session, int button, const std::
     const PatchOutcome outcome = PatchPartyLimitLines(*file, button, *block, ask, session.reporter);
     if (outcome != PatchOutcome::Patched) return outcome;
     if (!file->modified()) return PatchOutcome::Unchanged;
-    if (!file->write(PathFromUtf8(path), PathFromUtf8(session.workspace.ModPath), session.clock, session.reporter,
-                     kModTesterModule, procedure))
-        return PatchOutcome::Refused;
+    const std::string bytes = file->bytes();
+    if (!session.writeFiles({{PathFromUtf8(path), bytes, procedure}}, stepName)) return PatchOutcome::Refused;
     return PatchOutcome::Patched;
 }
 

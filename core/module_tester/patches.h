@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/foundation/text.h"
 #include "core/module/line_file.h"
@@ -38,7 +40,8 @@ enum class PatchOutcome {
 };
 
 // Replaces every menu line that starts with "menu_center_improve 0 " by kCenterImproveNew,
-// asking first for each one that is not exactly kCenterImproveOld.
+// asking first for each one that is not exactly kCenterImproveOld; a line that already is
+// kCenterImproveNew is left without a question (Unchanged when every such line is).
 PatchOutcome PatchCenterImproveLines(LineFile& file, const AskReplace& ask, int* replaced = nullptr);
 
 // The standard block of button (0 companions, 1 prisoners) with the box values put in: for
@@ -65,10 +68,43 @@ PatchOutcome PatchPartyLimitLines(LineFile& file, int button, const std::string&
 // file was written, Unchanged when the patch would not change it (nothing written); a file
 // that cannot be read or written, or a box value that is not a whole number in range, is
 // reported and gives Refused.
-// menus.txt is found with ModulesFile, scripts.txt in ModPath.
-PatchOutcome PatchCenterImproveFile(EditorSession& session, const AskReplace& ask);
+// menus.txt is found with ModulesFile, scripts.txt in ModPath. The file is written through
+// EditorSession::writeFiles, so the patch is an undo step (named stepName) that writes the
+// file back. *replaced: the menu lines replaced.
+PatchOutcome PatchCenterImproveFile(EditorSession& session, const AskReplace& ask, int* replaced = nullptr,
+                                    std::string_view stepName = "faster building");
 PatchOutcome PatchPartyLimitFile(EditorSession& session, int button, const std::array<std::string, 4>& boxes,
-                                 const AskReplace& ask);
+                                 const AskReplace& ask, std::string_view stepName = "party limit");
+
+// One object a menu line's operations refer to: a script (the first argument of call_script,
+// tagged or plain) or a global variable (a tagged argument of any operation), in order.
+struct CodeReference {
+    bool script = false; // else a global variable
+    std::uint64_t number = 0;
+};
+std::vector<CodeReference> CenterImproveReferences(std::string_view line);
+
+// The references of the code found and of the replacement, named with this module's names
+// (scripts.txt, variables.txt), and the places where the replacement's number names another
+// object than the code found has there: the replacement was written against the numbering
+// of another module, so here it may call something else entirely.
+struct NamedReference {
+    CodeReference ref;
+    std::string name; // "script_..." / "$..."; "" when this module has no such object
+};
+struct CenterImproveView {
+    std::vector<NamedReference> found;
+    std::vector<NamedReference> replacement;
+    // (index into found, index into replacement) of each reference that differs; the
+    // replacement's operations are paired in order with the found line's operations of the
+    // same code and argument count.
+    std::vector<std::pair<std::size_t, std::size_t>> differing;
+    bool applied = false;               // the line found already is the replacement
+};
+// nullopt when menus.txt has no centre-improvement line (or cannot be read: reported).
+std::optional<CenterImproveView> ViewCenterImprove(EditorSession& session);
+// "script 285 (script_calculate_troop_ai)" / "variable 223 ($lady_flirtation_location)".
+std::string ReferenceText(const NamedReference& r);
 
 // Text replacement as the game's tools did it: every occurrence, left to right, not
 // overlapping, the inserted text not searched again.

@@ -157,13 +157,14 @@ bool IsSummonedTeamTarget(std::string_view line) {
     return !ops.empty() && ops.front().code == "1106" && ops.front().args.size() == 1;
 }
 
-GuardsmenResult WriteGuardsmen(const DreamTeamState& team, foundation::IniLayer& ini, const std::string& registryIni,
-                               const std::filesystem::path& triggersPath, const std::filesystem::path& moduleDir,
-                               const foundation::Clock& clock, foundation::Reporter& reporter) {
+std::optional<GuardsmenPlan> PlanGuardsmen(const DreamTeamState& team, foundation::IniLayer& ini,
+                                           const std::string& registryIni, const std::filesystem::path& triggersPath,
+                                           foundation::Reporter& reporter) {
     constexpr std::string_view kModule = "PTForm";
     constexpr std::string_view kProcedure = "cmdAddToGuardsman_Click";
-    GuardsmenResult result;
-    if (team.gDreamTeamCount <= 0) return result;
+    GuardsmenPlan plan;
+    GuardsmenResult& result = plan.result;
+    if (team.gDreamTeamCount <= 0) return std::nullopt;
     const std::string stored = ini.ReadString(registryIni, "Zeb_Team", "GuardsManTriggerId");
     if (!stored.empty() && stored != "0" && stored != "-1") {
         const auto v = foundation::IntegerToken16(stored);
@@ -171,12 +172,12 @@ GuardsmenResult WriteGuardsmen(const DreamTeamState& team, foundation::IniLayer&
             logErr(reporter, kModule, kProcedure, foundation::err::Overflow,
                    describe(foundation::err::Overflow) + " (GuardsManTriggerId " + foundation::QuoteForReport(stored) +
                        ")");
-            return result;
+            return std::nullopt;
         }
         result.stored = *v;
     }
     std::optional<TriggersFile> file = TriggersFile::Read(triggersPath, reporter, kModule, kProcedure);
-    if (!file) return result;
+    if (!file) return std::nullopt;
 
     // Where the guardsman trigger is: only a trigger of its form is ever replaced.
     const std::string line = GuardsmanTriggerLine(team);
@@ -194,36 +195,70 @@ GuardsmenResult WriteGuardsmen(const DreamTeamState& team, foundation::IniLayer&
     if (target != 0) file->replace(target, line);
     else target = file->append(line);
 
-    // The keys first: a registry INI that cannot be written leaves triggers.txt untouched.
-    std::vector<std::pair<std::string, std::string>> keys;
+    // The registry INI is checked before anything is written: its text with the keys set.
+    std::vector<foundation::IniLayer::Key> keys;
     for (int i = 0; i < team.gDreamTeamCount; ++i)
-        keys.emplace_back("GuardsMan_" + std::to_string(i), std::to_string(team.gDreamTeam[static_cast<std::size_t>(i)]));
-    keys.emplace_back("GuardsManCount", std::to_string(team.gDreamTeamCount));
-    keys.emplace_back("GuardsManTriggerId", std::to_string(target));
-    std::vector<std::pair<std::string, std::string>> before;
-    auto putBack = [&] {
-        for (auto it = before.rbegin(); it != before.rend(); ++it)
-            ini.WriteString(registryIni, "Zeb_Team", it->first, it->second);
-    };
-    for (const auto& [key, value] : keys) {
-        const std::string old = ini.ReadString(registryIni, "Zeb_Team", key);
-        if (!ini.WriteString(registryIni, "Zeb_Team", key, value)) {
-            const std::string why = ini.gIniError;
-            putBack();
-            logErr(reporter, kModule, kProcedure, foundation::err::PathFileAccess,
-                   describe(foundation::err::PathFileAccess) + " (" + registryIni + ": " + why +
-                       "): the guardsmen were not written; triggers.txt not changed");
-            return result;
-        }
-        before.emplace_back(key, old);
+        keys.push_back({"Zeb_Team", "GuardsMan_" + std::to_string(i),
+                        std::to_string(team.gDreamTeam[static_cast<std::size_t>(i)])});
+    keys.push_back({"Zeb_Team", "GuardsManCount", std::to_string(team.gDreamTeamCount)});
+    keys.push_back({"Zeb_Team", "GuardsManTriggerId", std::to_string(target)});
+    std::optional<std::string> iniText = ini.TextWithKeys(registryIni, keys);
+    if (!iniText) {
+        logErr(reporter, kModule, kProcedure, foundation::err::PathFileAccess,
+               describe(foundation::err::PathFileAccess) + " (" + registryIni + ": " + ini.gIniError +
+                   "): the guardsmen were not written; triggers.txt not changed");
+        return std::nullopt;
     }
-    if (!file->write(triggersPath, moduleDir, clock, reporter, kModule, kProcedure)) {
-        putBack();
-        return result;
-    }
+    plan.triggers = file->lines().bytes();
+    plan.ini = std::move(*iniText);
     result.how = how;
     result.trigger = static_cast<int>(target);
-    return result;
+    return plan;
+}
+
+GuardsmenResult WriteGuardsmen(const DreamTeamState& team, foundation::IniLayer& ini, const std::string& registryIni,
+                               const std::filesystem::path& triggersPath, const std::filesystem::path& moduleDir,
+                               const foundation::Clock& clock, foundation::Reporter& reporter) {
+    std::optional<GuardsmenPlan> plan = PlanGuardsmen(team, ini, registryIni, triggersPath, reporter);
+    if (!plan) return {};
+    // The trigger and its keys in one transaction: both files new, or both as they were.
+    if (!foundation::BackupAndReplaceAll({{triggersPath, plan->triggers, "cmdAddToGuardsman_Click"},
+                                          {foundation::PathFromUtf8(registryIni), plan->ini, "cmdAddToGuardsman_Click"}},
+                                         moduleDir, clock, reporter, "PTForm")) {
+        ini.invalidate();
+        GuardsmenResult none;
+        none.stored = plan->result.stored;
+        return none;
+    }
+    ini.invalidate();
+    return plan->result;
+}
+
+std::optional<SummonedTeamPlan> PlanSummonedTeam(const std::filesystem::path& missionTemplatesPath,
+                                                 const std::string& line, foundation::Reporter& reporter) {
+    constexpr std::string_view kModule = "PTForm";
+    constexpr std::string_view kProcedure = "cmdInsertToPartyTemplate_Click";
+    if (!ParseTrigger(line)) return std::nullopt;
+    std::optional<LineFile> file = LineFile::Read(missionTemplatesPath, reporter, kModule, kProcedure);
+    if (!file) return std::nullopt;
+    std::string why;
+    int number = 0;
+    const auto lines = missionTriggerLines(*file, why, number);
+    if (!lines) {
+        logErr(reporter, kModule, kProcedure, number,
+               describe(number) + ": " + foundation::PathToUtf8(missionTemplatesPath) +
+                   " not changed: it does not read as mission templates: " + why);
+        return std::nullopt;
+    }
+    SummonedTeamPlan plan;
+    for (std::size_t i : *lines)
+        if (IsSummonedTeamTarget(file->line(i))) {
+            ++plan.targets;
+            if (file->line(i) != line) ++plan.changed;
+            file->replace(i, line);
+        }
+    if (file->modified()) plan.bytes = file->bytes();
+    return plan;
 }
 
 SummonedTeamResult WriteSummonedTeam(const std::filesystem::path& missionTemplatesPath,

@@ -7,6 +7,7 @@
 // keeps its bytes and line end, and a file that would not change is not written.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,14 +43,25 @@ struct GuardsmenResult {
 };
 // The guardsmen: the trigger goes where the guardsman trigger is (the stored
 // "GuardsManTriggerId" when the trigger there has the guardsman form, else the last trigger of
-// that form in the file, else a new last trigger). The registry INI keys ("GuardsMan_0"..,
-// "GuardsManCount", "GuardsManTriggerId") are written first: when the INI cannot be written the
-// keys written so far are put back and triggers.txt is not touched; when triggers.txt cannot
-// be written the keys are put back. A second use finds the trigger again, so it never appends
-// a second one.
+// that form in the file, else a new last trigger). The trigger and the registry INI keys
+// ("GuardsMan_0"..,"GuardsManCount", "GuardsManTriggerId") are one transaction
+// (foundation::BackupAndReplaceAll): a kill between them or a failure at either leaves both
+// files old or both new. A second use finds the trigger again, so it never appends a second one.
 GuardsmenResult WriteGuardsmen(const DreamTeamState& team, foundation::IniLayer& ini, const std::string& registryIni,
                                const std::filesystem::path& triggersPath, const std::filesystem::path& moduleDir,
                                const foundation::Clock& clock, foundation::Reporter& reporter);
+
+// The guardsmen as WriteGuardsmen writes them, nothing written yet: triggers.txt's and the
+// registry INI's new bytes, both read and checked first (an INI that cannot be written is
+// reported here, naming it, before anything is written). nullopt (reported) when refused.
+struct GuardsmenPlan {
+    GuardsmenResult result;
+    std::string triggers;
+    std::string ini;
+};
+std::optional<GuardsmenPlan> PlanGuardsmen(const DreamTeamState& team, foundation::IniLayer& ini,
+                                           const std::string& registryIni, const std::filesystem::path& triggersPath,
+                                           foundation::Reporter& reporter);
 
 struct SummonedTeamResult {
     bool ok = false;      // read, and written when a line changed
@@ -58,6 +70,16 @@ struct SummonedTeamResult {
 };
 // Replaces every target line of mission_templates.txt (a whole trigger of a mission template)
 // by line. A file whose structure does not read is refused with a report naming the line.
+// What the summoned team would change, nothing written: the target lines found, those that
+// do not hold the line yet, and mission_templates.txt's new bytes ("" when none changes).
+// nullopt (reported) when the file cannot be read or does not read as mission templates.
+struct SummonedTeamPlan {
+    int targets = 0;
+    int changed = 0;
+    std::string bytes;
+};
+std::optional<SummonedTeamPlan> PlanSummonedTeam(const std::filesystem::path& missionTemplatesPath,
+                                                 const std::string& line, foundation::Reporter& reporter);
 SummonedTeamResult WriteSummonedTeam(const std::filesystem::path& missionTemplatesPath,
                                      const std::filesystem::path& moduleDir, const std::string& line,
                                      const foundation::Clock& clock, foundation::Reporter& reporter);

@@ -92,6 +92,27 @@ bool countAndRecord(foundation::IniLayer& ini, const std::string& registryIni, s
 
 } // namespace
 
+namespace {
+
+std::vector<foundation::IniLayer::Key> countAndRecordKeys(foundation::IniLayer& ini, const std::string& registryIni,
+                                                          const std::string& section, const std::string& countKey,
+                                                          const std::string& prefix, int value) {
+    const std::int32_t n = ini.ReadInt(registryIni, section, countKey);
+    return {{section, countKey, std::to_string(n + 1)}, {section, prefix + std::to_string(n), std::to_string(value)}};
+}
+
+} // namespace
+
+std::vector<foundation::IniLayer::Key> NewPartyKeys(foundation::IniLayer& ini, const std::string& registryIni,
+                                                    int newCount) {
+    return countAndRecordKeys(ini, registryIni, "Party", "NewPartyCount", "NewParty", newCount);
+}
+
+std::vector<foundation::IniLayer::Key> NewTriggerKeys(foundation::IniLayer& ini, const std::string& registryIni,
+                                                      int templateNumber) {
+    return countAndRecordKeys(ini, registryIni, "Trigger", "NewTriggerCount", "Trigger", templateNumber);
+}
+
 bool RecordNewParty(foundation::IniLayer& ini, const std::string& registryIni, int newCount) {
     return countAndRecord(ini, registryIni, "Party", "NewPartyCount", "NewParty", newCount);
 }

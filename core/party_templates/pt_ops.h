@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/foundation/ini.h"
 #include "core/foundation/text.h"
@@ -48,6 +49,12 @@ bool RemoveMember(PartyTemplateRecord& pt, int k);
 // index b, everything else copied.
 PartyTemplateRecord CopyForNewParty(const PartyTemplateRecord& source, int a, int b);
 
+// The registry INI keys RecordNewParty / RecordNewTrigger write, for a command that writes them
+// in one transaction with its other files (IniLayer::TextWithKeys).
+std::vector<foundation::IniLayer::Key> NewPartyKeys(foundation::IniLayer& ini, const std::string& registryIni,
+                                                    int newCount);
+std::vector<foundation::IniLayer::Key> NewTriggerKeys(foundation::IniLayer& ini, const std::string& registryIni,
+                                                      int templateNumber);
 // Registry records (module registry INI). Each returns false when a key could not be written.
 // "Party": NewPartyCount + 1 and NewParty<n> = the template count after the keep.
 bool RecordNewParty(foundation::IniLayer& ini, const std::string& registryIni, int newCount);

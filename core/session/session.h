@@ -217,7 +217,8 @@ class EditorSession {
     // The question an undo or redo asks before it overwrites a file another program changed
     // since the step ("%1": the file's name); false leaves the step where it is.
     std::string fileChangedQuestion =
-        "%1 was changed by another program after this step. Overwrite it with its state from %2 the step?";
+        "%1 has changed since this step (another program or a save wrote it). Overwrite it with its state from "
+        "%2 the step?";
     std::string beforeWord = "before";
     std::string afterWord = "after";
 

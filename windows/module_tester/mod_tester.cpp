@@ -218,12 +218,25 @@ void ModTester::cmdMoreP_Click() {
     std::string question = text("partyAsk", "你确认要大幅度增加各个部队的成员数量吗？如果继续，将放大") +
                            foundation::NumberText(*minF) + "-" + foundation::NumberText(*maxF) +
                            text("partyAskEnd", "倍。");
-    // The file is written from the table in memory: unsaved template changes go into it too.
+    // The table is changed and saved at once as one undo step; unsaved template changes go into the file too.
+    question += "\r\n" + services_.languageText("History_Messages", "partySizesWrite",
+                                                 "party_templates.txt is written at once; Undo takes the sizes and the file back.");
     if (s.unsaved(TableKind::PartyTemplates))
         question += "\r\n" + text("partyUnsaved", "The unsaved party template changes are written with it.") +
                     " " + s.unsavedChanges(TableKind::PartyTemplates);
     if (!ask(question)) return;
-    WriteScaledPartyTemplates(s, *minF, *maxF);
+    std::int32_t changed = 0;
+    const bool ok = WriteScaledPartyTemplates(s, *minF, *maxF, Str(form_.cmdMoreP->text()), &changed);
+    showAfterChange();
+    if (ok && changed == 0)
+        notice(services_.languageText("History_Messages", "partySizesNone",
+                                      "The factors change no member count: nothing was changed or written."));
+    else if (ok) {
+        std::string done = services_.languageText("History_Messages", "partySizesDone",
+                                                  "party_templates.txt written: %1 templates with new sizes.");
+        if (const auto at = done.find("%1"); at != std::string::npos) done.replace(at, 2, std::to_string(changed));
+        s.labels.SetDebugMessage(done);
+    }
 }
 
 // ---- items and patches --------------------------------------------------------------------
@@ -258,22 +271,61 @@ void ModTester::cmdBT1_Click() {
 }
 
 void ModTester::cmdQuickCenterImprove_Click() {
-    if (!ask(text("centreAsk", "你确认要“加快建设”吗？”") + "\r\n" +
-             text("centreNote", "注：目前只确保对该部分的代码和v1.0.11的Native版一样的时候有效！")))
-        return;
     EditorSession& s = services_.session();
+    auto fill = [](std::string t, const std::string& a, const std::string& b = {}) {
+        if (const auto at = t.find("%1"); at != std::string::npos) t.replace(at, 2, a);
+        if (const auto at = t.find("%2"); at != std::string::npos) t.replace(at, 2, b);
+        return t;
+    };
+    // What the patch would do, named with this module's names, before anything is asked.
+    const std::optional<CenterImproveView> view = ViewCenterImprove(s);
+    if (view && view->applied) {
+        notice(services_.languageText("History_Messages", "centreApplied",
+                                      "menus.txt already holds the faster building: nothing was written."));
+        return;
+    }
+    std::string shown;
+    if (view) {
+        auto list = [](const std::vector<NamedReference>& refs) {
+            std::string out;
+            for (const NamedReference& r : refs) out += (out.empty() ? "" : ", ") + ReferenceText(r);
+            return out;
+        };
+        shown = "\r\n" + fill(services_.languageText("History_Messages", "centreFound", "Code found: %1"), list(view->found)) +
+                "\r\n" +
+                fill(services_.languageText("History_Messages", "centreReplacement", "Replacement: %1"),
+                     list(view->replacement));
+        for (const auto& [f, r] : view->differing)
+            shown += "\r\n" + fill(services_.languageText("History_Messages", "centreMismatch",
+                                                           "Here the replacement's %1 is another object than the code found has there, %2."),
+                                    ReferenceText(view->replacement[r]), ReferenceText(view->found[f]));
+    }
+    if (!ask(text("centreAsk", "你确认要“加快建设”吗？”") + "\r\n" +
+             text("centreNote", "注：目前只确保对该部分的代码和v1.0.11的Native版一样的时候有效！") + "\r\n" +
+             services_.languageText("History_Messages", "centreWrites",
+                                    "menus.txt is written at once (one menu line); Undo takes it back.") +
+             shown))
+        return;
     const BusyPointer busy;
     const auto differs = [this] {
         return services_.dialogs().askOkCancel(text("differs", "和Native版的不一样，替换吗？") + "\r\n" +
                                                    text("differsOk", "(点击[OK]将替换)"),
                                                text("differsTitle", "提示"));
     };
-    switch (PatchCenterImproveFile(s, differs)) {
-    case PatchOutcome::Patched:
+    int replaced = 0;
+    switch (PatchCenterImproveFile(s, differs, &replaced, Str(form_.cmdQuickCenterImprove->text()))) {
+    case PatchOutcome::Patched: {
+        std::string done = services_.languageText("History_Messages", "centreDone", "menus.txt: %1 lines replaced.");
+        if (const auto at = done.find("%1"); at != std::string::npos) done.replace(at, 2, std::to_string(replaced));
         s.labels.SetDebugMessage(text("done", "处理完毕"));
+        services_.SetStatusText(done);
+        break;
+    }
+    case PatchOutcome::Unchanged: // already patched: menus.txt is left as it is
+        notice(services_.languageText("History_Messages", "centreApplied",
+                                      "menus.txt already holds the faster building: nothing was written."));
         break;
     case PatchOutcome::NotFound:
-    case PatchOutcome::Unchanged: // already patched: menus.txt is left as it is
         notice(text("nothingChanged", "没有做任何修改!"));
         break;
     case PatchOutcome::Cancelled:
@@ -300,7 +352,10 @@ bool ModTester::limitLeft(int index) {
 
 void ModTester::cmdPartyCompanionLimit_Click(int index) {
     const std::string note = text("limitNote", "注：为了保障安全，目前只在该部分的代码等同于Native的时候才做替换。");
-    if (!ask(text("limitAsk", "你确认要“尝试调整部队上限”吗？”") + "\r\n" + note)) return;
+    if (!ask(text("limitAsk", "你确认要“尝试调整部队上限”吗？”") + "\r\n" + note + "\r\n" +
+             services_.languageText("History_Messages", "limitWrites",
+                                    "scripts.txt is written at once (one script line); Undo takes it back.")))
+        return;
     EditorSession& s = services_.session();
     const std::string path = s.workspace.ModPath + "scripts.txt";
     if (!FileExists(path)) {
@@ -317,12 +372,14 @@ void ModTester::cmdPartyCompanionLimit_Click(int index) {
                                                    text("differsOk", "(点击[OK]将替换)"),
                                                text("differsTitle", "提示"));
     };
-    switch (PatchPartyLimitFile(s, index, boxes, differs)) {
+    switch (PatchPartyLimitFile(s, index, boxes, differs,
+                                Str(form_.cmdPartyCompanionLimit[static_cast<std::size_t>(index)]->text()))) {
     case PatchOutcome::Patched:
         notice(text("replaced", "已经完成了替换！") + "\r\n" + note);
         break;
     case PatchOutcome::Unchanged: // the block already holds these limits: scripts.txt is left as it is
-        notice(text("nothingChanged", "没有做任何修改!"));
+        notice(services_.languageText("History_Messages", "limitApplied",
+                                      "scripts.txt already holds these limits: nothing was written."));
         break;
     case PatchOutcome::Cancelled:
     case PatchOutcome::Refused: // reported: a refusal is not a code that was not found

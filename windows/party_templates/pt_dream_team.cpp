@@ -63,8 +63,11 @@ void PTEditor::cmdAddToGuardsman_Click() {
     try {
         EditorSession& s = services_.session();
         if (s.dreamTeam.gDreamTeamCount == 0) return;
-        if (!services_.dialogs().askOkCancel(services_.message(18) + "\r\n" + services_.message(19),
-                                             services_.msgTitle()))
+        if (!services_.dialogs().askOkCancel(
+                services_.message(18) + "\r\n" + services_.message(19) + "\r\n" +
+                    services_.languageText("History_Messages", "guardsWrites",
+                                           "Written at once, one undo step: triggers.txt (the guardsman trigger) and the registry INI (its keys)."),
+                services_.msgTitle()))
             return;
         const std::string path = s.workspace.ModPath + "triggers.txt";
         if (!FileExists(path)) {
@@ -72,8 +75,15 @@ void PTEditor::cmdAddToGuardsman_Click() {
             return;
         }
         const BusyPointer busy;
-        const GuardsmenResult r = WriteGuardsmen(s.dreamTeam, s.ini, s.workspace.RegistryIniPath, PathFromUtf8(path),
-                                                 PathFromUtf8(s.workspace.ModPath), s.clock, services_.reporter());
+        // Both files are read and checked first; the trigger and its registry keys are then one
+        // transaction and one undo step.
+        const std::optional<GuardsmenPlan> plan =
+            PlanGuardsmen(s.dreamTeam, s.ini, s.workspace.RegistryIniPath, PathFromUtf8(path), services_.reporter());
+        GuardsmenResult r;
+        if (plan && s.writeFiles({{PathFromUtf8(path), plan->triggers, "cmdAddToGuardsman_Click"},
+                                  {PathFromUtf8(s.workspace.RegistryIniPath), plan->ini, "cmdAddToGuardsman_Click"}},
+                                 services_.languageText("History_Messages", "guardsStep", "guardsmen")))
+            r = plan->result;
         // Say where the guardsmen went, above all when the stored number no longer pointed at them.
         auto fill = [](std::string text, const std::string& a, const std::string& b) {
             for (const auto& [mark, value] : {std::pair<std::string, std::string>{"%1", a}, {"%2", b}}) {
@@ -123,17 +133,32 @@ void PTEditor::cmdInsertToPartyTemplate_Click() {
             services_.dialogs().messageBox(services_.message(20), services_.msgTitle());
             return;
         }
-        // It replaces lines of mission_templates.txt at once: no undo takes that back.
+        const BusyPointer busy;
+        const std::optional<SummonedTeamPlan> plan =
+            PlanSummonedTeam(PathFromUtf8(path), SummonedTeamLine(s.dreamTeam), services_.reporter());
+        if (!plan) return; // reported
+        auto fill = [](std::string t, int a, int b) {
+            if (const auto at = t.find("%1"); at != std::string::npos) t.replace(at, 2, std::to_string(a));
+            if (const auto at = t.find("%2"); at != std::string::npos) t.replace(at, 2, std::to_string(b));
+            return t;
+        };
+        // Nothing to change is said once, with this run's own counts; nothing is asked or written.
+        if (plan->changed == 0) {
+            s.labels.SetDebugMessage(fill(services_.languageText("History_Messages", "summonNone",
+                                                                 "mission_templates.txt: %1 summon triggers, none "
+                                                                 "to change: nothing was written."),
+                                          plan->targets, 0));
+            return;
+        }
         if (!services_.dialogs().askOkCancel(
-                services_.languageText("Edit_Messages", "summonAsk",
-                                       "Summoning the dream team replaces the inventory triggers in "
-                                       "mission_templates.txt at once; no undo takes it back. Go on?"),
+                fill(services_.languageText("History_Messages", "summonAsk",
+                                            "Replace %1 of the %2 summon triggers in mission_templates.txt? Written at once; Undo takes them back."),
+                     plan->changed, plan->targets),
                 services_.msgTitle()))
             return;
-        const BusyPointer busy;
-        const SummonedTeamResult r = WriteSummonedTeam(PathFromUtf8(path), PathFromUtf8(s.workspace.ModPath),
-                                                       SummonedTeamLine(s.dreamTeam), s.clock, services_.reporter());
-        if (r.ok) s.labels.SetDebugMessage("Total:" + std::to_string(r.replaced));
+        if (s.writeFiles({{PathFromUtf8(path), plan->bytes, "cmdInsertToPartyTemplate_Click"}},
+                         services_.languageText("History_Messages", "summonStep", "summoned team")))
+            s.labels.SetDebugMessage("Total:" + std::to_string(plan->changed));
     } catch (const std::exception& e) {
         report("cmdInsertToPartyTemplate_Click", e);
     }

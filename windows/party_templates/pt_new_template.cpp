@@ -77,11 +77,19 @@ void PTEditor::cmdSaveNewParty_Click() {
         return;
     }
     EditorSession& s = services_.session();
+    const std::string id = s.partyTemplates.gPartyTemplates.at(static_cast<std::size_t>(s.partyTemplates.gPTCount)).id;
+    // The template and its registry record are one step: an undo takes back both.
+    const EditorSession::StepScope step(s, "new party template " + id);
     const std::int32_t index = s.acceptNewPartyTemplate("new party template");
     gEditNewPartyFlag = false;
     newPartyFrame(false);
     if (index < 0) return;
-    RecordNewParty(s.ini, s.workspace.RegistryIniPath, s.partyTemplates.gPTCount);
+    const std::string& reg = s.workspace.RegistryIniPath;
+    const std::optional<std::string> ini = s.ini.TextWithKeys(reg, NewPartyKeys(s.ini, reg, s.partyTemplates.gPTCount));
+    if (!ini || !s.writeFiles({{PathFromUtf8(reg), *ini, "cmdSaveNewParty_Click"}}, "new party template " + id))
+        foundation::logErr(services_.reporter(), "PTForm", "cmdSaveNewParty_Click", foundation::err::PathFileAccess,
+                           std::string(foundation::ErrorDescription(foundation::err::PathFileAccess)) + ": " + reg +
+                               ": " + s.ini.gIniError + " (the new template is kept; its registry record is not written)");
 }
 
 void PTEditor::cmdDelNewParty_Click() {
@@ -194,43 +202,64 @@ void PTEditor::cmdAddTrigger_Click() {
     const int parties = *SpawnValue(form_.NPT_num_parties_of_template->text());
     try {
         EditorSession& s = services_.session();
-        std::string question = services_.message(22) + "\r\n" + services_.message(23) + "\r\n" + services_.message(24);
-        // party_templates.txt is saved whole: the other unsaved template changes go with it.
-        if (const std::string others = s.unsavedChanges(TableKind::PartyTemplates); !others.empty())
-            question += "\r\n" + services_.languageText("PTForm_Messages", "saveAlso",
-                                                         "party_templates.txt is saved with these unsaved changes:") +
-                        " " + others;
-        if (!services_.dialogs().askOkCancel(question, services_.msgTitle())) return;
         const std::string path = s.workspace.ModPath + "triggers.txt";
         if (!FileExists(path)) {
             services_.dialogs().messageBox("Miss file: " + path, services_.msgTitle());
             return;
         }
         const BusyPointer busy;
-        // triggers.txt must read before anything is kept or saved.
-        if (!TriggersFile::Read(PathFromUtf8(path), services_.reporter(), "PTForm", "cmdAddTrigger_Click")) return;
-        // The template and its trigger land together: the new template is kept and
-        // party_templates.txt saved first; the trigger is written only when the file holds it.
-        // The line written to triggers.txt is no table change: an undo of the new template leaves it.
-        const EditorSession::StepScope step(
-            s, services_.languageText("Edit_Messages", "newTemplateTrigger", "new party template (its triggers.txt line stays)"));
+        // Every file is checked before anything is kept or written: triggers.txt must read and
+        // take the trigger, the registry INI must take its records.
         const int n = s.partyTemplates.gPTCount;
-        cmdSaveNewParty_Click();
-        if (s.partyTemplates.gPTCount != n + 1) return;
-        // party_templates.txt and triggers.txt in one save: both or neither.
         const std::optional<std::string> triggers = SpawnTriggerFileBytes(
-            PathFromUtf8(path), n, s.partyTemplates.gPTCount, time, parties, radius, services_.reporter());
-        if (!triggers) return; // reported; both files are as they were, the template is kept in the table
-        if (!s.saveTables({TableKind::PartyTemplates}, {{PathFromUtf8(path), *triggers, "cmdAddTrigger_Click"}})
+            PathFromUtf8(path), n, n + 1, time, parties, radius, services_.reporter());
+        if (!triggers) return; // reported; nothing kept, nothing written
+        const std::string& reg = s.workspace.RegistryIniPath;
+        std::vector<foundation::IniLayer::Key> keys = NewPartyKeys(s.ini, reg, n + 1);
+        for (auto& k : NewTriggerKeys(s.ini, reg, n)) keys.push_back(std::move(k));
+        const std::optional<std::string> ini = s.ini.TextWithKeys(reg, keys);
+        if (!ini) {
+            foundation::logErr(services_.reporter(), "PTForm", "cmdAddTrigger_Click", foundation::err::PathFileAccess,
+                               std::string(foundation::ErrorDescription(foundation::err::PathFileAccess)) + ": " + reg +
+                                   ": " + s.ini.gIniError +
+                                   " (nothing was written: the new template is not kept yet, triggers.txt is as it was)");
+            return;
+        }
+        const std::string id = s.partyTemplates.gPartyTemplates.at(static_cast<std::size_t>(n)).id;
+        std::string question = services_.message(22) + "\r\n" + services_.message(23) + "\r\n" + services_.message(24) +
+                               "\r\n" +
+                               FillAll(services_.languageText("History_Messages", "addTriggerWrites",
+                                                              "Written at once, one undo step: party_templates.txt (template %1, %2), triggers.txt (1 trigger), %3 (%4 keys)."),
+                                       {std::to_string(n), id, PathFromUtf8(reg).filename().string(),
+                                        std::to_string(keys.size())});
+        // party_templates.txt is saved whole: the other unsaved template changes go with it.
+        if (const std::string others = s.unsavedChanges(TableKind::PartyTemplates); !others.empty())
+            question += "\r\n" + services_.languageText("PTForm_Messages", "saveAlso",
+                                                         "party_templates.txt is saved with these unsaved changes:") +
+                        " " + others;
+        if (!services_.dialogs().askOkCancel(question, services_.msgTitle())) return;
+        // The template, its trigger and its registry records are one step and one save: an undo
+        // takes back all three files and the table together.
+        const std::string stepName =
+            FillAll(services_.languageText("History_Messages", "newTemplateTrigger", "new party template %1 with its spawn trigger"),
+                    {id});
+        const EditorSession::StepScope step(s, stepName);
+        const std::int32_t index = s.acceptNewPartyTemplate("new party template");
+        gEditNewPartyFlag = false;
+        newPartyFrame(false);
+        if (index != n) return;
+        if (!s.saveTables({TableKind::PartyTemplates},
+                          {{PathFromUtf8(path), *triggers, "cmdAddTrigger_Click"},
+                           {PathFromUtf8(reg), *ini, "cmdAddTrigger_Click"}},
+                          EditorSession::Written::AsStep, stepName)
                  .partyTemplates) {
             foundation::logErr(services_.reporter(), "PTForm", "cmdAddTrigger_Click", foundation::err::PathFileAccess,
                                std::string(foundation::ErrorDescription(foundation::err::PathFileAccess)) +
                                    ": party_templates.txt could not be saved, so no spawn trigger was written for "
                                    "the new template " +
-                                   std::to_string(n) + " (it is kept in the table)");
+                                   std::to_string(n) + " (it is kept in the table, unsaved; every file is as it was)");
             return;
         }
-        RecordNewTrigger(s.ini, s.workspace.RegistryIniPath, n);
     } catch (const std::exception& e) {
         triggerBusy = false;
         report("cmdAddTrigger_Click", e);

@@ -12,6 +12,9 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <optional>
+
+#include "core/module_check/module_check.h"
 #include "windows/control_panel/form2.h"
 #include "tests/apps/ostrel/shell_test_support.h"
 #include "windows/items/form3.h"
@@ -298,12 +301,127 @@ TEST_F(UndoTest, PartySizeCommandKeepsUnsavedTemplateEdits) {
     click(mt.cmdMoreP);
     ASSERT_EQ(dialogs.questions().size(), 1u);
     EXPECT_NE(dialogs.questions()[0].find("未保存的部队模板修改"), std::string::npos);
+    // The sizes are a change of the table, saved at once with the unsaved edit.
     const auto& after = session().partyTemplates.gPartyTemplates[static_cast<std::size_t>(room)].members;
     for (std::size_t i = 0; i < members.size(); ++i) {
         EXPECT_EQ(after[i].troop, members[i].troop) << i;
-        EXPECT_EQ(after[i].maxCount, members[i].maxCount) << i;
+        if (members[i].troop >= 0) {
+            EXPECT_EQ(after[i].maxCount, members[i].maxCount * 10) << i;
+        }
     }
-    EXPECT_TRUE(pt.isWindowModified()) << "the unsaved edit is still there";
+    EXPECT_FALSE(pt.isWindowModified()) << "the file holds the table, the edit included";
+    // One undo takes the sizes back; the edit is unsaved again.
+    undo(mt);
+    EXPECT_EQ(session().partyTemplates.gPartyTemplates[static_cast<std::size_t>(room)].members[0].maxCount,
+              members[0].maxCount);
+    EXPECT_TRUE(pt.isWindowModified()) << "the edit is not in the file any more";
+}
+
+// A new template with its spawn trigger, undone and redone by keys: every module file goes back
+// to its bytes and forward again, and the module check finds nothing it did not find before.
+TEST_F(UndoTest, NewTemplateWithItsTriggerIsOneStepForEveryFile) {
+    startDemoAndOpen();
+    const char* files[] = {"party_templates.txt", "triggers.txt", "Ostrel_Mod.ini"};
+    auto state = [&] {
+        std::vector<std::optional<std::string>> out;
+        for (const char* f : files)
+            out.push_back(fs::exists(moduleDir() / f) ? std::optional<std::string>(file(f)) : std::nullopt);
+        return out;
+    };
+    auto findings = [&] {
+        std::vector<std::string> out;
+        for (const auto& f : ostrel::CheckModule(session()).findings) out.push_back(ostrel::FindingLine(f));
+        return out;
+    };
+    const auto opened = state();
+    const auto openedFindings = findings();
+
+    ostrel::PTForm& pt = shell->ptForm();
+    showWindow(0, pt);
+    clickLine(pt.ptlist, 12);
+    click(pt.cmdCopyForNewParty);
+    const int count = session().partyTemplates.gPTCount;
+    click(pt.cmdAddTrigger);
+    ASSERT_FALSE(dialogs.questions().empty());
+    const std::string asked = dialogs.questions().back();
+    for (const char* f : files) EXPECT_NE(asked.find(f), std::string::npos) << f << ": " << asked;
+    ASSERT_EQ(session().partyTemplates.gPTCount, count + 1);
+    EXPECT_FALSE(pt.isWindowModified());
+    const auto written = state();
+    for (std::size_t i = 0; i < std::size(files); ++i) EXPECT_NE(written[i], opened[i]) << files[i];
+    EXPECT_EQ(findings(), openedFindings);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo(pt);
+        EXPECT_EQ(session().partyTemplates.gPTCount, count);
+        EXPECT_EQ(state(), opened);
+        EXPECT_FALSE(pt.isWindowModified());
+        EXPECT_EQ(findings(), openedFindings);
+        redo(pt);
+        EXPECT_EQ(session().partyTemplates.gPTCount, count + 1);
+        EXPECT_EQ(state(), written);
+        EXPECT_FALSE(pt.isWindowModified());
+        EXPECT_EQ(findings(), openedFindings);
+    }
+    // Undone, then saved: the save writes the table without the template, the trigger is gone.
+    undo(pt);
+    saveByClick();
+    EXPECT_EQ(state(), opened);
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
+}
+
+// Party sizes scaled, saved by the save button, and read again: the file keeps the sizes.
+TEST_F(UndoTest, PartySizesScaledThenSavedThenReopened) {
+    startDemoAndOpen();
+    const auto before = session().partyTemplates.gPartyTemplates[1].members[0];
+    ostrel::ModTesterForm& mt = shell->modTesterForm();
+    showWindow(3, mt);
+    typeInto(mt.txtMoreP[0], "2");
+    typeInto(mt.txtMoreP[1], "3");
+    dialogs.answers = {true};
+    click(mt.cmdMoreP);
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    EXPECT_NE(dialogs.questions()[0].find("party_templates.txt"), std::string::npos);
+    saveByClick();
+    reopenDiscarding();
+    const auto& after = session().partyTemplates.gPartyTemplates[1].members[0];
+    EXPECT_EQ(after.minCount, before.minCount * 2);
+    EXPECT_EQ(after.maxCount, before.maxCount * 3);
+}
+
+// A patch, then another program writes menus.txt: undo names the file and asks; Cancel keeps
+// the other program's bytes and the step, OK writes the file as it was before the patch. A
+// second patch of the same file says it is applied and writes nothing.
+TEST_F(UndoTest, UndoOfAPatchAsksWhenTheFileChangedOnDisk) {
+    startDemoAndOpen();
+    const std::string menus = file("menus.txt");
+    ostrel::ModTesterForm& mt = shell->modTesterForm();
+    showWindow(3, mt);
+    dialogs.answers = {true};
+    click(mt.cmdQuickCenterImprove);
+    const std::string patched = file("menus.txt");
+    ASSERT_NE(patched, menus);
+    dialogs.answers = {true};
+    click(mt.cmdQuickCenterImprove);
+    EXPECT_EQ(file("menus.txt"), patched);
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_NE(dialogs.messages().back().find("menus.txt"), std::string::npos) << dialogs.messages().back();
+    EXPECT_EQ(session().edits.steps().size(), 1u);
+
+    const std::string theirs = patched + "menu_extra 0 x none 0 0\r\n";
+    foundation_test::writeBytes(moduleDir() / "menus.txt", theirs);
+    const std::size_t asked = dialogs.questions().size();
+    dialogs.answers = {false};
+    undo(mt);
+    ASSERT_EQ(dialogs.questions().size(), asked + 1);
+    EXPECT_NE(dialogs.questions().back().find("menus.txt"), std::string::npos);
+    EXPECT_EQ(file("menus.txt"), theirs);
+    EXPECT_TRUE(session().canUndo());
+    dialogs.answers = {true};
+    undo(mt);
+    EXPECT_EQ(file("menus.txt"), menus);
+    EXPECT_FALSE(session().canUndo());
 }
 
 TEST_F(UndoTest, APendingNewTroopAtSaveIsAcceptedDroppedOrTheSaveCancelled) {

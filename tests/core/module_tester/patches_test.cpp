@@ -71,9 +71,10 @@ TEST(CenterImprovePatch, ADifferingLineAsksAndAMissingMenuChangesNothing) {
     Asker yes;
     EXPECT_EQ(PatchCenterImproveLines(f, yes.fn()), PatchOutcome::Patched);
     EXPECT_EQ(f.line(4), kCenterImproveNew);
-    // Run again: the new line differs from the standard one, so it asks again.
-    EXPECT_EQ(PatchCenterImproveLines(f, yes.fn()), PatchOutcome::Patched);
-    EXPECT_EQ(yes.asked, 2);
+    // Run again: the line is the patch's own, so nothing is asked and nothing changes.
+    EXPECT_EQ(PatchCenterImproveLines(f, yes.fn()), PatchOutcome::Unchanged);
+    EXPECT_EQ(yes.asked, 1);
+    EXPECT_FALSE(LineFile::FromBytes(f.bytes()).modified());
 
     LineFile none = LineFile::FromBytes(Lines(MenuLines("menu_center_improvement 0 x none 0 0"), "\n"));
     EXPECT_EQ(PatchCenterImproveLines(none, yes.fn()), PatchOutcome::NotFound);
@@ -231,7 +232,9 @@ TEST(PatchFiles, WriteThroughABackupOnlyWhenPatched) {
     EXPECT_EQ(m.backups(), 1);
     std::vector<std::string> expected = MenuLines(kCenterImproveNew);
     EXPECT_EQ(readBytes(m.file("menus.txt")), Lines(expected, "\n"));
-    EXPECT_EQ(PatchCenterImproveFile(m.session, no.fn()), PatchOutcome::Cancelled);
+    // Applied already: nothing asked, nothing written.
+    EXPECT_EQ(PatchCenterImproveFile(m.session, no.fn()), PatchOutcome::Unchanged);
+    EXPECT_EQ(no.asked, 0);
     EXPECT_EQ(readBytes(m.file("menus.txt")), Lines(expected, "\n"));
     EXPECT_EQ(m.backups(), 1);
 
@@ -350,6 +353,64 @@ TEST(PatchFiles, RealModulesChangeOnlyInThePatchedLines) {
         const std::string prisoners = Decode(scripts.line(changed[1]));
         EXPECT_EQ(prisoners, ReplaceAll(Decode(kPartyLimitBlocks[1]), ", 5)", ", 30)")) << prisoners;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace ostrel;
+using namespace ostrel_test;
+
+// The references the faster-building lines make, read as the game reads the operations.
+TEST(CenterImproveView, TheLinesReferencesAreItsScriptsAndVariables) {
+    const struct {
+        const std::string* line;
+        std::vector<std::pair<bool, std::uint64_t>> first; // the first references
+    } cases[] = {
+        {&kCenterImproveOld, {{true, 291}, {false, 219}, {true, 289}}},
+        {&kCenterImproveNew, {{true, 285}, {false, 223}, {true, 283}}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<CodeReference> refs = CenterImproveReferences(*c.line);
+        ASSERT_GE(refs.size(), c.first.size());
+        for (std::size_t i = 0; i < c.first.size(); ++i) {
+            EXPECT_EQ(refs[i].script, c.first[i].first) << i;
+            EXPECT_EQ(refs[i].number, c.first[i].second) << i;
+        }
+    }
+    // A plain script number counts too; a line cut short gives what it holds.
+    const std::vector<CodeReference> plain = CenterImproveReferences("menu_center_improve 0 t none 2 1 2 424 144115188075856247 9");
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[0].number, 424u);
+    EXPECT_EQ(plain[1].number, 375u);
+}
+
+// On the shared real module the replacement's script 285 and variable 223 name other objects
+// than the code found calls at the same place: the view says which, with this module's names.
+TEST(CenterImproveView, NamesWhatTheReplacementWouldCallInThisModule) {
+    const fs::path shared = SharedModules();
+    if (shared.empty() || !fs::exists(shared / "beggars" / "menus.txt"))
+        GTEST_SKIP() << "the shared real modules (../shared/data/modules) are not here";
+    ModuleFolder m;
+    for (const char* f : {"menus.txt", "scripts.txt", "variables.txt"})
+        foundation_test::copyAsOwn(shared / "beggars" / f, m.file(f));
+    const std::optional<CenterImproveView> view = ViewCenterImprove(m.session);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_FALSE(view->applied);
+    ASSERT_GE(view->differing.size(), 2u);
+    const auto [f0, r0] = view->differing[0];
+    EXPECT_EQ(ReferenceText(view->replacement[r0]), "script 285 (script_calculate_troop_ai)");
+    EXPECT_EQ(ReferenceText(view->found[f0]), "script 424 (script_get_improvement_details)");
+    const auto [f1, r1] = view->differing[1];
+    EXPECT_EQ(ReferenceText(view->replacement[r1]), "variable 223 ($lady_flirtation_location)");
+    EXPECT_EQ(ReferenceText(view->found[f1]), "variable 375 ($g_improvement_type)");
+    EXPECT_TRUE(m.reporter.reports.empty());
+
+    // Patched, the view says so.
+    Asker yes;
+    ASSERT_EQ(PatchCenterImproveFile(m.session, yes.fn()), PatchOutcome::Patched);
+    EXPECT_TRUE(ViewCenterImprove(m.session)->applied);
 }
 
 } // namespace

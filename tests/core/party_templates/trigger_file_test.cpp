@@ -14,6 +14,7 @@
 #include "core/compiled_code/catalogue.h"
 #include "core/compiled_code/conversion.h"
 #include "core/compiled_code/module_decode.h"
+#include "core/foundation/files.h"
 #include "core/module/line_file.h"
 #include "core/party_templates/dream_team.h"
 #include "core/party_templates/dream_team_files.h"
@@ -423,6 +424,39 @@ TEST(Guardsmen, ATriggerThatIsNotTheGuardsmanTriggerIsNeverReplaced) {
         EXPECT_EQ(m.ini.ReadString(m.reg, "Zeb_Team", "GuardsManTriggerId"), "4");
         EXPECT_EQ(decodeWhole("triggers.txt", readBytes(m.triggers())).records, 4);
     }
+}
+
+// The trigger and its registry keys are one transaction: killed at any file step, and the
+// module recovered as the next writer does, both files are old or both new.
+TEST(Guardsmen, AKillAtAnyStepLeavesTheTriggerAndItsKeysOldOrNewTogether) {
+    const std::string triggers = readBytes(fixture("triggers_blank_lines.txt"));
+    const std::string ini = "[Zeb_Team]\r\nGuardsManCount=0\r\n";
+    std::string newTriggers, newIni;
+    {
+        Module m;
+        writeBytes(m.triggers(), triggers);
+        writeBytes(m.dir / "Ostrel_Mod.ini", ini);
+        ASSERT_EQ(m.guardsmen(teamOf({5, 12})).trigger, 4);
+        newTriggers = readBytes(m.triggers());
+        newIni = readBytes(m.dir / "Ostrel_Mod.ini");
+    }
+    bool finished = false;
+    for (int step = 0; !finished && step < 200; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        Module m;
+        writeBytes(m.triggers(), triggers);
+        writeBytes(m.dir / "Ostrel_Mod.ini", ini);
+        {
+            foundation::SimulatedKill kill(step);
+            m.guardsmen(teamOf({5, 12}));
+            finished = !kill.happened();
+        }
+        foundation::RecoverInterruptedSave(m.dir.path(), m.reporter, "PTForm", "test");
+        const bool oldOnes = readBytes(m.triggers()) == triggers && readBytes(m.dir / "Ostrel_Mod.ini") == ini;
+        const bool newOnes = readBytes(m.triggers()) == newTriggers && readBytes(m.dir / "Ostrel_Mod.ini") == newIni;
+        EXPECT_TRUE(oldOnes || newOnes);
+    }
+    EXPECT_TRUE(finished);
 }
 
 // A registry INI that cannot be written: the guardsmen are refused before triggers.txt is

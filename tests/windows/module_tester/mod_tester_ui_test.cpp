@@ -199,7 +199,10 @@ TEST_F(ModTesterUiTest, MorePartiesWritesTheScaledFileAndCancelWritesNothing) {
     const std::string ptFile = file("party_templates.txt");
     const auto questions = run(form().cmdMoreP, {false});
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0], "你确认要大幅度增加各个部队的成员数量吗？如果继续，将放大5-10倍。");
+    // The question, then the file written at once and that undo takes it back.
+    EXPECT_EQ(questions[0].rfind("你确认要大幅度增加各个部队的成员数量吗？如果继续，将放大5-10倍。\r\n", 0), 0u)
+        << questions[0];
+    EXPECT_NE(questions[0].find("party_templates.txt"), std::string::npos);
     EXPECT_TRUE(file("party_templates.txt") == ptFile);
 
     form().txtMoreP[0]->setText(QStringLiteral("-1"));
@@ -213,7 +216,8 @@ TEST_F(ModTesterUiTest, MorePartiesWritesTheScaledFileAndCancelWritesNothing) {
     const auto counts = session().partyTemplates.gPartyTemplates[1].members[0];
     run(form().cmdMoreP, {true});
     EXPECT_TRUE(file("party_templates.txt") != ptFile);
-    EXPECT_EQ(session().partyTemplates.gPartyTemplates[1].members[0].maxCount, counts.maxCount);
+    // The table holds the sizes the file holds.
+    EXPECT_EQ(session().partyTemplates.gPartyTemplates[1].members[0].maxCount, counts.maxCount * 10);
     EXPECT_FALSE(session().PartySizeScale.enabled);
 }
 
@@ -226,18 +230,18 @@ TEST_F(ModTesterUiTest, ThePatchesAskAndWriteOnlyWhenConfirmed) {
     EXPECT_TRUE(file("menus.txt") == menus);
     EXPECT_TRUE(file("scripts.txt") == scripts);
 
-    // The demo's centre menu is the standard one: patched without a second question. Run
-    // again, the new line differs from the standard one and is replaced only after a question.
+    // The demo's centre menu is the standard one: patched without a second question.
     auto questions = run(form().cmdQuickCenterImprove, {true});
     EXPECT_EQ(questions.size(), 1u);
     const std::string patched = file("menus.txt");
     EXPECT_NE(patched.find(ostrel::kCenterImproveNew + "\r\n"), std::string::npos);
     EXPECT_EQ(patched.size(), menus.size() + ostrel::kCenterImproveNew.size() - ostrel::kCenterImproveOld.size()) << "only the menu line changed";
     EXPECT_EQ(text(shell->form2().labDebugMsg->text()), "处理完毕");
+    // Run again, the line is the patch's own: said once, nothing asked, nothing written.
     questions = run(form().cmdQuickCenterImprove, {true, false});
-    ASSERT_EQ(questions.size(), 2u);
-    EXPECT_EQ(questions[1], "和Native版的不一样，替换吗？\r\n(点击[OK]将替换)");
-    EXPECT_EQ(dialogs.asked[1].title, "提示");
+    EXPECT_TRUE(questions.empty());
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0], "menus.txt 已经是加快建设后的代码：没有写入。");
     EXPECT_TRUE(file("menus.txt") == patched);
 
     // The demo's prisoner block is the standard one: patched without a second question.

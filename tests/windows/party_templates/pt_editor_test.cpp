@@ -258,8 +258,12 @@ TEST_F(PTEditorTest, NewTemplateWithSpawnTriggerGuardsmenAndSummonedTeam) {
     EXPECT_EQ(text(parties->text()), "5");
     EXPECT_EQ(setting("EditorConfig", "NPT_num_parties_of_template"), "5");
     QTest::mouseClick(form().cmdAddTrigger, Qt::LeftButton);
-    EXPECT_EQ(dialogs.questions().back(),
-              shell->message(22) + "\r\n" + shell->message(23) + "\r\n" + shell->message(24));
+    // Messages 22 to 24, then what is written: the three files, at once, one undo step.
+    const std::string asked = dialogs.questions().back();
+    EXPECT_EQ(asked.rfind(shell->message(22) + "\r\n" + shell->message(23) + "\r\n" + shell->message(24), 0), 0u)
+        << asked;
+    for (const char* f : {"party_templates.txt", "triggers.txt", "Ostrel_Mod.ini"})
+        EXPECT_NE(asked.find(f), std::string::npos) << f;
     EXPECT_EQ(session().partyTemplates.gPTCount, 19);
     EXPECT_FALSE(shell->ptEditor().gEditNewPartyFlag);
     EXPECT_EQ(registry("Trigger", "NewTriggerCount"), "1");
