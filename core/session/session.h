@@ -301,6 +301,9 @@ class EditorSession {
                              const std::string& filter) override {
             return inner_.openFile(title, startFolder, filter);
         }
+        std::optional<std::uint32_t> pickColour(std::uint32_t current, const std::string& title) override {
+            return inner_.pickColour(current, title);
+        }
         void endProgram() override {
             ended = true;
             inner_.endProgram();
