@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QScreen>
@@ -14,6 +15,8 @@
 #include "core/foundation/text.h"
 #include "windows/check/check_form.h"
 #include "windows/check/module_check_window.h"
+#include "windows/factions/faction_editor.h"
+#include "windows/factions/faction_form.h"
 #include "windows/items/form3.h"
 #include "windows/items/item_editor.h"
 #include "core/items/item_names.h"
@@ -91,10 +94,14 @@ EditorShell::EditorShell(ShellOptions options)
         itemEditor_->edited(e);
         showHistory();
     };
-    session_->onHistory = [this] { showHistory(); };
+    session_->onHistory = [this] {
+        showHistory();
+        if (factionEditor_) factionEditor_->showTable();
+    };
 
     connectEvents();
     setUpModuleCheck();
+    setUpFactions();
     createUndoMenus();
 }
 
@@ -116,7 +123,8 @@ std::string EditorShell::message(int n) {
 }
 
 std::vector<OstrelWindow*> EditorShell::captionWindows() {
-    return {form1_.get(), form2_.get(), form3_.get(), modTester_.get(), ptForm_.get(), checkForm_.get()};
+    return {form1_.get(),   form2_.get(),     form3_.get(),       modTester_.get(),
+            ptForm_.get(),  checkForm_.get(), factionForm_.get()};
 }
 
 void EditorShell::connectEvents() {
@@ -255,6 +263,9 @@ void EditorShell::applyCaptionsToAll() {
         language_->ApplyCaptions(cw);
         applyToolTips(*w);
     }
+    if (cmdFactions_)
+        cmdFactions_->setText(Qs(language_->ReadLanguageText("FactionForm_Messages", "panelButton", "势力编辑器")));
+    if (factionEditor_) factionEditor_->applyTexts();
 }
 
 void EditorShell::applyToolTips(OstrelWindow& window) {
@@ -449,6 +460,12 @@ void EditorShell::setUpModuleCheck() {
         moduleCheck_->cmdCheckAgain_Click();
     });
     moduleCheck_->openRecord = [this](const CheckFinding& f) {
+        if (f.table == CheckTable::Factions) {
+            if (busy_) return;
+            cmdFactions_->click();
+            factionEditor_->showField(f.record, f.field);
+            return;
+        }
         const int editor = f.table == CheckTable::PartyTemplates ? 0 : f.table == CheckTable::Troops ? 1 : 2;
         if (f.table == CheckTable::DisplayNames || f.table == CheckTable::Registry || busy_) return;
         cmdChangeForm_Click(editor);
@@ -456,6 +473,25 @@ void EditorShell::setUpModuleCheck() {
         if (editor == 1) troopEditor_->showField(f.record, f.field);
         if (editor == 2) itemEditor_->showField(f.record, f.field);
     };
+}
+
+void EditorShell::setUpFactions() {
+    factionForm_ = std::make_unique<FactionForm>();
+    factionEditor_ = std::make_unique<FactionEditor>(*factionForm_, *this);
+    // The button stands beside the module check, outside the panel's own controls.
+    cmdFactions_ = new QPushButton(QStringLiteral("势力编辑器"), form2_.get());
+    cmdFactions_->setObjectName(QStringLiteral("cmdFactions"));
+    if (auto* grid = qobject_cast<QGridLayout*>(form2_->layout())) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(form2_->cmdCheckModule), &row, &column, &rows, &columns);
+        grid->addWidget(cmdFactions_, row, column + 1);
+    }
+    connect(cmdFactions_, &QPushButton::clicked, this, [this] {
+        if (busy_) return;
+        if (!factionForm_->isVisible()) placeEditor(factionForm_.get());
+        factionForm_->show();
+        factionForm_->raise();
+    });
 }
 
 } // namespace ostrel

@@ -37,6 +37,8 @@ class ModuleCheck;
 class ModTesterForm;
 class OstrelWindow;
 class PTEditor;
+class FactionEditor;
+class FactionForm;
 class PTForm;
 class TroopEditor;
 class UndoMenu;
@@ -83,6 +85,9 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     LanguagePack& language() { return *language_; }
     CheckForm& checkForm() { return *checkForm_; }
     ModuleCheck& moduleCheck() { return *moduleCheck_; }
+    FactionForm& factionForm() { return *factionForm_; }
+    FactionEditor& factionEditor() { return *factionEditor_; }
+    QPushButton& factionsButton() { return *cmdFactions_; }
 
     // --- EditorServices ------------------------------------------------------------------
     EditorSession& session() override { return *session_; }
@@ -177,6 +182,8 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     void setUpModuleCheck();
     // Edit menus, modified marks and the shown records after a change of the history.
     void createUndoMenus();
+    // The factions window and its button on the control panel.
+    void setUpFactions();
     void showHistory();
     // Every list and the shown records again from the tables (after an undo, a redo, a batch
     // command, emptied display names).
@@ -209,6 +216,9 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     std::unique_ptr<ModTester> modTesterController_;
     std::unique_ptr<CheckForm> checkForm_;
     std::unique_ptr<ModuleCheck> moduleCheck_;
+    std::unique_ptr<FactionForm> factionForm_;
+    std::unique_ptr<FactionEditor> factionEditor_;
+    QPushButton* cmdFactions_ = nullptr; // on the control panel, beside the module check
 
     std::unique_ptr<PanelReporter> reporter_;
     std::unique_ptr<PanelProgress> progress_;

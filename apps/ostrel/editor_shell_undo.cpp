@@ -8,6 +8,8 @@
 #include "windows/control_panel/form2.h"
 #include "windows/items/form3.h"
 #include "windows/items/item_editor.h"
+#include "windows/factions/faction_editor.h"
+#include "windows/factions/faction_form.h"
 #include "windows/kit/undo_menu.h"
 #include "windows/module_tester/mod_tester_form.h"
 #include "windows/party_templates/pt_editor.h"
@@ -31,7 +33,7 @@ std::string EditorShell::editText(const char* key, const char* dflt) {
 }
 
 void EditorShell::createUndoMenus() {
-    QWidget* windows[] = {form1_.get(), form3_.get(), ptForm_.get(), modTester_.get()};
+    QWidget* windows[] = {form1_.get(), form3_.get(), ptForm_.get(), modTester_.get(), factionForm_.get()};
     for (QWidget* w : windows) {
         auto* menu = new UndoMenu(*w, [this](const char* key, const char* dflt) { return editText(key, dflt); });
         connect(menu, &UndoMenu::undoRequested, this, [this] { undoStep(); });
@@ -53,6 +55,7 @@ void EditorShell::showHistory() {
     form3_->setWindowModified(s.unsaved(TableKind::Items));
     ptForm_->setWindowModified(s.unsaved(TableKind::PartyTemplates));
     modTester_->setWindowModified(s.anyUnsaved());
+    factionForm_->setWindowModified(s.unsaved(TableKind::Factions));
 }
 
 bool EditorShell::newRecordPending() const {
@@ -60,6 +63,7 @@ bool EditorShell::newRecordPending() const {
 }
 
 void EditorShell::showTablesAgain(bool itemsChanged) {
+    factionEditor_->showTable();
     if (session_->troops.gTroopCount < 0) return;
     troopEditor_->showAfterUndo(itemsChanged);
     itemEditor_->showAfterUndo();

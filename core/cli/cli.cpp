@@ -330,7 +330,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             session.partyTemplates.source.clear();
             session.factions.source.clear();
         }
-        const SaveResult saved = session.save();
+        const SaveResult saved = session.saveTables(
+            {TableKind::Items, TableKind::Troops, TableKind::PartyTemplates, TableKind::Factions});
         tablesOk = tablesOk && saved.all();
     }
     if (!tablesOk) return kTableFailed;

@@ -320,7 +320,10 @@ std::int32_t EditorSession::acceptNewPartyTemplate(std::string_view what) {
 }
 
 SaveResult EditorSession::save() {
-    return saveTables({TableKind::Items, TableKind::Troops, TableKind::PartyTemplates, TableKind::Factions});
+    // factions.txt only when it holds changes: an unchanged one would be written as it is.
+    if (unsaved(TableKind::Factions))
+        return saveTables({TableKind::Items, TableKind::Troops, TableKind::PartyTemplates, TableKind::Factions});
+    return saveTables({TableKind::Items, TableKind::Troops, TableKind::PartyTemplates});
 }
 
 SaveResult EditorSession::saveTables(std::initializer_list<TableKind> kinds,

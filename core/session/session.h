@@ -207,7 +207,7 @@ class EditorSession {
     std::int32_t acceptNewTroop(std::string_view what);
     std::int32_t acceptNewPartyTemplate(std::string_view what);
 
-    // The save: item_kinds1.txt, troops.txt, party_templates.txt and, when the module has one,
+    // The save: item_kinds1.txt, troops.txt, party_templates.txt and, when it holds changes,
     // factions.txt, all or none. A table that
     // was not loaded or not read completely is reported and left out. Every other table's
     // text, its backup and its temporary file are written first, and the module files are

@@ -52,6 +52,9 @@ TEST(FactionSession, BothSidesInOneStepUndoRedoAndSaveExactlyThoseNumbers) {
     EXPECT_EQ(opened.factionsNamed, 1);
     EXPECT_EQ(s.factions.gFactions[2].dispName, "Forest Outlaws");
     EXPECT_FALSE(s.unsaved(TableKind::Factions));
+    // Unchanged, the save button leaves factions.txt alone.
+    EXPECT_FALSE(s.save().factionsTried);
+    EXPECT_FALSE(fs::exists(m.module / "backup" / "2024-01-31_13.05.09_factions.txt"));
 
     {
         EditorSession::StepScope step(s, "relation of fac_commoners and fac_outlaws");
@@ -108,10 +111,14 @@ TEST(FactionSession, ADamagedFactionsFileIsRefusedAndTheOthersSave) {
     const OpenResult opened = s.openData();
     EXPECT_EQ(opened.factions, FactionLoad::Incomplete);
     EXPECT_FALSE(opened.tablesComplete());
+    // The save button leaves it out (it holds no changes); asked for, it is refused.
     const SaveResult saved = s.save();
-    EXPECT_TRUE(saved.troops && saved.items && saved.partyTemplates);
-    EXPECT_FALSE(saved.factions);
-    EXPECT_FALSE(saved.all());
+    EXPECT_TRUE(saved.all());
+    EXPECT_FALSE(saved.factionsTried);
+    const SaveResult asked = s.saveTables({TableKind::Troops, TableKind::Factions});
+    EXPECT_TRUE(asked.troops);
+    EXPECT_FALSE(asked.factions);
+    EXPECT_FALSE(asked.all());
     EXPECT_EQ(readBytes(m.module / "factions.txt"), m.original.substr(0, m.original.size() / 2));
     EXPECT_TRUE(containsText(m.reporter.texts(), "factions.txt not saved"));
 }
