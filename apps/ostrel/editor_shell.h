@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QStringList>
 
+class QPushButton;
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +40,7 @@ class ModTesterForm;
 class OstrelWindow;
 class PTEditor;
 class FactionEditor;
+
 class FactionForm;
 class PTForm;
 class TroopEditor;
