@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdlib>
+
 #include "windows/factions/faction_editor.h"
 #include "windows/factions/faction_form.h"
 #include "tests/apps/ostrel/shell_test_support.h"
@@ -175,6 +177,42 @@ TEST_F(FactionEditorTest, AModuleWithoutFactionsSaysSo) {
     EXPECT_EQ(form().lstFactions->count(), 0);
     EXPECT_FALSE(form().txtId->isEnabled());
     EXPECT_FALSE(text(form().labStatus->text()).empty());
+}
+
+// Every language: every caption of the window is set, English shows no Chinese, and the
+// panel's button follows. Pictures for a look by eye when OSTREL_SCREENSHOT_DIR names a folder.
+TEST_F(FactionEditorTest, EveryCaptionInEveryLanguage) {
+    openWindow();
+    clickFaction(3);
+    clickRelation(4);
+    const char* out = std::getenv("OSTREL_SCREENSHOT_DIR");
+    const char* names[] = {"cns", "eng", "cnt"};
+    for (int lang : {1, 2, 0}) {
+        QTest::mouseClick(shell->form2().cmdLanguage[static_cast<std::size_t>(lang)], Qt::LeftButton);
+        SCOPED_TRACE(names[lang]);
+        for (QWidget* c : form().controls()) {
+            if (ostrel::KindOf(c) == ostrel::ControlKind::Other || c == form().labStatus ||
+                c == form().labDispNameValue || c == form().labColourValue || c == form().labColourSwatch)
+                continue;
+            const QString caption = ostrel::CaptionOf(c);
+            EXPECT_FALSE(caption.isEmpty()) << c->objectName().toStdString();
+            if (lang == 1)
+                for (QChar ch : caption)
+                    EXPECT_LT(ch.unicode(), 0x2E80) << c->objectName().toStdString() << " " << text(caption);
+        }
+        for (int col = 0; col < ostrel::FactionForm::MismatchColumns; ++col)
+            EXPECT_FALSE(form().lstMismatches->headerItem()->text(col).isEmpty());
+        if (lang == 1) {
+            EXPECT_EQ(text(shell->factionsButton().text()), "Factions");
+            EXPECT_EQ(text(form().lstRelations->headerItem()->text(ostrel::FactionForm::RelValue)), "Relation");
+        }
+        if (out && *out) {
+            form().show();
+            QApplication::processEvents();
+            EXPECT_TRUE(form().grab().save(QString::fromStdString(std::string(out) + "/factions_" + names[lang] + ".png")));
+            EXPECT_TRUE(shell->form2().grab().save(QString::fromStdString(std::string(out) + "/panel_" + names[lang] + ".png")));
+        }
+    }
 }
 
 } // namespace
