@@ -122,7 +122,7 @@ bool ReadFactions(FactionTable& table, foundation::TokenStream& tokens, foundati
         if (!count) return false;
         table.gFactionCount = *count;
         table.gFactions.resize(static_cast<std::size_t>(*count));
-        progress.setMaximum(*count);
+        // The bar keeps the party templates' count: factions are few and read at once.
         progress.pumpEvents();
         try {
             for (std::int32_t i = 0; i < *count; ++i) {

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ostrel {
@@ -18,6 +19,12 @@ QTreeWidget* setUpTable(QTreeWidget* t, int columns) {
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->header()->setStretchLastSection(true);
     return t;
+}
+
+QLabel* runtimeLabel(QWidget* parent, const QString& name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    return l;
 }
 
 } // namespace
@@ -39,16 +46,17 @@ FactionForm::FactionForm(QWidget* parent) : OstrelWindow(QStringLiteral("Faction
     QLabel* labName = label(QStringLiteral("labName"), QStringLiteral("名称"));
     txtName = text(QStringLiteral("txtName"));
     QLabel* labDispName = label(QStringLiteral("labDispName"), QStringLiteral("显示名称"));
-    labDispNameValue = label(QStringLiteral("labDispNameValue"), QString());
+    // Labels of run-time texts (module data, counts, results) are no captions of a language.
+    labDispNameValue = runtimeLabel(this, QStringLiteral("labDispNameValue"));
     IgnoreTextWidth(labDispNameValue);
     QLabel* labFlags = label(QStringLiteral("labFlags"), QStringLiteral("标志"));
     txtFlags = text(QStringLiteral("txtFlags"));
     QLabel* labColour = label(QStringLiteral("labColour"), QStringLiteral("颜色"));
-    labColourSwatch = label(QStringLiteral("labColourSwatch"), QString());
+    labColourSwatch = runtimeLabel(this, QStringLiteral("labColourSwatch"));
     labColourSwatch->setFixedSize(40, 20);
     labColourSwatch->setFrameShape(QFrame::Box);
     labColourSwatch->setAutoFillBackground(true);
-    labColourValue = label(QStringLiteral("labColourValue"), QString());
+    labColourValue = runtimeLabel(this, QStringLiteral("labColourValue"));
     IgnoreTextWidth(labColourValue);
     cmdColour = button(QStringLiteral("cmdColour"), QStringLiteral("选择颜色..."));
     auto* fields = new QGridLayout(frmFaction);
@@ -84,7 +92,7 @@ FactionForm::FactionForm(QWidget* parent) : OstrelWindow(QStringLiteral("Faction
     rel->addLayout(relBox);
 
     frmMismatches = frame(QStringLiteral("frmMismatches"), QStringLiteral("双方不一致的关系"));
-    labMismatches = label(QStringLiteral("labMismatches"), QString());
+    labMismatches = runtimeLabel(this, QStringLiteral("labMismatches"));
     IgnoreTextWidth(labMismatches);
     lstMismatches = setUpTable(add(new QTreeWidget(this), QStringLiteral("lstMismatches")), MismatchColumns);
     lstMismatches->setMinimumSize(360, 120);
@@ -93,7 +101,8 @@ FactionForm::FactionForm(QWidget* parent) : OstrelWindow(QStringLiteral("Faction
     mis->addWidget(lstMismatches, 1);
 
     cmdSave = button(QStringLiteral("cmdSave"), QStringLiteral("保存 factions.txt"));
-    labStatus = messageLabel(QStringLiteral("labStatus"), QString(), 2);
+    labStatus = runtimeLabel(this, QStringLiteral("labStatus"));
+    labStatus->setWordWrap(true);
 
     auto* left = new QVBoxLayout(frmFactions);
     auto* filterRow = new QHBoxLayout;

@@ -196,9 +196,11 @@ TEST_F(FactionEditorTest, EveryCaptionInEveryLanguage) {
                 continue;
             const QString caption = ostrel::CaptionOf(c);
             EXPECT_FALSE(caption.isEmpty()) << c->objectName().toStdString();
-            if (lang == 1)
-                for (QChar ch : caption)
+            if (lang == 1) {
+                for (QChar ch : caption) {
                     EXPECT_LT(ch.unicode(), 0x2E80) << c->objectName().toStdString() << " " << text(caption);
+                }
+            }
         }
         for (int col = 0; col < ostrel::FactionForm::MismatchColumns; ++col)
             EXPECT_FALSE(form().lstMismatches->headerItem()->text(col).isEmpty());
