@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QScreen>
@@ -15,6 +16,8 @@
 #include "windows/grid/table_grid.h"
 #include "windows/check/check_form.h"
 #include "windows/check/module_check_window.h"
+#include "windows/factions/faction_editor.h"
+#include "windows/factions/faction_form.h"
 #include "windows/items/form3.h"
 #include "windows/items/item_editor.h"
 #include "core/items/item_names.h"
@@ -73,8 +76,11 @@ EditorShell::EditorShell(ShellOptions options)
     itemEditor_ = std::make_unique<ItemEditor>(*form3_, *this);
     ptEditor_ = std::make_unique<PTEditor>(*ptForm_, *this);
     modTesterController_ = std::make_unique<ModTester>(*modTester_, *this);
+    factionForm_ = std::make_unique<FactionForm>();
+    factionEditor_ = std::make_unique<FactionEditor>(*factionForm_, *this);
     // The list of editing windows: the panel's buttons, in this order.
-    editingWindows_ = {troopEditor_.get(), itemEditor_.get(), ptEditor_.get(), modTesterController_.get()};
+    editingWindows_ = {troopEditor_.get(), itemEditor_.get(), ptEditor_.get(), modTesterController_.get(),
+                       factionEditor_.get()};
     std::vector<Form2::WindowButton> buttons;
     for (const EditingWindow* w : editingWindows_)
         buttons.push_back({w->panelCaptionKey(), QString::fromUtf8(w->panelCaption())});
@@ -110,7 +116,10 @@ EditorShell::EditorShell(ShellOptions options)
         for (EditingWindow* w : editingWindows_) w->edited(e);
         showHistory();
     };
-    session_->onHistory = [this] { showHistory(); };
+    session_->onHistory = [this] {
+        showHistory();
+        factionEditor_->showTable(); // a save or an open changes what its list marks
+    };
 
     connectEvents();
     setUpModuleCheck();
@@ -137,7 +146,8 @@ std::string EditorShell::message(int n) {
 }
 
 std::vector<OstrelWindow*> EditorShell::captionWindows() {
-    return {form1_.get(), form2_.get(), form3_.get(), modTester_.get(), ptForm_.get(), checkForm_.get()};
+    return {form1_.get(),   form2_.get(),     form3_.get(),       modTester_.get(),
+            ptForm_.get(),  checkForm_.get(), factionForm_.get()};
 }
 
 void EditorShell::connectEvents() {
@@ -277,6 +287,7 @@ void EditorShell::applyCaptionsToAll() {
         language_->ApplyCaptions(cw);
         applyToolTips(*w);
     }
+    if (factionEditor_) factionEditor_->applyTexts();
 }
 
 void EditorShell::applyToolTips(OstrelWindow& window) {
@@ -455,6 +466,7 @@ void EditorShell::setUpModuleCheck() {
         if (f.table == CheckTable::Troops) table = TableKind::Troops;
         if (f.table == CheckTable::Items) table = TableKind::Items;
         if (f.table == CheckTable::PartyTemplates) table = TableKind::PartyTemplates;
+        if (f.table == CheckTable::Factions) table = TableKind::Factions;
         if (!table) return; // display names and the registry have no editor
         for (EditingWindow* w : editingWindows_)
             if (w->tableKind() == table) {

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QStringList>
 
+class QPushButton;
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -42,6 +44,9 @@ class ModuleCheck;
 class ModTesterForm;
 class OstrelWindow;
 class PTEditor;
+class FactionEditor;
+
+class FactionForm;
 class PTForm;
 class TroopEditor;
 class UndoMenu;
@@ -88,6 +93,9 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     LanguagePack& language() { return *language_; }
     CheckForm& checkForm() { return *checkForm_; }
     ModuleCheck& moduleCheck() { return *moduleCheck_; }
+    FactionForm& factionForm() { return *factionForm_; }
+    FactionEditor& factionEditor() { return *factionEditor_; }
+    QPushButton& factionsButton() { return *form2_->cmdChangeForm[4]; }
 
     // --- EditorServices ------------------------------------------------------------------
     EditorSession& session() override { return *session_; }
@@ -187,6 +195,7 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     void setUpGrids();
     // Edit menus, modified marks and the shown records after a change of the history.
     void createUndoMenus();
+    // The factions window and its button on the control panel.
     void showHistory();
     // Every list and the shown records again from the tables (after an undo, a redo, a batch
     // command, emptied display names).
@@ -223,6 +232,8 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     std::unique_ptr<ModuleCheck> moduleCheck_;
     std::map<TableKind, std::unique_ptr<GridForm>> gridForms_;
     std::map<TableKind, TableGrid*> grids_;
+    std::unique_ptr<FactionForm> factionForm_;
+    std::unique_ptr<FactionEditor> factionEditor_;
 
     std::unique_ptr<PanelReporter> reporter_;
     std::unique_ptr<PanelProgress> progress_;

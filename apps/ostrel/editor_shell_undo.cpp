@@ -10,6 +10,8 @@
 #include "windows/items/item_editor.h"
 #include "windows/kit/editing_window.h"
 #include "windows/kit/pointer.h"
+#include "windows/factions/faction_editor.h"
+#include "windows/factions/faction_form.h"
 #include "windows/kit/undo_menu.h"
 #include "windows/module_tester/mod_tester_form.h"
 #include "windows/party_templates/pt_editor.h"

@@ -359,6 +359,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << "party_templates.txt: " << headerText(session.partyTemplates.gPTHeader) << ", "
             << session.partyTemplates.gPTCount << " party templates, " << opened.partyTemplatesNamed
             << " with display names" << lineEndsText(session.partyTemplates.source) << '\n';
+        if (opened.factions == FactionLoad::Missing)
+            out << "factions.txt: none\n";
+        else
+            out << "factions.txt: " << headerText(session.factions.gFactionHeader) << ", "
+                << session.factions.gFactionCount << " factions, " << opened.factionsNamed
+                << " with display names" << lineEndsText(session.factions.source) << '\n';
     } else if (o.command == "tree") {
         const std::string templatePath = TroopTreeTemplatePath(programDir);
         const std::string outputPath =
@@ -388,8 +394,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             session.troops.source.clear();
             session.items.source.clear();
             session.partyTemplates.source.clear();
+            session.factions.source.clear();
         }
-        const SaveResult saved = session.save();
+        const SaveResult saved = session.saveTables(
+            {TableKind::Items, TableKind::Troops, TableKind::PartyTemplates, TableKind::Factions});
         tablesOk = tablesOk && saved.all();
     }
     if (!tablesOk) return kTableFailed;

@@ -4,6 +4,8 @@
 // the programs answer the dialogs with Qt's.
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace foundation {
@@ -81,6 +83,12 @@ public:
                                const std::string& second) {
         (void)text, (void)title, (void)first, (void)second;
         return Answer::Cancel;
+    }
+    // A colour picked starting from current (0xRRGGBB), or nullopt when cancelled; an
+    // implementation that cannot ask answers nullopt, so nothing changes.
+    virtual std::optional<std::uint32_t> pickColour(std::uint32_t current, const std::string& title) {
+        (void)current, (void)title;
+        return std::nullopt;
     }
     // Absolute path chosen, or "" when cancelled. filter is e.g. "module.ini (module.ini)".
     virtual std::string openFile(const std::string& title, const std::string& startFolder,

@@ -323,8 +323,11 @@ class SourceTextWriter {
   public:
     // sameEdition: the header still selects the edition the records were read in; otherwise no
     // record's bytes can be used.
-    SourceTextWriter(const TableSource& source, bool sameEdition, std::string& out)
-        : source_(source), out_(out), records_(source.kept() && sameEdition ? source.recordCount() : 0) {}
+    // partsShareLines: the layout ends a record with a blank and starts the next on the same
+    // line (factions.txt), so a part ending in a blank needs no line end before the next.
+    SourceTextWriter(const TableSource& source, bool sameEdition, std::string& out, bool partsShareLines = false)
+        : source_(source), out_(out), records_(source.kept() && sameEdition ? source.recordCount() : 0),
+          partsShareLines_(partsShareLines) {}
 
     // The line end of new lines: the one most lines of the file end with, CR LF when none.
     std::string_view lineEnd() const { return source_.kept() ? source_.lineEnd : "\r\n"; }
@@ -385,12 +388,15 @@ class SourceTextWriter {
     // An original part that ended without a line end (the last one of a file, or two records
     // on one line) must not run into a part written in the layout.
     void startLayout() {
-        if (!out_.empty() && out_.back() != '\n' && out_.back() != '\r') out_ += lineEnd();
+        if (out_.empty() || out_.back() == '\n' || out_.back() == '\r') return;
+        if (partsShareLines_ && out_.back() == ' ') return;
+        out_ += lineEnd();
     }
 
     const TableSource& source_;
     std::string& out_;
     std::size_t records_;
+    bool partsShareLines_;
 };
 
 // Reads a record's bytes again as the loader read them, into a scratch record whose strings

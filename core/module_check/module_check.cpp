@@ -11,7 +11,9 @@
 #include "core/foundation/text.h"
 #include "core/foundation/token_stream.h"
 #include "core/foundation/u64.h"
+#include "core/factions/faction_ops.h"
 #include "core/module/display_names.h"
+#include "core/module/table_io.h"
 
 namespace ostrel {
 
@@ -96,6 +98,19 @@ std::string sentenceOf(const TextLookup& t, std::string_view kind) {
     if (kind == "guardsmanTrigger")
         return LookupText(t, "ModuleCheck_Messages", "guardsmanTrigger",
                           "The recorded guardsmen trigger is not a guardsmen trigger of triggers.txt.");
+    if (kind == "relationOutOfRange")
+        return LookupText(t, "ModuleCheck_FactionMessages", "relationOutOfRange",
+                          "The relation is not a number from -1 to 1.");
+    if (kind == "relationsRowLength")
+        return LookupText(t, "ModuleCheck_FactionMessages", "relationsRowLength",
+                          "The relations row does not hold one relation per faction: the game reads the "
+                          "following factions shifted.");
+    if (kind == "relationSidesDiffer")
+        return LookupText(t, "ModuleCheck_FactionMessages", "relationSidesDiffer",
+                          "The two factions' relations with each other differ (this side / the other side).");
+    if (kind == "factionBeyondTable")
+        return LookupText(t, "ModuleCheck_FactionMessages", "factionBeyondTable",
+                          "The faction number names no faction: it is beyond the last faction of factions.txt.");
     return std::string(kind);
 }
 
@@ -353,6 +368,60 @@ void CheckPartyTemplates(const PartyTemplateTable& templates, const TroopTable& 
     }
 }
 
+void CheckFactions(const FactionTable& factions, const TroopTable& troops, const PartyTemplateTable& templates,
+                   CheckReport& report, const TextLookup& texts) {
+    if (factions.gFactionCount < 0) return;
+    Findings out(report, texts);
+    constexpr std::string_view file = "factions.txt";
+    const std::int32_t count = readCount(factions.gFactions, factions.gFactionCount, factions.incomplete);
+    if (factions.incomplete) tableIncomplete(out, CheckTable::Factions, file, count, factions.gFactionCount);
+    IdCheck ids(out, CheckTable::Factions, file, static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const FactionRecord& f = factions.gFactions[static_cast<std::size_t>(i)];
+        ids.check(i, f.id);
+        if (!wordFits(f.flags, 64))
+            out.add(CheckSeverity::Error, CheckTable::Factions, file, i, f.id, "flags", f.flags, "flagWordOutOfRange");
+        // Rows are read as their lines hold them; the game reads one relation per faction.
+        if (!factions.incomplete && f.relations.size() != static_cast<std::size_t>(factions.gFactionCount))
+            out.add(CheckSeverity::Error, CheckTable::Factions, file, i, f.id, "relations",
+                    std::to_string(f.relations.size()) + " of " + std::to_string(factions.gFactionCount),
+                    "relationsRowLength");
+        for (std::size_t k = 0; k < f.relations.size(); ++k) {
+            const auto v = RelationValue(f.relations[k]);
+            if (!v || *v < -1.0 || *v > 1.0)
+                out.add(CheckSeverity::Error, CheckTable::Factions, file, i, f.id, "relations(" + std::to_string(k) + ")",
+                        f.relations[k], "relationOutOfRange");
+        }
+    }
+    if (!factions.incomplete)
+        for (const RelationMismatch& m : RelationMismatches(factions)) {
+            const FactionRecord& a = factions.gFactions[static_cast<std::size_t>(m.a)];
+            out.add(CheckSeverity::Warning, CheckTable::Factions, file, m.a, a.id,
+                    "relations(" + std::to_string(m.b) + ")",
+                    (m.aToB.empty() ? "-" : m.aToB) + " / " + (m.bToA.empty() ? "-" : m.bToA), "relationSidesDiffer");
+        }
+
+    // A number past the table is known only when the whole table was read.
+    if (factions.incomplete) return;
+    const std::int32_t troopCount = readCount(troops.gTroops, troops.gTroopCount, troops.incomplete);
+    for (std::int32_t i = 0; i < troopCount; ++i) {
+        const TroopRecord& t = troops.gTroops[static_cast<std::size_t>(i)];
+        if (t.faction >= factions.gFactionCount)
+            out.add(CheckSeverity::Error, CheckTable::Troops, "troops.txt", i, t.id, "faction",
+                    std::to_string(t.faction), "factionBeyondTable");
+    }
+    const std::int32_t ptCount =
+        readCount(templates.gPartyTemplates, templates.gPTCount, templates.incomplete);
+    for (std::int32_t i = 0; i < ptCount; ++i) {
+        const PartyTemplateRecord& pt = templates.gPartyTemplates[static_cast<std::size_t>(i)];
+        const auto n = IntToken32(pt.faction);
+        if (IsTokenText(pt.faction) && pt.faction.find_first_not_of("-0123456789") == std::string::npos && n &&
+            *n >= factions.gFactionCount)
+            out.add(CheckSeverity::Error, CheckTable::PartyTemplates, "party_templates.txt", i, pt.id, "faction",
+                    pt.faction, "factionBeyondTable");
+    }
+}
+
 void CheckDisplayNameLines(std::string_view file, std::string_view csvText, const std::vector<std::string>& ids,
                            CheckReport& report, const TextLookup& texts) {
     Findings out(report, texts);
@@ -461,6 +530,9 @@ CheckReport CheckModule(EditorSession& session, const TextLookup& texts) {
     CheckTroops(session.troops, session.items, report, texts);
     CheckItems(session.items, report, texts);
     CheckPartyTemplates(session.partyTemplates, session.troops, report, texts);
+    // A module without factions.txt is no fault: the table is checked only when it was read.
+    if (session.factions.incomplete && session.factions.gFactionCount < 0) report.notRead.emplace_back("factions.txt");
+    CheckFactions(session.factions, session.troops, session.partyTemplates, report, texts);
 
     // The display-name files the open read (the first place each is found).
     const auto idsOf = [](const auto& records, std::int32_t count) {
@@ -481,6 +553,7 @@ CheckReport CheckModule(EditorSession& session, const TextLookup& texts) {
         {"troops.csv", CheckTable::Troops, session.troops.gTroopCount >= 0 && !session.troops.incomplete},
         {"party_templates.csv", CheckTable::PartyTemplates,
          session.partyTemplates.gPTCount >= 0 && !session.partyTemplates.incomplete},
+        {"factions.csv", CheckTable::Factions, session.factions.gFactionCount >= 0 && !session.factions.incomplete},
     };
     for (const NamesFile& f : files) {
         if (!f.loaded) continue;
@@ -493,6 +566,8 @@ CheckReport CheckModule(EditorSession& session, const TextLookup& texts) {
             f.table == CheckTable::Items ? idsOf(session.items.gItems, session.items.gItemCount)
             : f.table == CheckTable::Troops
                 ? idsOf(session.troops.gTroops, session.troops.gTroopCount)
+            : f.table == CheckTable::Factions
+                ? idsOf(session.factions.gFactions, session.factions.gFactionCount)
                 : idsOf(session.partyTemplates.gPartyTemplates, session.partyTemplates.gPTCount);
         CheckDisplayNameLines(f.name, text, ids, report, texts);
     }
@@ -510,6 +585,7 @@ std::string_view CheckTableName(CheckTable table) {
     case CheckTable::Troops: return "troops";
     case CheckTable::Items: return "items";
     case CheckTable::PartyTemplates: return "party_templates";
+    case CheckTable::Factions: return "factions";
     case CheckTable::DisplayNames: return "display_names";
     case CheckTable::Registry: return "registry";
     }

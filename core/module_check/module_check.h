@@ -23,7 +23,7 @@ enum class CheckSeverity {
 
 // Where a finding is: the three tables open in the editors, the display-name CSV files, the
 // module registry INI.
-enum class CheckTable { Troops, Items, PartyTemplates, DisplayNames, Registry };
+enum class CheckTable { Troops, Items, PartyTemplates, DisplayNames, Registry, Factions };
 
 struct CheckFinding {
     CheckSeverity severity = CheckSeverity::Error;
@@ -40,7 +40,7 @@ struct CheckFinding {
 };
 
 struct CheckReport {
-    std::vector<CheckFinding> findings; // in check order: troops, items, templates, names, registry
+    std::vector<CheckFinding> findings; // in check order: troops, items, templates, factions, names, registry
     int errors = 0;
     int warnings = 0;
     // The tables that could not be read at all (missing, or no header and count): nothing of
@@ -63,6 +63,11 @@ void CheckTroops(const TroopTable& troops, const ItemTable& items, CheckReport& 
 void CheckItems(const ItemTable& items, CheckReport& report, const TextLookup& texts);
 void CheckPartyTemplates(const PartyTemplateTable& templates, const TroopTable& troops, CheckReport& report,
                          const TextLookup& texts);
+// factions.txt: ids, flags, relations outside -1..1, rows of another length than the table,
+// pairs whose two sides differ (a warning); and troops and templates whose faction number is
+// past the table (only when the table was read whole). Nothing when the module has none.
+void CheckFactions(const FactionTable& factions, const TroopTable& troops, const PartyTemplateTable& templates,
+                   CheckReport& report, const TextLookup& texts);
 // csvText: a display-name file's text, file its name, ids the ids of the records its lines
 // name (a line "<id>_pl|..." names the record <id> too).
 void CheckDisplayNameLines(std::string_view file, std::string_view csvText, const std::vector<std::string>& ids,
@@ -71,7 +76,8 @@ void CheckDisplayNameLines(std::string_view file, std::string_view csvText, cons
 // triggers.txt.
 void CheckRegistry(EditorSession& session, CheckReport& report, const TextLookup& texts);
 
-// "error" / "warning", "troops" / "items" / "party_templates" / "display_names" / "registry".
+// "error" / "warning", "troops" / "items" / "party_templates" / "display_names" / "registry" /
+// "factions".
 std::string_view SeverityName(CheckSeverity severity);
 std::string_view CheckTableName(CheckTable table);
 

@@ -14,14 +14,15 @@
 #include <variant>
 #include <vector>
 
+#include "core/factions/faction_record.h"
 #include "core/items/item_record.h"
 #include "core/party_templates/pt_record.h"
 #include "core/troops/troop_record.h"
 
 namespace ostrel {
 
-enum class TableKind { Troops, Items, PartyTemplates };
-inline constexpr std::size_t kTableKinds = 3;
+enum class TableKind { Troops, Items, PartyTemplates, Factions };
+inline constexpr std::size_t kTableKinds = 4;
 
 // One applied change. `appended` marks a record that the change added at the end of its table
 // (a new troop accepted, a new item): its "before" is the empty record.
@@ -29,8 +30,8 @@ struct Edit {
     TableKind table = TableKind::Troops;
     std::int32_t index = -1;
     std::string what; // the field or operation, as reports and an undo menu name it
-    std::variant<TroopRecord, ItemRecord, PartyTemplateRecord> before;
-    std::variant<TroopRecord, ItemRecord, PartyTemplateRecord> after;
+    std::variant<TroopRecord, ItemRecord, PartyTemplateRecord, FactionRecord> before;
+    std::variant<TroopRecord, ItemRecord, PartyTemplateRecord, FactionRecord> after;
     bool appended = false;
     // A change of one typed field: the next change of the same field of the same record joins
     // its undo step, so undoing "77" typed into a box takes back both keys at once.

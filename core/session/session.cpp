@@ -28,6 +28,7 @@ void EditorSession::publicInit() {
         troops.reset();
         items.reset();
         partyTemplates.reset();
+        factions.reset();
         dreamTeam.reset();
         PartySizeScale = PartySizeScaleSettings{};
         gCsvMissing = false;
@@ -62,6 +63,9 @@ void EditorSession::ClearDisplayNames() {
          i < partyTemplates.gPTCount && static_cast<std::size_t>(i) < partyTemplates.gPartyTemplates.size();
          ++i)
         partyTemplates.gPartyTemplates[static_cast<std::size_t>(i)].dispName.clear();
+    for (std::int32_t i = 0; i < factions.gFactionCount && static_cast<std::size_t>(i) < factions.gFactions.size();
+         ++i)
+        factions.gFactions[static_cast<std::size_t>(i)].dispName.clear();
 }
 
 void EditorSession::ReloadDisplayNames() {
@@ -135,6 +139,18 @@ bool EditorSession::loadPartyTemplates(OpenResult* result) {
     return complete;
 }
 
+FactionLoad EditorSession::loadFactions(OpenResult* result) {
+    useCatalogueEofMessage();
+    const FactionLoad load = LoadFactionFile(factions, env_, "factions.txt");
+    int named = 0;
+    if (load == FactionLoad::Complete) LoadFactionCSVFile(factions, env_, "factions.csv", &named);
+    if (result) {
+        result->factions = load;
+        result->factionsNamed = named;
+    }
+    return load;
+}
+
 OpenResult EditorSession::open(OpenHooks* hooks) {
     OpenResult result;
     auto done = [&](OpenStep step) {
@@ -159,6 +175,7 @@ OpenResult EditorSession::open(OpenHooks* hooks) {
         loadPartyTemplates(&result);
         done(OpenStep::PartyTemplatesLoaded);
     }
+    if (!programEnded()) loadFactions(&result);
     result.programEnded = programEnded();
     if (gCsvMissing && !result.programEnded) result.displayNamesReport = MissingDisplayNamesReport(env_);
     if (onHistory) onHistory();
@@ -250,6 +267,20 @@ bool EditorSession::editPartyTemplate(std::int32_t index, std::string_view what,
     return true;
 }
 
+bool EditorSession::editFaction(std::int32_t index, std::string_view what,
+                                const std::function<bool(FactionRecord&)>& change) {
+    Edit* applied = nullptr;
+    Edit scratchEdit;
+    if (index >= factions.gFactionCount) return false;
+    // Names and colours are typed into boxes; a relation is one step per change.
+    const bool typed = what == "id" || what == "name";
+    if (!applyEdit(factions.gFactions, index, factions.gFactionCount, typed, TableKind::Factions, what, change,
+                   edits, applied, scratchEdit))
+        return false;
+    if (onEdited) onEdited(*applied);
+    return true;
+}
+
 template <class Record>
 std::int32_t EditorSession::logAppended(TableKind table, std::int32_t index, const Record& record,
                                         std::string_view what) {
@@ -297,6 +328,9 @@ std::int32_t EditorSession::acceptNewPartyTemplate(std::string_view what) {
 }
 
 SaveResult EditorSession::save() {
+    // factions.txt only when it holds changes: an unchanged one would be written as it is.
+    if (unsaved(TableKind::Factions))
+        return saveTables({TableKind::Items, TableKind::Troops, TableKind::PartyTemplates, TableKind::Factions});
     return saveTables({TableKind::Items, TableKind::Troops, TableKind::PartyTemplates});
 }
 
@@ -329,11 +363,16 @@ SaveResult EditorSession::saveTables(std::initializer_list<TableKind> kinds,
          partyTemplates.gPTCount >= 0 && !partyTemplates.incomplete,
          [&] { return FormatPartyTemplateFile(partyTemplates, PartySizeScale, reporter, "party_templates.txt"); },
          partyTemplates.gPTCount, &result.partyTemplates, {}},
+        {"factions.txt", "saveFactionFile", "save factions ok.\r\n", factions.gFactionCount >= 0 && !factions.incomplete,
+         [&] { return FormatFactionFile(factions, reporter, "factions.txt"); }, factions.gFactionCount,
+         &result.factions, {}},
     };
-    const TableKind kindOf[] = {TableKind::Items, TableKind::Troops, TableKind::PartyTemplates};
+    const TableKind kindOf[] = {TableKind::Items, TableKind::Troops, TableKind::PartyTemplates, TableKind::Factions};
     bool skipped[std::size(tables)] = {};
+    // A module without factions.txt has nothing to save there: no report, not counted.
+    result.factionsTried = asked(TableKind::Factions) && (factions.gFactionCount >= 0 || factions.incomplete);
     for (std::size_t i = 0; i < std::size(tables); ++i)
-        if (!asked(kindOf[i])) {
+        if (!asked(kindOf[i]) || (kindOf[i] == TableKind::Factions && !result.factionsTried)) {
             skipped[i] = true;
             tables[i].writable = false;
         }
@@ -586,6 +625,9 @@ void EditorSession::restore(const Edit& e, bool undo) {
         else putRecord(t.gPartyTemplates, e.index, r, static_cast<int*>(nullptr));
         break;
     }
+    case TableKind::Factions:
+        putRecord(factions.gFactions, e.index, std::get<FactionRecord>(record), static_cast<int*>(nullptr));
+        break;
     }
 }
 
@@ -613,7 +655,8 @@ bool EditorSession::unsaved(TableKind table) const {
 }
 
 bool EditorSession::anyUnsaved() const {
-    return unsaved(TableKind::Troops) || unsaved(TableKind::Items) || unsaved(TableKind::PartyTemplates);
+    return unsaved(TableKind::Troops) || unsaved(TableKind::Items) || unsaved(TableKind::PartyTemplates) ||
+           unsaved(TableKind::Factions);
 }
 
 void EditorSession::markSaved(TableKind table) {
@@ -624,7 +667,9 @@ void EditorSession::markSaved(TableKind table) {
 
 std::string EditorSession::unsavedFiles() const {
     std::string out;
-    for (const auto& f : SaveResult{}.files())
+    SaveResult all;
+    all.factionsTried = true;
+    for (const auto& f : all.files())
         if (unsaved(f.table)) out += (out.empty() ? "" : ", ") + std::string(f.name);
     return out;
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/factions/faction_txt.h"
 #include "core/foundation/files.h"
 #include "core/foundation/ini.h"
 #include "core/foundation/report.h"
@@ -44,20 +45,38 @@ struct OpenResult {
     int itemsNamed = 0; // records that got a display name from a CSV file
     int troopsNamed = 0;
     int partyTemplatesNamed = 0;
+    // factions.txt: a module need not have one (Missing is complete, with no factions).
+    FactionLoad factions = FactionLoad::Missing;
+    int factionsNamed = 0;
     bool programEnded = false; // a loader ended the program (an empty TXT file)
     // When display names were missing: which files were looked for where, in plain words.
     std::string displayNamesReport;
 
-    bool tablesComplete() const { return itemsComplete && troopsComplete && partyTemplatesComplete; }
+    bool tablesComplete() const {
+        return itemsComplete && troopsComplete && partyTemplatesComplete && factions != FactionLoad::Incomplete;
+    }
 };
 
 struct SaveResult {
     bool items = false;
     bool troops = false;
     bool partyTemplates = false;
-    bool all() const { return items && troops && partyTemplates; }
+    bool factions = false;
+    // Whether factions.txt was asked for and the module has one (or one that could not be read).
+    bool factionsTried = false;
+    bool all() const { return items && troops && partyTemplates && (!factionsTried || factions); }
     bool saved(TableKind t) const {
-        return t == TableKind::Items ? items : t == TableKind::Troops ? troops : partyTemplates;
+        switch (t) {
+        case TableKind::Items:
+            return items;
+        case TableKind::Troops:
+            return troops;
+        case TableKind::PartyTemplates:
+            return partyTemplates;
+        case TableKind::Factions:
+            return factions;
+        }
+        return false;
     }
     // The table's file name and whether it was written, in the save's order.
     struct File {
@@ -65,10 +84,13 @@ struct SaveResult {
         const char* name;
         bool saved;
     };
-    std::array<File, kTableKinds> files() const {
-        return {{{TableKind::Items, "item_kinds1.txt", items},
-                 {TableKind::Troops, "troops.txt", troops},
-                 {TableKind::PartyTemplates, "party_templates.txt", partyTemplates}}};
+    // factions.txt only when tried: a module without it has nothing to save there.
+    std::vector<File> files() const {
+        std::vector<File> out{{TableKind::Items, "item_kinds1.txt", items},
+                              {TableKind::Troops, "troops.txt", troops},
+                              {TableKind::PartyTemplates, "party_templates.txt", partyTemplates}};
+        if (factionsTried) out.push_back({TableKind::Factions, "factions.txt", factions});
+        return out;
     }
 };
 
@@ -81,7 +103,8 @@ enum class OpenStep {
 };
 
 // The window layer's one hook into an open: called after each step, in the order above; not
-// called after a step at which a loader ended the program.
+// called after a step at which a loader ended the program. factions.txt is read last, with no
+// step of its own: the factions window fills its list when the open ends (onHistory).
 class OpenHooks {
   public:
     virtual ~OpenHooks() = default;
@@ -111,6 +134,7 @@ class EditorSession {
     TroopTable troops;
     ItemTable items;
     PartyTemplateTable partyTemplates;
+    FactionTable factions;
     DreamTeamState dreamTeam;
     PartySizeScaleSettings PartySizeScale;
     MessageCatalogue messages;
@@ -153,6 +177,8 @@ class EditorSession {
     bool loadTroops(OpenResult* result = nullptr);
     // Step 10: LoadPTFile and LoadPartyTemplateCSVFile.
     bool loadPartyTemplates(OpenResult* result = nullptr);
+    // Step 11: factions.txt (a module without one is no fault) and factions.csv.
+    FactionLoad loadFactions(OpenResult* result = nullptr);
     // The one open sequence: reset, CSV check, items, troops, party templates, with the hook
     // called after each step (the windows fill their lists there). Stops when a loader ended
     // the program. The edit log and counts start empty.
@@ -175,6 +201,9 @@ class EditorSession {
                   Mark mark = Mark::Yes);
     bool editPartyTemplate(std::int32_t index, std::string_view what,
                            const std::function<bool(PartyTemplateRecord&)>& change);
+    // Changes faction `index` (0 .. gFactionCount - 1). Relations of two factions changed
+    // together go in one StepScope.
+    bool editFaction(std::int32_t index, std::string_view what, const std::function<bool(FactionRecord&)>& change);
     // Appends a record to the item table (new items are added at once), logged as appended.
     std::int32_t appendItem(ItemRecord item, std::string_view what);
     // Accepts the scratch entry as a new last record of the troop or party template table: the
@@ -182,7 +211,8 @@ class EditorSession {
     std::int32_t acceptNewTroop(std::string_view what);
     std::int32_t acceptNewPartyTemplate(std::string_view what);
 
-    // The save: item_kinds1.txt, troops.txt, party_templates.txt, all or none. A table that
+    // The save: item_kinds1.txt, troops.txt, party_templates.txt and, when it holds changes,
+    // factions.txt, all or none. A table that
     // was not loaded or not read completely is reported and left out. Every other table's
     // text, its backup and its temporary file are written first, and the module files are
     // replaced only when all of them are on disk (one transaction with a journal, see
@@ -285,6 +315,9 @@ class EditorSession {
         std::string openFile(const std::string& title, const std::string& startFolder,
                              const std::string& filter) override {
             return inner_.openFile(title, startFolder, filter);
+        }
+        std::optional<std::uint32_t> pickColour(std::uint32_t current, const std::string& title) override {
+            return inner_.pickColour(current, title);
         }
         void endProgram() override {
             ended = true;

@@ -76,13 +76,15 @@ Form2::Form2(const std::vector<WindowButton>& windows, QWidget* parent) : Ostrel
     grid->addWidget(cmdSave, row, 1);
     grid->addWidget(CheckBackup, row, 2);
     grid->addWidget(CheckShowAuthorPic, row++, 3);
-    // Four window buttons a row, in the windows' order.
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        grid->addWidget(cmdChangeForm[static_cast<std::size_t>(windows[i].key)], row, static_cast<int>(i % 4));
-        if (i % 4 == 3 || i + 1 == windows.size()) ++row;
+    // Four buttons a row: the windows in their order, then the module check and the grids.
+    std::vector<QPushButton*> flow;
+    for (const WindowButton& w : windows) flow.push_back(cmdChangeForm[static_cast<std::size_t>(w.key)]);
+    flow.push_back(cmdCheckModule);
+    flow.push_back(cmdTableGrid);
+    for (std::size_t i = 0; i < flow.size(); ++i) {
+        grid->addWidget(flow[i], row, static_cast<int>(i % 4));
+        if (i % 4 == 3 || i + 1 == flow.size()) ++row;
     }
-    grid->addWidget(cmdCheckModule, row, 0);
-    grid->addWidget(cmdTableGrid, row++, 1);
     auto* langRow = new QHBoxLayout;
     langRow->addWidget(Label1);
     for (auto* b : cmdLanguage) langRow->addWidget(b);

@@ -1,6 +1,7 @@
 #include "windows/kit/qt_dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
@@ -64,6 +65,13 @@ bool QtDialogs::askOkCancel(const std::string& text, const std::string& title) {
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
+}
+
+std::optional<std::uint32_t> QtDialogs::pickColour(std::uint32_t current, const std::string& title) {
+    const ArrowWhileAsking arrow;
+    const QColor picked = QColorDialog::getColor(QColor::fromRgb(current & 0xFFFFFFu), parentWindow(), titleOf(title));
+    if (!picked.isValid()) return std::nullopt;
+    return static_cast<std::uint32_t>(picked.rgb() & 0xFFFFFFu);
 }
 
 foundation::Dialogs::Answer QtDialogs::askThreeWay(const std::string& text, const std::string& title,

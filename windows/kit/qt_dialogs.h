@@ -30,6 +30,7 @@ class QtDialogs final : public foundation::Dialogs {
                        const std::string& second) override;
     std::string openFile(const std::string& title, const std::string& startFolder,
                          const std::string& filter) override;
+    std::optional<std::uint32_t> pickColour(std::uint32_t current, const std::string& title) override;
     void endProgram() override;
     bool endRequested() const { return ended_; }
 

@@ -3,7 +3,9 @@
 // questions take the next scripted answer (OK when the script is used up) and the file dialog
 // the next scripted path ("" = cancelled). Plain C++, so core and window tests share it.
 
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -50,6 +52,14 @@ public:
         files.pop_front();
         return f;
     }
+    // Colour dialogs take the next scripted colour; cancelled when the script is used up.
+    std::optional<std::uint32_t> pickColour(std::uint32_t current, const std::string& title) override {
+        asked.push_back({"colour", std::to_string(current), title});
+        if (colours.empty()) return std::nullopt;
+        const std::uint32_t c = colours.front();
+        colours.pop_front();
+        return c;
+    }
     void endProgram() override {
         asked.push_back({"endProgram", "", ""});
         ++endProgramCalls;
@@ -68,6 +78,7 @@ public:
     std::deque<bool> answers;        // answers of askOkCancel, in order
     std::deque<std::string> files;   // answers of openFile, in order
     std::deque<Answer> threeWayAnswers; // answers of askThreeWay, in order
+    std::deque<std::uint32_t> colours;  // answers of pickColour, in order
     std::vector<std::pair<std::string, std::string>> threeWayButtons;
     std::vector<Asked> asked;
     std::vector<std::string> openFileTitles;
