@@ -85,7 +85,8 @@ class ItemEditor final : public QObject {
     void showItemListByType();
     void showItem(std::int32_t index);
     void textChanged(QLineEdit* box, std::string ItemRecord::*field, const char* procedure, BoxStep step);
-    void numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure, BoxStep step);
+    void numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure,
+                       foundation::BoxRange range, BoxStep step);
     std::vector<QLineEdit*> checkedBoxes() const;
     // Empties the fields and disables the editing frames (a new table, no item selected).
     void clearFields();
