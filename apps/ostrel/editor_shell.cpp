@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QScreen>
@@ -104,8 +105,23 @@ EditorShell::EditorShell(ShellOptions options)
     session_->onHistory = [this] { showHistory(); };
 
     connectEvents();
+    // A window closed by its title bar (Alt+F4) gives its panel button back.
+    for (QWidget* w : std::initializer_list<QWidget*>{ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()})
+        w->installEventFilter(this);
     setUpModuleCheck();
     createUndoMenus();
+}
+
+bool EditorShell::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        QObject* windows[4] = {ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()};
+        for (int i = 0; i < 4; ++i)
+            if (watched == windows[i]) {
+                form2_->cmdChangeForm[static_cast<std::size_t>(i)]->setEnabled(true);
+                rememberPlace(*static_cast<QWidget*>(watched));
+            }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 EditorShell::~EditorShell() {
@@ -466,6 +482,11 @@ void EditorShell::setUpModuleCheck() {
         if (editor == 0) ptEditor_->showField(f.record, f.field);
         if (editor == 1) troopEditor_->showField(f.record, f.field);
         if (editor == 2) itemEditor_->showField(f.record, f.field);
+        // The editor comes forward with the keyboard in the field (the field is its focus
+        // widget), and the check window stays where it is, behind it.
+        OstrelWindow* windows[3] = {ptForm_.get(), form1_.get(), form3_.get()};
+        windows[editor]->raise();
+        windows[editor]->activateWindow();
     };
 }
 
