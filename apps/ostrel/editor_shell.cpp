@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QScreen>
@@ -122,9 +123,22 @@ EditorShell::EditorShell(ShellOptions options)
     };
 
     connectEvents();
+    // A window closed by its title bar (Alt+F4) gives its panel button back.
+    for (EditingWindow* w : editingWindows_) w->window().installEventFilter(this);
     setUpModuleCheck();
     setUpGrids();
     createUndoMenus();
+}
+
+bool EditorShell::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        for (EditingWindow* w : editingWindows_)
+            if (watched == &w->window()) {
+                form2_->cmdChangeForm[static_cast<std::size_t>(w->panelCaptionKey())]->setEnabled(true);
+                rememberPlace(w->window());
+            }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 EditorShell::~EditorShell() {
@@ -474,6 +488,17 @@ void EditorShell::setUpModuleCheck() {
                 w->showField(f.record, f.field);
                 return;
             }
+        const int editor = f.table == CheckTable::PartyTemplates ? 0 : f.table == CheckTable::Troops ? 1 : 2;
+        if (f.table == CheckTable::DisplayNames || f.table == CheckTable::Registry || busy_) return;
+        cmdChangeForm_Click(editor);
+        if (editor == 0) ptEditor_->showField(f.record, f.field);
+        if (editor == 1) troopEditor_->showField(f.record, f.field);
+        if (editor == 2) itemEditor_->showField(f.record, f.field);
+        // The editor comes forward with the keyboard in the field (the field is its focus
+        // widget), and the check window stays where it is, behind it.
+        OstrelWindow* windows[3] = {ptForm_.get(), form1_.get(), form3_.get()};
+        windows[editor]->raise();
+        windows[editor]->activateWindow();
     };
 }
 

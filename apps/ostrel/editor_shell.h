@@ -114,6 +114,8 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     void Cmd_Open_Click();
     void cmdSave_Click();
     void cmdChangeForm_Click(int index);
+    // The editors' close by their title bars.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void cmdLanguage_Click(int index);
     void cmdSelectMod_Click(int index);
     void CheckBackup_Click(bool checked);

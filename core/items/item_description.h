@@ -38,7 +38,8 @@ inline constexpr Field kMeshFlags{
 inline constexpr Field kFlags{.name = "flags", .kind = BitWord, .form = Word, .caption = "Form3.labTitmtype"};
 inline constexpr Field kAttackActions{
     .name = "attackActions", .kind = BitWord, .form = Word, .caption = "Form3.labTAtt_act"};
-inline constexpr Field kPrice{.name = "price", .kind = Whole, .form = Int32, .caption = "Form3.labTprice"};
+// A price below 0 is no price the game's trade can take.
+inline constexpr Field kPrice{.name = "price", .kind = Whole, .form = Int32, .min = 0, .caption = "Form3.labTprice"};
 inline constexpr Field kPrefixMask{
     .name = "prefixMask", .kind = BitWord, .form = Word, .caption = "Form3_chkPrefix"};
 inline constexpr Field kWeight{

@@ -153,6 +153,11 @@ std::optional<std::int32_t> ItemNumberValue(std::string_view text) {
     return static_cast<std::int32_t>(*v);
 }
 
+bool IsStorableWeight(std::string_view text) {
+    const std::optional<double> v = SixDecimalsValue(text);
+    return v && *v >= 0.0 && *v <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 bool IsWordText(std::string_view text) {
     static constexpr std::string_view kMost = "18446744073709551615";
     if (text.empty() || text.size() > kMost.size()) return false;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,11 +44,15 @@ std::string FlipWordBit(std::string_view decimalText, int k);
 std::optional<std::int32_t> NumericBoxValue(std::string_view text);
 // A whole number for one of the record's 32-bit number fields (price, armour, damage ...):
 // digits only, in the signed 32-bit range; nullopt for "ab", "2.5", "" or an overflow.
-inline constexpr foundation::BoxRange kItemNumberRange = BoxRangeOf(item_fields::kPrice);
+inline constexpr foundation::BoxRange kItemNumberRange = {std::numeric_limits<std::int32_t>::min(),
+                                                           std::numeric_limits<std::int32_t>::max()};
 std::optional<std::int32_t> ItemNumberValue(std::string_view text);
 // A 64-bit word box (type code, attack actions, prefix limits): decimal digits only, at most
 // 18446744073709551615, so the file holds one number the game can read.
 bool IsWordText(std::string_view text);
+// A weight a box may store: a decimal number the game reads as a float (finite, within
+// 3.4e38) and not negative. "1e39" would be written out as 40 digits the game cannot hold.
+bool IsStorableWeight(std::string_view text);
 // The number of another item (not `index`) whose id is `id`, or -1; linear in the table.
 std::int32_t OtherItemWithId(const ItemTable& table, std::int32_t index, std::string_view id);
 // The mesh count typed into T_mdl: nullopt when it is below 0 or above the 16 mesh slots.

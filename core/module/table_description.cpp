@@ -48,6 +48,8 @@ bool IsSixDecimalsNumber(std::string_view text) {
     return finiteDecimal(text).has_value();
 }
 
+std::optional<double> SixDecimalsValue(std::string_view text) { return finiteDecimal(text); }
+
 std::string FormatSixDecimals(std::string_view text) {
     const auto v = finiteDecimal(text);
     if (!v) return std::string(text);

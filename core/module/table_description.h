@@ -154,6 +154,8 @@ inline constexpr std::size_t kSixDecimalsMax = 400;
 std::string FormatSixDecimals(std::string_view text);
 // Whether FormatSixDecimals writes the text with six decimals (a finite decimal number).
 bool IsSixDecimalsNumber(std::string_view text);
+// Its value, when it is one.
+std::optional<double> SixDecimalsValue(std::string_view text);
 
 // Appends one record in the layout. Counts of lists held as numbers are written as they stand
 // and their elements up to the list's most.

@@ -68,8 +68,9 @@ void ItemEditor::connectControls() {
         QLineEdit* box;
         std::int32_t ItemRecord::*field;
         const char* procedure;
+        foundation::BoxRange range = kItemNumberRange;
     };
-    const NumberField numbers[] = {{f.Tprice, &ItemRecord::price, "Tprice_Change"},
+    const NumberField numbers[] = {{f.Tprice, &ItemRecord::price, "Tprice_Change", BoxRangeOf(item_fields::kPrice)},
                                    {f.Tabundance, &ItemRecord::abundance, "Tabundance_Change"},
                                    {f.THead, &ItemRecord::headArmor, "THead_Change"},
                                    {f.TBody, &ItemRecord::bodyArmor, "TBody_Change"},
@@ -86,9 +87,9 @@ void ItemEditor::connectControls() {
     // its first digits; while typing the box is only checked.
     for (const auto& n : numbers) {
         connect(n.box, &QLineEdit::textChanged, this,
-                [this, n] { numberChanged(n.box, n.field, n.procedure, BoxStep::Typing); });
+                [this, n] { numberChanged(n.box, n.field, n.procedure, n.range, BoxStep::Typing); });
         connect(n.box, &QLineEdit::editingFinished, this,
-                [this, n] { numberChanged(n.box, n.field, n.procedure, BoxStep::Leaving); });
+                [this, n] { numberChanged(n.box, n.field, n.procedure, n.range, BoxStep::Leaving); });
     }
 
     // The boxes' own clicks only: a value set by a refresh is not a click (the refresh guards
@@ -374,13 +375,16 @@ void ItemEditor::textChanged(QLineEdit* box, std::string ItemRecord::*field, con
         const ItemRecord& shown = services_.session().items.gItems[static_cast<std::size_t>(index)];
         const std::string& stored = shown.*field;
         if (field == &ItemRecord::weight) {
-            if (text != stored && !IsWeightNumber(text)) {
-                // The writer writes the weight with six decimals: a text that is not a number is
-                // refused here, so the file never meets it.
-                if (step == BoxStep::Leaving)
-                    report(procedure, foundation::err::TypeMismatch,
-                           "item " + std::to_string(index) + ": weight \"" + text + "\" is not a number; the weight keeps its value");
-                RefuseBox(services_, box, "item " + std::to_string(index) + ": weight \"" + text + "\" is not a number", stored, step);
+            if (text != stored && !IsStorableWeight(text)) {
+                // The writer writes the weight with six decimals: a text that is not a number
+                // the game reads as a weight is refused here, so the file never meets it.
+                const std::string message = SectionMessage(
+                    services_, "Value_Messages", "weight",
+                    "%1: \"%2\" is not a number from 0 to 3.4e38 (the game reads the weight as a float); the box "
+                    "shows the stored value %3.",
+                    {"item " + std::to_string(index) + " " + Ss(box->objectName()), text, stored});
+                if (step == BoxStep::Leaving) report(procedure, foundation::err::TypeMismatch, message);
+                RefuseBox(services_, box, message, stored, step);
                 return;
             }
             MarkAccepted(box);
@@ -419,11 +423,12 @@ void ItemEditor::textChanged(QLineEdit* box, std::string ItemRecord::*field, con
     }
 }
 
-void ItemEditor::numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure, BoxStep step) {
+void ItemEditor::numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure,
+                               foundation::BoxRange range, BoxStep step) {
     if (filling_ || gItemIndex() < 0) return;
     try {
         const std::int32_t current = services_.session().items.gItems[static_cast<std::size_t>(gItemIndex())].*field;
-        const auto value = CheckNumberBox(services_, box, kItemNumberRange, std::to_string(current), step);
+        const auto value = CheckNumberBox(services_, box, range, std::to_string(current), step);
         if (!value || step != BoxStep::Leaving) return;
         {
             const QSignalBlocker block(box);
@@ -646,10 +651,36 @@ void ItemEditor::T_mdl_Click() {
                        "\" is not 0 to 16; the count stays " + std::to_string(it.meshCount));
             return;
         }
+        // Each mesh the count takes in needs a name: the writer refuses an empty one at every
+        // later save, for all three files. A slot's box may show a name kept from another item:
+        // what the user sees is what the count takes in.
+        std::vector<std::pair<std::string, std::string>> taken; // name and flags from the boxes
+        for (int m = it.meshCount; m < *count; ++m) {
+            const auto slot = static_cast<std::size_t>(m);
+            const std::string shownName = Ss(form_.Tmdlnm[slot + 1]->text());
+            if (it.meshNames[slot].empty() && !foundation::IsSingleToken(shownName)) {
+                const std::string message = SectionMessage(
+                    services_, "Value_Messages", "meshWithoutName",
+                    "%1: a count of %2 takes in mesh %3, which has no name; type its name first. The count stays %4.",
+                    {"item " + std::to_string(gItemIndex()) + " " + Ss(form_.T_mdl->objectName()), text,
+                     std::to_string(m + 1), std::to_string(it.meshCount)});
+                RefuseBox(services_, form_.T_mdl, message, std::to_string(it.meshCount), BoxStep::Leaving);
+                return;
+            }
+            taken.emplace_back(shownName, Ss(form_.Tmdlb[slot + 1]->text()));
+        }
+        MarkAccepted(form_.T_mdl);
         services_.session().editItem(
             gItemIndex(), "meshCount",
             [&](ItemRecord& r) {
                 if (r.meshCount == *count) return false;
+                for (int m = r.meshCount; m < *count; ++m) {
+                    const auto slot = static_cast<std::size_t>(m);
+                    const auto& [name, flags] = taken[static_cast<std::size_t>(m - r.meshCount)];
+                    if (!r.meshNames[slot].empty()) continue;
+                    r.meshNames[slot] = name;
+                    if (IsWordText(flags)) r.meshFlags[slot] = flags;
+                }
                 r.meshCount = *count;
                 return true;
             },

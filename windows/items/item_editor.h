@@ -99,7 +99,8 @@ class ItemEditor final : public QObject, public EditingWindow {
     // itmlist by number: line i is item i (the type choice and filter put aside).
     void showEveryItem();
     void textChanged(QLineEdit* box, std::string ItemRecord::*field, const char* procedure, BoxStep step);
-    void numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure, BoxStep step);
+    void numberChanged(QLineEdit* box, std::int32_t ItemRecord::*field, const char* procedure,
+                       foundation::BoxRange range, BoxStep step);
     std::vector<QLineEdit*> checkedBoxes() const;
     // Empties the fields and disables the editing frames (a new table, no item selected).
     void clearFields();

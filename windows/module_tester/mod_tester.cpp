@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/foundation/text.h"
 #include "core/foundation/token_stream.h"
@@ -41,6 +42,11 @@ std::optional<double> NumberBox(const std::string& text) {
     return v;
 }
 
+// The name a user knows a box by: its tool tip (in the chosen language), else its name.
+std::string BoxName(const QLineEdit* box) {
+    return Str(box->toolTip().isEmpty() ? box->objectName() : box->toolTip());
+}
+
 } // namespace
 
 ModTester::ModTester(ModTesterForm& form, EditorServices& services)
@@ -56,6 +62,12 @@ ModTester::ModTester(ModTesterForm& form, EditorServices& services)
     for (int i = 0; i < 2; ++i)
         connect(form_.cmdPartyCompanionLimit[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
                 [this, i] { cmdPartyCompanionLimit_Click(i); });
+    // The factor and limit boxes are marked while typing: a command never has to ask before
+    // it finds a value that is no number.
+    for (QLineEdit* box : {form_.txtBatchVal, form_.txtBatchLimit[0], form_.txtBatchLimit[1]})
+        connect(box, &QLineEdit::textChanged, this, [this, box] { numberBoxTyped(box, false); });
+    for (QLineEdit* box : {form_.txtMoreP[0], form_.txtMoreP[1]})
+        connect(box, &QLineEdit::textChanged, this, [this, box] { numberBoxTyped(box, true); });
     for (int i = 0; i < 4; ++i) {
         connect(form_.txtPartyCompanionLimit[static_cast<std::size_t>(i)], &QLineEdit::textEdited, this,
                 [this, i] { txtPartyCompanionLimit_Change(i); });
@@ -111,6 +123,25 @@ void ModTester::showAfterChange() {
 
 // ---- troops and parties -------------------------------------------------------------------
 
+std::string ModTester::notANumber(const QLineEdit* box, bool decimal) {
+    const std::string typed = Str(box->text());
+    const bool good = decimal ? NumberBox(typed).has_value()
+                              : foundation::WholeNumberIn(typed, std::numeric_limits<std::int32_t>::min(),
+                                                          std::numeric_limits<std::int32_t>::max())
+                                    .has_value();
+    if (good) return {};
+    return decimal ? SectionMessage(services_, "Value_Messages", "notANumber", "%1: \"%2\" is not a number.",
+                                    {BoxName(box), typed})
+                   : SectionMessage(services_, "Value_Messages", "notAWholeNumber",
+                                    "%1: \"%2\" is not a whole number.", {BoxName(box), typed});
+}
+
+void ModTester::numberBoxTyped(QLineEdit* box, bool decimal) {
+    const std::string refused = notANumber(box, decimal);
+    if (refused.empty()) MarkAccepted(box);
+    else MarkRefused(box, Qs(refused));
+}
+
 void ModTester::cmdBatchModify_Click() {
     constexpr const char* procedure = "cmdBatchModify_Click";
     EditorSession& s = services_.session();
@@ -120,6 +151,11 @@ void ModTester::cmdBatchModify_Click() {
         notice(text("chooseFirst", "请先选择!"));
         return;
     }
+    for (const QLineEdit* box : {form_.txtBatchVal, form_.txtBatchLimit[0], form_.txtBatchLimit[1]})
+        if (const std::string refused = notANumber(box, false); !refused.empty()) {
+            notice(refused);
+            return;
+        }
     if (!askMany(text("batchAsk", "你确认要“批量修改兵种的属性”吗？”") + "\r\n" +
                      text("batchNote", "注：将修改全部兵种的该属性！"),
                  std::max(s.troops.gTroopCount, 0)))
@@ -204,9 +240,7 @@ void ModTester::cmdMoreP_Click() {
     const auto minF = NumberBox(Str(form_.txtMoreP[0]->text()));
     const auto maxF = NumberBox(Str(form_.txtMoreP[1]->text()));
     if (!minF || !maxF) {
-        logErr(s.reporter, kModTesterModule, "cmdMoreP_Click", foundation::err::TypeMismatch,
-               std::string(foundation::ErrorDescription(foundation::err::TypeMismatch)) + " (" +
-                   Str(form_.txtMoreP[minF ? 1 : 0]->text()) + ")");
+        notice(notANumber(form_.txtMoreP[minF ? 1 : 0], true));
         return;
     }
     if (*minF < 0 || *maxF < 0) {

@@ -14,6 +14,8 @@
 #include "windows/kit/editing_window.h"
 #include "windows/kit/editor_services.h"
 
+class QLineEdit;
+
 namespace ostrel {
 
 class ModTesterForm;
@@ -64,6 +66,10 @@ class ModTester final : public QObject, public EditingWindow {
     void offerToSave(bool items);
     // A command that changes many records asks first, naming how many; none: it says so.
     bool askMany(const std::string& question, std::int32_t records);
+    // The message for a factor or limit box that holds no number ("" when it holds one).
+    std::string notANumber(const QLineEdit* box, bool decimal);
+    // While typing: the box marked when it holds no number.
+    void numberBoxTyped(QLineEdit* box, bool decimal);
     void showAfterChange();
 
     ModTesterForm& form_;

@@ -269,5 +269,23 @@ TEST_F(StartupTest, DebugWindowKeepsItsTextBoxFillingIt) {
     EXPECT_EQ(d.Text1->geometry().topLeft(), QPoint(0, 0));
 }
 
+// A window closed by its title bar (a close event, as Alt+F4 sends) gives its panel button back:
+// the button was left disabled and the window could not be shown again.
+TEST_F(StartupTest, AnEditorClosedByItsTitleBarCanBeShownAgain) {
+    startDemoAndOpen();
+    QWidget* editors[4] = {&shell->ptForm(), &shell->form1(), &shell->form3(), &shell->modTesterForm()};
+    for (int i = 0; i < 4; ++i) {
+        QPushButton* button = shell->form2().cmdChangeForm[static_cast<std::size_t>(i)];
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_FALSE(button->isEnabled()) << i;
+        ASSERT_TRUE(editors[i]->isVisible()) << i;
+        editors[i]->close();
+        EXPECT_FALSE(editors[i]->isVisible()) << i;
+        EXPECT_TRUE(button->isEnabled()) << i;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(editors[i]->isVisible()) << i;
+    }
+}
+
 }  // namespace
 }  // namespace ostrel_test

@@ -115,6 +115,18 @@ TEST_F(CheckWindowTest, ADoubleClickShowsTheRecordInItsEditorWithTheFieldSelecte
     }
 }
 
+// After the double click the keyboard is in the field: the editor is the active window, so
+// typed keys reach the field, not the check window.
+TEST_F(CheckWindowTest, ADoubleClickGivesTheKeyboardToTheEditorsField) {
+    startFaultyDemo();
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    doubleClick(lineOf(ostrel::CheckTable::Troops, 5, "upgrade2"));
+    ostrel::Form1& f1 = shell->form1();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f1));
+    EXPECT_EQ(QApplication::focusWidget(), f1.upgrade2Text);
+}
+
 TEST_F(CheckWindowTest, TheTroopListsFilterDoesNotHideTheRecord) {
     startFaultyDemo();
     QTest::keyClicks(shell->form1().txtTroopFilter, "bowman");

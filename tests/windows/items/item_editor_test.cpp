@@ -411,6 +411,45 @@ TEST_F(ItemEditorTest, CodeBoxesAndTheirCheckBoxesAreOneValue) {
     EXPECT_NE(red().find(" 7"), std::string::npos) << red();
 }
 
+// Values the old boxes took and the file or the game could not hold: a weight beyond a float
+// (written as 40 digits), a negative weight or price, a mesh count that takes in a mesh
+// without a name (every later save then refused all three files). Each is refused at the box,
+// on the red label, with the stored value shown again; a save writes the file unchanged.
+TEST_F(ItemEditorTest, BoxesRefuseValuesTheGameCannotHold) {
+    openDemo();
+    f().show();
+    const fs::path file = moduleDir() / "item_kinds1.txt";
+    const std::string saved = readBytes(file);
+    selectItem(5); // Falchion: one mesh, price 105, weight 2.5
+    const ostrel::ItemRecord before = item(5);
+    struct Case {
+        QLineEdit* box;
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{f().Tweight, "1e39", "2.500000"}, Case{f().Tweight, "-1", "2.500000"},
+                          Case{f().Tprice, "-5", "105"}, Case{f().T_mdl, "2", "1"}}) {
+        typeInto(c.box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(text(c.box->text()), c.shown) << c.typed;
+        EXPECT_TRUE(ostrel::IsMarkedRefused(c.box)) << c.typed;
+        EXPECT_NE(red().find(c.typed), std::string::npos) << c.typed << ": " << red();
+    }
+    EXPECT_EQ(item(5).weight, before.weight);
+    EXPECT_EQ(item(5).price, before.price);
+    EXPECT_EQ(item(5).meshCount, before.meshCount);
+    shell->form2().cmdSave->click();
+    EXPECT_EQ(readBytes(file), saved);
+    // What the game holds is taken: a weight of 3.4e38, a price of 0, a second mesh once named.
+    typeInto(f().Tweight, "3.4e38");
+    EXPECT_EQ(item(5).weight, "3.4e38");
+    typeInto(f().Tprice, "0");
+    EXPECT_EQ(item(5).price, 0);
+    typeInto(f().Tmdlnm[2], "falchion_b");
+    typeInto(f().T_mdl, "2");
+    EXPECT_EQ(item(5).meshCount, 2);
+    EXPECT_FALSE(ostrel::IsMarkedRefused(f().T_mdl));
+}
+
 TEST_F(ItemEditorTest, MeshBoxesShowTheItemsOwnSlotsAndTheCountIsTakenOnClick) {
     openDemo();
     items().gItems[8].meshCount = 3;

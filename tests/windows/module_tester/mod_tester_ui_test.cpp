@@ -281,6 +281,39 @@ TEST_F(ModTesterUiTest, LimitBoxesTakeOnlyPositiveWholeNumbers) {
     EXPECT_EQ(file("scripts.txt").find(" 0 2133"), std::string::npos);
 }
 
+// A factor or limit typed as "x": the box is marked while typing, and the command says which
+// box holds no number without asking first (the batch asked "this changes N records", the
+// party sizes answered with a Basic error number). Nothing changes.
+TEST_F(ModTesterUiTest, FactorBoxesHoldingNoNumberAreRefusedBeforeAnyQuestion) {
+    startDemoAndOpen();
+    const auto before = strengths();
+    const std::string ptFile = file("party_templates.txt");
+    form().ComboBatchType->setCurrentIndex(0); // Str
+    struct Case {
+        QLineEdit* box;
+        QPushButton* command;
+        const char* good;
+    };
+    for (const Case& c : {Case{form().txtBatchVal, form().cmdBatchModify, "2"},
+                          Case{form().txtBatchLimit[0], form().cmdBatchModify, "10"},
+                          Case{form().txtMoreP[0], form().cmdMoreP, "5"},
+                          Case{form().txtMoreP[1], form().cmdMoreP, "10"}}) {
+        c.box->clear();
+        QTest::keyClicks(c.box, "x");
+        EXPECT_TRUE(ostrel::IsMarkedRefused(c.box)) << text(c.box->objectName());
+        EXPECT_TRUE(run(c.command, {true}).empty()) << text(c.box->objectName());
+        ASSERT_EQ(dialogs.messages().size(), 1u) << text(c.box->objectName());
+        EXPECT_NE(dialogs.messages()[0].find("“x”"), std::string::npos) << dialogs.messages()[0];
+        EXPECT_NE(dialogs.messages()[0].find(text(c.box->toolTip())), std::string::npos) << dialogs.messages()[0];
+        EXPECT_EQ(dialogs.messages()[0].find("Err"), std::string::npos) << dialogs.messages()[0];
+        c.box->clear();
+        QTest::keyClicks(c.box, c.good);
+        EXPECT_FALSE(ostrel::IsMarkedRefused(c.box));
+    }
+    EXPECT_EQ(strengths(), before);
+    EXPECT_TRUE(file("party_templates.txt") == ptFile);
+}
+
 TEST_F(ModTesterUiTest, InEnglishTheQuestionsAreEnglish) {
     startDemoAndOpen();
     shell->form2().cmdLanguage[1]->click();
