@@ -14,6 +14,7 @@
 namespace ostrel {
 
 void EditorShell::setUpGrids() {
+    form2_->cmdTableGrid->setText(QString::fromStdString(languageText("GridForm", "cmdTableGrid", "表格")));
     connect(form2_->cmdTableGrid, &QPushButton::clicked, this, [this] {
         if (busy_) return;
         QMenu menu;
