@@ -51,9 +51,7 @@ Form2::Form2(QWidget* parent) : OstrelWindow(QStringLiteral("Form2"), parent) {
                    QStringLiteral("Ostrel 模块数据编辑器 —— 读取完成。请从下面的按钮进入各个编辑器，修改后点[保存TXT]。"));
     labMsg->hide();
     cmdCheckModule = button(QStringLiteral("cmdCheckModule"), QStringLiteral("模组检查"));
-    // Not in the control list: its caption comes from the grid's own section of the language.
-    cmdTableGrid = new QPushButton(QStringLiteral("表格"), this);
-    cmdTableGrid->setObjectName(QStringLiteral("cmdTableGrid"));
+    cmdTableGrid = button(QStringLiteral("cmdTableGrid"), QStringLiteral("表格"));
 
     labelModPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LabCurrent->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Hex ID:FFFFFF")));
