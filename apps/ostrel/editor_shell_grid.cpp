@@ -23,11 +23,10 @@ void EditorShell::setUpGrids() {
         for (const auto& [table, file] : tables) {
             QAction* a = menu.addAction(QString::fromUtf8(file));
             const TableKind t = table;
-            connect(a, &QAction::triggered, this, [this, t, file = QString::fromUtf8(file)] {
+            connect(a, &QAction::triggered, this, [this, t] {
                 auto& form = gridForms_[t];
                 if (!form) {
                     form = std::make_unique<GridForm>();
-                    form->setWindowTitle(file);
                     grids_[t] = new TableGrid(*form, *this, t);
                     grids_[t]->openRecord = [this](TableKind k, std::int32_t record) {
                         if (busy_) return;
@@ -47,6 +46,12 @@ void EditorShell::setUpGrids() {
         }
         menu.exec(form2_->cmdTableGrid->mapToGlobal(QPoint(0, form2_->cmdTableGrid->height())));
     });
+    // The grids follow a language switch (connected after the panel's own handler, so the
+    // language is switched when they read it), shown or not.
+    for (QPushButton* b : form2_->cmdLanguage)
+        connect(b, &QPushButton::clicked, this, [this] {
+            for (auto& [table, grid] : grids_) grid->retranslate();
+        });
     // Edits show in the grids; an open, undo or redo builds them again.
     auto edited = session_->onEdited;
     session_->onEdited = [this, edited](const Edit& e) {

@@ -148,7 +148,9 @@ std::string extensionOf(const std::filesystem::path& path) {
 std::optional<std::string> Gb18030ToUtf8(std::string_view bytes) {
     if (bytes.empty()) return std::string();
 #ifdef _WIN32
-    constexpr UINT kGb18030 = 54936;
+    // Windows has GB 18030 as code page 54936; a system without it (Wine) has its two-byte
+    // part, GBK, as 936.
+    const UINT kGb18030 = IsValidCodePage(54936) ? 54936 : 936;
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
     const int inLen = static_cast<int>(bytes.size());
     DWORD flags = MB_ERR_INVALID_CHARS;

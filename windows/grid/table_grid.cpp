@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <tuple>
 
 #include "core/foundation/files.h"
 #include "core/module/messages.h"
@@ -46,10 +47,20 @@ long double sortValue(const std::string& text) {
     return std::strtold(text.c_str(), nullptr);
 }
 
-// Columns shown and their order, per table, for the program's run.
-std::map<TableKind, QByteArray>& rememberedColumns() {
-    static std::map<TableKind, QByteArray> kept;
-    return kept;
+// The settings INI's section of the columns each table's grid shows: the key is the table's
+// name, the value the column keys in the order shown, a hidden one with a leading '-'. Column
+// keys come from the descriptions, never from the user, so no typed text reaches the line.
+constexpr char kColumnsSection[] = "GridColumns";
+constexpr int kColumnsValueMax = 1 << 16; // a troop's hundreds of columns
+
+// The file a table's grid shows (its window title).
+const char* tableFile(TableKind table) {
+    switch (table) {
+    case TableKind::Troops: return "troops.txt";
+    case TableKind::Items: return "item_kinds1.txt";
+    case TableKind::PartyTemplates: return "party_templates.txt";
+    default: return "";
+    }
 }
 
 } // namespace
@@ -222,14 +233,7 @@ TableGrid::TableGrid(GridForm& form, EditorServices& services, TableKind table)
         return services.languageText(std::string(section), std::string(key), std::string(dflt));
     };
     model_ = new SheetModel(services.session(), table, texts, this);
-    for (auto [control, key] : {std::pair<QWidget*, const char*>{form_.labFilter, "labFilter"},
-                                {form_.cmdColumns, "cmdColumns"}, {form_.cmdExport, "cmdExport"},
-                                {form_.cmdImport, "cmdImport"}}) {
-        const QString caption = qs(services.languageText("GridForm", key, ""));
-        if (caption.isEmpty()) continue;
-        if (auto* l = qobject_cast<QLabel*>(control)) l->setText(caption);
-        if (auto* b = qobject_cast<QPushButton*>(control)) b->setText(caption);
-    }
+    loadColumns();
     for (QTableView* v : {form_.idView, form_.grdCells}) {
         v->setModel(model_);
         v->setSortingEnabled(true);
@@ -252,7 +256,9 @@ TableGrid::TableGrid(GridForm& form, EditorServices& services, TableKind table)
             &QScrollBar::setValue);
     connect(form_.idView->verticalScrollBar(), &QScrollBar::valueChanged, form_.grdCells->verticalScrollBar(),
             &QScrollBar::setValue);
-    connect(form_.grdCells->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { rememberColumns(); });
+    connect(form_.grdCells->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (!restoring_) rememberColumns();
+    });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { restoreColumns(); });
     connect(form_.txtFilter, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     connect(form_.txtValue, &QLineEdit::textChanged, this, [this] { applyFilter(); });
@@ -286,22 +292,78 @@ TableGrid::TableGrid(GridForm& form, EditorServices& services, TableKind table)
         QToolTip::showText(form_.grdCells->viewport()->mapToGlobal(form_.grdCells->visualRect(at).center()),
                            form_.labStatus->text(), form_.grdCells);
     });
+    retranslate();
+}
+
+std::string TableGrid::gridText(const char* key, const char* dflt) const {
+    return services_.languageText("GridForm_Messages", key, dflt);
+}
+
+void TableGrid::retranslate() {
+    for (auto [control, key, dflt] : {std::tuple<QWidget*, const char*, const char*>{form_.labFilter, "labFilter", "Filter:"},
+                                      {form_.cmdColumns, "cmdColumns", "Columns..."},
+                                      {form_.cmdExport, "cmdExport", "Export..."},
+                                      {form_.cmdImport, "cmdImport", "Import..."}}) {
+        const QString caption = qs(services_.languageText("GridForm", key, dflt));
+        if (auto* l = qobject_cast<QLabel*>(control)) l->setText(caption);
+        if (auto* b = qobject_cast<QPushButton*>(control)) b->setText(caption);
+    }
+    form_.setWindowTitle(qs(FillIn(gridText("title", "%1"), tableFile(table_))));
+    // The column captions are the sheet's: built again in the chosen language.
     reload();
 }
 
 void TableGrid::reload() {
     model_->reload();
     const QSignalBlocker block(form_.cboColumn);
+    const int picked = form_.cboColumn->currentIndex();
     form_.cboColumn->clear();
-    form_.cboColumn->addItem(QStringLiteral("-"));
+    form_.cboColumn->addItem(qs(gridText("anyColumn", "(any column)")));
     for (int c = 0; c < model_->columnCount(); ++c) form_.cboColumn->addItem(model_->headerData(c, Qt::Horizontal).toString());
+    // The filter's column stays the one picked (the model still filters by it).
+    form_.cboColumn->setCurrentIndex(picked > 0 && picked < form_.cboColumn->count() ? picked : 0);
     restoreColumns();
+}
+
+void TableGrid::loadColumns() {
+    const EditorSession& s = services_.session();
+    const sheet::Sheet* sheet = model_->sheet();
+    if (!sheet || s.workspace.SettingsIniPath.empty()) return;
+    const std::string value = services_.session().ini.ReadString(s.workspace.SettingsIniPath, kColumnsSection,
+                                                                 sheet->name(), kColumnsValueMax);
+    columns_.clear();
+    std::size_t at = 0;
+    while (at < value.size()) {
+        std::size_t end = value.find(',', at);
+        if (end == std::string::npos) end = value.size();
+        std::string key = value.substr(at, end - at);
+        at = end + 1;
+        const bool hidden = !key.empty() && key.front() == '-';
+        if (hidden) key.erase(0, 1);
+        if (!key.empty()) columns_.push_back({key, hidden});
+    }
 }
 
 void TableGrid::restoreColumns() {
     QHeaderView* h = form_.grdCells->horizontalHeader();
-    const auto kept = rememberedColumns().find(table_);
-    if (kept != rememberedColumns().end()) h->restoreState(kept->second);
+    const sheet::Sheet* sheet = model_->sheet();
+    if (sheet && !columns_.empty()) {
+        // The remembered columns first, in their order; a column the list does not name (a
+        // field of another file edition) keeps its place after them, shown.
+        restoring_ = true;
+        int place = 1;
+        for (const auto& [key, hidden] : columns_) {
+            const auto c = sheet->columnOf(key);
+            if (!c || *c == 0 || sheet->columns()[*c].key != key) continue;
+            const int logical = static_cast<int>(*c);
+            const int from = h->visualIndex(logical);
+            if (from < place) continue; // named twice
+            if (from != place) h->moveSection(from, place);
+            form_.grdCells->setColumnHidden(logical, hidden);
+            ++place;
+        }
+        restoring_ = false;
+    }
     // The id stands in its own frozen view, left of the others.
     form_.grdCells->setColumnHidden(0, true);
     for (int c = 1; c < model_->columnCount(); ++c) form_.idView->setColumnHidden(c, true);
@@ -310,7 +372,25 @@ void TableGrid::restoreColumns() {
     form_.idView->setFixedWidth(form_.idView->columnWidth(0) + 4);
 }
 
-void TableGrid::rememberColumns() { rememberedColumns()[table_] = form_.grdCells->horizontalHeader()->saveState(); }
+void TableGrid::rememberColumns() {
+    const sheet::Sheet* sheet = model_->sheet();
+    if (!sheet) return;
+    QHeaderView* h = form_.grdCells->horizontalHeader();
+    columns_.clear();
+    std::string value;
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (logical <= 0) continue; // the id has its own view
+        const std::string& key = sheet->columns()[static_cast<std::size_t>(logical)].key;
+        const bool hidden = form_.grdCells->isColumnHidden(logical);
+        columns_.push_back({key, hidden});
+        if (!value.empty()) value += ',';
+        value += (hidden ? "-" : "") + key;
+    }
+    EditorSession& s = services_.session();
+    if (!s.workspace.SettingsIniPath.empty())
+        s.ini.WriteString(s.workspace.SettingsIniPath, kColumnsSection, sheet->name(), value);
+}
 
 void TableGrid::showColumn(int column, bool shown) {
     if (column <= 0) return;
@@ -330,8 +410,15 @@ bool TableGrid::exportTo(const std::string& path) {
     if (!model_->sheet()) return false;
     BusyPointer busy;
     const std::string error = sheet::ExportSheet(*model_->sheet(), PathFromUtf8(path));
-    status(error.empty() ? std::to_string(model_->sheet()->rows()) + " records written to " + path : error);
-    return error.empty();
+    if (!error.empty()) {
+        status(error);
+        return false;
+    }
+    // The count first: the path is put in last, so a "%1" in it stays as it is.
+    std::string done = FillIn(gridText("exported", "%1 records written to %2"), std::to_string(model_->sheet()->rows()));
+    if (const auto at = done.find("%2"); at != std::string::npos) done.replace(at, 2, path);
+    status(done);
+    return true;
 }
 
 bool TableGrid::importFrom(const std::string& path) {
@@ -350,14 +437,13 @@ bool TableGrid::importFrom(const std::string& path) {
     std::size_t cut = 0;
     for (int lines = 0; cut != std::string::npos && lines < 30; ++lines) cut = listing.find('\n', cut + 1);
     if (cut != std::string::npos) listing = listing.substr(0, cut) + "\n...";
-    const std::string question = FillIn(services_.languageText("GridForm_Messages", "importQuestion",
-                                                               "Import changes %1 records:"),
-                                        std::to_string(plan.rows.size())) + "\n" + listing;
+    const std::string question =
+        FillIn(gridText("importQuestion", "The sheet changes %1 records:"), std::to_string(plan.rows.size())) + "\n" + listing;
     if (!services_.dialogs().askOkCancel(question, services_.msgTitle())) return false;
     const std::size_t changed =
         sheet::ApplyImport(services_.session(), *model_->sheet(), plan, "Import " + PathToUtf8(PathFromUtf8(path).filename()));
     model_->refreshCells();
-    status(std::to_string(changed) + " records changed\n" + sheet::PlanText(plan));
+    status(FillIn(gridText("imported", "%1 records changed"), std::to_string(changed)) + "\n" + sheet::PlanText(plan));
     return changed > 0;
 }
 
@@ -414,9 +500,8 @@ void TableGrid::pasteCells() {
     }
     status(refusals);
     if (changing == 0) return;
-    const std::string question = FillIn(
-        services_.languageText("GridForm_Messages", "pasteQuestion", "The pasted cells change %1 records. Go on?"),
-        std::to_string(changing));
+    const std::string question =
+        FillIn(gridText("pasteQuestion", "The pasted cells change %1 records. Go on?"), std::to_string(changing));
     if (!services_.dialogs().askOkCancel(question, services_.msgTitle())) return;
     {
         EditorSession::StepScope step(services_.session(), "Paste");

@@ -90,14 +90,16 @@ class TableGrid final : public QObject {
     SheetModel& model() { return *model_; }
     // The table as it stands now (after an open or a history step).
     void reload();
+    // Captions, column headers and messages in the language chosen now.
+    void retranslate();
     // Export and import without their file dialogs (the buttons ask for the file first).
     bool exportTo(const std::string& path);
     bool importFrom(const std::string& path);
     // Ctrl+C and Ctrl+V on the grid.
     void copyCells();
     void pasteCells();
-    // Shows or hides a column; the choice and the order of the columns are kept per table
-    // for the program's run.
+    // Shows or hides a column; the choice and the order of the columns are kept per table in
+    // the settings INI and restored when a grid of the table opens again.
     void showColumn(int column, bool shown);
 
     // A double click: the record in its editor (set by the editor).
@@ -108,13 +110,21 @@ class TableGrid final : public QObject {
 
   private:
     void applyFilter();
+    void loadColumns();
     void rememberColumns();
     void restoreColumns();
     void status(const std::string& text);
+    std::string gridText(const char* key, const char* dflt) const;
     GridForm& form_;
     EditorServices& services_;
     TableKind table_;
     SheetModel* model_ = nullptr;
+    struct ShownColumn {
+        std::string key;
+        bool hidden = false;
+    };
+    std::vector<ShownColumn> columns_; // the remembered order, empty while the user chose none
+    bool restoring_ = false;
 };
 
 } // namespace ostrel

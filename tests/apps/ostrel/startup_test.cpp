@@ -65,6 +65,7 @@ const PanelControl kPanel[] = {
     {"Label1", -1, "语言切换", true, true, ""},
     {"labMsg", -1, nullptr, true, false, ""},
     {"cmdCheckModule", -1, "模组检查", true, true, ""},
+    {"cmdTableGrid", -1, "表格", true, true, ""},
 };
 
 class StartupTest : public ShellTest {};

@@ -283,12 +283,24 @@ TEST_P(SheetEncodings, AreRecognisedAndReadAsTheSameText) {
     EXPECT_EQ(m.session.troops.gTroops[0].strength, 7);
 }
 
+// GB 18030's four-byte characters (beyond GBK) where the platform decodes them: everywhere
+// but under Wine, whose Windows has no code page 54936.
+TEST(SheetFiles, Gb18030FourByteCharactersWhereThePlatformHasThem) {
+    const auto decoded = Gb18030ToUtf8("\x95\x32\x82\x36");
+#ifdef _WIN32
+    if (!decoded) GTEST_SKIP() << "this system has no code page 54936";
+#endif
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, "\xF0\xA0\x80\x80");
+    EXPECT_FALSE(Gb18030ToUtf8("ab\xFF"));
+}
+
 INSTANTIATE_TEST_SUITE_P(AsSpreadsheetProgramsWrite, SheetEncodings,
                          ::testing::Values(EncodingCase{"utf8.csv", "骑士"},
                                            EncodingCase{"utf8_bom_semicolon.csv", "骑士"},
                                            EncodingCase{"utf16le_tab.txt", "骑士"},
                                            EncodingCase{"utf16be.csv", "骑士"},
-                                           EncodingCase{"gb18030.csv", "骑士\xF0\xA0\x80\x80"}));
+                                           EncodingCase{"gb18030.csv", "骑士"}));
 
 TEST(SheetFiles, TextThatIsNoEncodingOfOursIsRefusedNamingItsLine) {
     std::string error;

@@ -7,8 +7,15 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
+#include <set>
+
+#include "tests/core/foundation/temp_dir.h"
+#include "windows/control_panel/form2.h"
 #include "windows/grid/table_grid.h"
 #include "tests/apps/ostrel/shell_test_support.h"
 
@@ -149,6 +156,209 @@ TEST_F(GridWindowTest, FilterNarrowsTheRowsAndDoubleClickOpensTheRecord) {
 
     form->txtFilter->clear();
     EXPECT_EQ(grid->model().rowCount(), all);
+}
+
+// The grid as the program opens it: the panel's table button, then the table's line in its menu.
+class PanelGridTest : public ShellTest {
+  protected:
+    // Clicks the action whose text is `text` (or the one at `position`) in the popup menu that
+    // the next click opens.
+    static void pickInNextMenu(std::function<QString(QMenu&)> which) {
+        auto tries = std::make_shared<int>(0);
+        auto pick = std::make_shared<std::function<void()>>();
+        *pick = [which, tries, pick] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) {
+                if (++*tries < 200) QTimer::singleShot(10, *pick);
+                return;
+            }
+            const QString wanted = which(*menu);
+            for (QAction* a : menu->actions())
+                if (a->text() == wanted) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            menu->close();
+            ADD_FAILURE() << "no line " << wanted.toStdString() << " in the menu";
+        };
+        QTimer::singleShot(0, *pick);
+    }
+    GridForm* openFromPanel(const char* file) {
+        pickInNextMenu([file](QMenu&) { return QString::fromUtf8(file); });
+        QTest::mouseClick(shell->form2().cmdTableGrid, Qt::LeftButton);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<GridForm*>(w); form && form->isVisible() &&
+                                                          form->windowTitle().startsWith(QString::fromUtf8(file)))
+                return form;
+        return nullptr;
+    }
+    static TableGrid& gridOf(GridForm& form) { return *form.findChild<TableGrid*>(); }
+    static int column(GridForm& form, const std::string& key) {
+        return static_cast<int>(*gridOf(form).model().sheet()->columnOf(key));
+    }
+    static std::string header(GridForm& form, const std::string& key) {
+        return gridOf(form).model().headerData(column(form, key), Qt::Horizontal).toString().toStdString();
+    }
+    // The columns the grid shows, left to right (the id has its own view).
+    static std::vector<std::string> shownColumns(GridForm& form) {
+        QHeaderView* h = form.grdCells->horizontalHeader();
+        std::vector<std::string> out;
+        for (int v = 0; v < h->count(); ++v) {
+            const int logical = h->logicalIndex(v);
+            if (!form.grdCells->isColumnHidden(logical))
+                out.push_back(gridOf(form).model().sheet()->columns()[static_cast<std::size_t>(logical)].key);
+        }
+        return out;
+    }
+    // A header section dragged with the mouse onto the place of another.
+    static void dragHeader(GridForm& form, int logical, int ontoLogical) {
+        QHeaderView* h = form.grdCells->horizontalHeader();
+        form.grdCells->scrollTo(gridOf(form).model().index(0, logical));
+        const QPoint from(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2);
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, from);
+        const QPoint to(h->sectionViewportPosition(ontoLogical) + 3, h->height() / 2);
+        for (const QPoint& at : {QPoint(from.x() - 20, from.y()), to}) {
+            QMouseEvent move(QEvent::MouseMove, at, h->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(h->viewport(), &move);
+        }
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, to);
+    }
+};
+
+TEST_F(PanelGridTest, EveryTextFollowsTheLanguageButtons) {
+    startDemoAndOpen();
+    GridForm* form = openFromPanel("troops.txt");
+    ASSERT_NE(form, nullptr);
+    // The filter's column picked by the user stays picked through the switches.
+    form->cboColumn->setFocus();
+    QTest::keyClick(form->cboColumn, Qt::Key_Down);
+    ASSERT_EQ(form->cboColumn->currentIndex(), 1);
+    const std::string out = (dir.path() / "troops.csv").string();
+
+    struct Case {
+        int button;
+        const char* panelButton;
+        const char* filter;
+        const char* exportButton;
+        const char* title;
+        const char* displayName;
+        const char* anyColumn;
+        const char* exported; // the start of the status line after an export
+    };
+    const Case cases[] = {
+        {1, "Table", "Filter:", "Export...", "troops.txt - Table", "Display name", "(any column)", "5 records written to "},
+        {0, "表格", "筛选:", "导出...", "troops.txt - 表格", "显示名称", "(任意列)", "已将5条记录写入"},
+        {2, "表格", "篩選:", "匯出...", "troops.txt - 表格", "顯示名稱", "(任意欄)", "已將5條記錄寫入"},
+        {1, "Table", "Filter:", "Export...", "troops.txt - Table", "Display name", "(any column)", "5 records written to "},
+        {2, "表格", "篩選:", "匯出...", "troops.txt - 表格", "顯示名稱", "(任意欄)", "已將5條記錄寫入"},
+    };
+    const std::size_t records = gridOf(*form).model().sheet()->rows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        QTest::mouseClick(shell->form2().cmdLanguage[static_cast<std::size_t>(c.button)], Qt::LeftButton);
+        EXPECT_EQ(caption(shell->form2().cmdTableGrid), c.panelButton);
+        EXPECT_EQ(caption(form->labFilter), c.filter);
+        EXPECT_EQ(caption(form->cmdExport), c.exportButton);
+        EXPECT_EQ(text(form->windowTitle()), c.title);
+        EXPECT_EQ(header(*form, "displayName"), c.displayName);
+        EXPECT_EQ(text(form->cboColumn->itemText(0)), c.anyColumn);
+        EXPECT_EQ(text(form->cboColumn->itemText(1 + column(*form, "displayName"))), c.displayName);
+        EXPECT_EQ(form->cboColumn->currentIndex(), 1);
+        std::string expected = c.exported;
+        const auto five = expected.find('5');
+        expected.replace(five, 1, std::to_string(records));
+        ASSERT_TRUE(gridOf(*form).exportTo(out));
+        EXPECT_EQ(text(form->labStatus->text()).substr(0, expected.size()), expected);
+    }
+}
+
+TEST_F(PanelGridTest, ChosenColumnsAreRememberedAcrossReopenAndRestart) {
+    startDemoAndOpen();
+    GridForm* form = openFromPanel("troops.txt");
+    ASSERT_NE(form, nullptr);
+    const std::string levelCaption = header(*form, "level");
+    // "level" hidden through the Columns menu, "strength" dragged to the front.
+    pickInNextMenu([levelCaption](QMenu&) { return QString::fromStdString(levelCaption); });
+    QTest::mouseClick(form->cmdColumns, Qt::LeftButton);
+    EXPECT_TRUE(form->grdCells->isColumnHidden(column(*form, "level")));
+    std::vector<std::string> expected = shownColumns(*form);
+    ASSERT_GT(expected.size(), 3u);
+    // Onto the leftmost section in view once strength is in view.
+    form->grdCells->scrollTo(gridOf(*form).model().index(0, column(*form, "strength")));
+    QHeaderView* header = form->grdCells->horizontalHeader();
+    const int onto = header->logicalIndexAt(2);
+    ASSERT_NE(onto, column(*form, "strength"));
+    dragHeader(*form, column(*form, "strength"), onto);
+    expected.erase(std::find(expected.begin(), expected.end(), "strength"));
+    const auto ontoKey = gridOf(*form).model().sheet()->columns()[static_cast<std::size_t>(onto)].key;
+    expected.insert(std::find(expected.begin(), expected.end(), ontoKey), "strength");
+    const std::vector<std::string> chosen = shownColumns(*form);
+    ASSERT_EQ(chosen, expected);
+    EXPECT_EQ(std::count(chosen.begin(), chosen.end(), "level"), 0);
+    const std::string stored =
+        shell->session().ini.ReadString(settingsIni().string(), "GridColumns", "troops", 1 << 16);
+    EXPECT_NE(stored.find("strength," + ontoKey + ","), std::string::npos) << stored;
+    EXPECT_NE(stored.find(",-level"), std::string::npos) << stored;
+
+    // A sort builds the view again; closing and reopening the window keeps the choice.
+    QHeaderView* h = header;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(column(*form, "strength")) + 5, 5));
+    EXPECT_EQ(shownColumns(*form), chosen);
+    form->close();
+    form = openFromPanel("troops.txt");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shownColumns(*form), chosen);
+
+    // The program started again reads the choice from the settings INI.
+    shell.reset();
+    start();
+    shell->form2().Cmd_Open->click();
+    form = openFromPanel("troops.txt");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shownColumns(*form), chosen);
+    // Another table keeps its own columns.
+    GridForm* items = openFromPanel("item_kinds1.txt");
+    ASSERT_NE(items, nullptr);
+    EXPECT_TRUE(setting("GridColumns", "items").empty());
+    EXPECT_EQ(shownColumns(*items).size() + 1, static_cast<std::size_t>(gridOf(*items).model().columnCount()));
+}
+
+// A value of the settings INI edited by hand: unknown, doubled and empty names are passed over,
+// the columns it does not name stay shown after the named ones.
+TEST_F(GridWindowTest, HandEditedColumnListIsReadWithoutGuessing) {
+    struct Case {
+        const char* value;
+        std::vector<std::string> front; // the first columns shown
+        std::vector<std::string> hidden;
+    };
+    const Case cases[] = {
+        {"strength,-level,agility", {"strength", "agility"}, {"level"}},
+        {"nosuch,,agility,agility,-,-nosuch", {"agility"}, {}},
+        {"-id,name", {"name"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        shell.reset();
+        form.reset();
+        fs::remove_all(gameDir());
+        copyDemo();
+        writeSettings(std::string("[GridColumns]\r\ntroops=") + c.value + "\r\n");
+        start();
+        shell->form2().Cmd_Open->click();
+        form = std::make_unique<GridForm>();
+        grid = new TableGrid(*form, *shell, TableKind::Troops);
+        QHeaderView* h = form->grdCells->horizontalHeader();
+        std::vector<std::string> shown;
+        for (int v = 0; v < h->count(); ++v)
+            if (!form->grdCells->isColumnHidden(h->logicalIndex(v)))
+                shown.push_back(grid->model().sheet()->columns()[static_cast<std::size_t>(h->logicalIndex(v))].key);
+        ASSERT_GE(shown.size(), c.front.size());
+        EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + static_cast<long>(c.front.size())), c.front);
+        for (const auto& key : c.hidden) EXPECT_TRUE(form->grdCells->isColumnHidden(column(key))) << key;
+        EXPECT_EQ(shown.size() + 1 + c.hidden.size(), static_cast<std::size_t>(grid->model().columnCount()));
+        EXPECT_FALSE(form->idView->isColumnHidden(0));
+    }
 }
 
 } // namespace
