@@ -6,10 +6,9 @@
 
 #include "apps/ostrel/editor_shell.h"
 #include "windows/control_panel/form2.h"
+#include "core/table_sheet/sheet.h"
 #include "windows/grid/table_grid.h"
-#include "windows/items/item_editor.h"
-#include "windows/party_templates/pt_editor.h"
-#include "windows/troops/troop_editor.h"
+#include "windows/kit/editing_window.h"
 
 namespace ostrel {
 
@@ -17,11 +16,9 @@ void EditorShell::setUpGrids() {
     connect(form2_->cmdTableGrid, &QPushButton::clicked, this, [this] {
         if (busy_) return;
         QMenu menu;
-        const std::pair<TableKind, const char*> tables[] = {{TableKind::Troops, "troops.txt"},
-                                                            {TableKind::Items, "item_kinds1.txt"},
-                                                            {TableKind::PartyTemplates, "party_templates.txt"}};
-        for (const auto& [table, file] : tables) {
-            QAction* a = menu.addAction(QString::fromUtf8(file));
+        for (const TableKind table : sheet::SheetTables()) {
+            const std::string_view file = sheet::TableFile(table);
+            QAction* a = menu.addAction(QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())));
             const TableKind t = table;
             connect(a, &QAction::triggered, this, [this, t] {
                 auto& form = gridForms_[t];
@@ -30,11 +27,12 @@ void EditorShell::setUpGrids() {
                     grids_[t] = new TableGrid(*form, *this, t);
                     grids_[t]->openRecord = [this](TableKind k, std::int32_t record) {
                         if (busy_) return;
-                        const int editor = k == TableKind::PartyTemplates ? 0 : k == TableKind::Troops ? 1 : 2;
-                        cmdChangeForm_Click(editor);
-                        if (editor == 0) ptEditor_->showField(record, "id");
-                        if (editor == 1) troopEditor_->showField(record, "id");
-                        if (editor == 2) itemEditor_->showField(record, "id");
+                        for (EditingWindow* w : editingWindows_)
+                            if (w->tableKind() == k) {
+                                cmdChangeForm_Click(w->panelCaptionKey());
+                                w->showField(record, "id");
+                                return;
+                            }
                     };
                 } else {
                     grids_[t]->reload();

@@ -30,7 +30,7 @@ const char* const kUsageText =
     "       ostrel-cli check MODULE_DIR [--json] [--game-dir DIR] [--language CODE]\n"
     "       ostrel-cli export MODULE_DIR TABLE OUT.(csv|xlsx) [--game-dir DIR] [--language CODE]\n"
     "       ostrel-cli import MODULE_DIR TABLE IN.(csv|xlsx) [--dry-run] [--game-dir DIR] [--language CODE]\n"
-    "       (TABLE: troops, items or party_templates)\n";
+    "       (TABLE: troops, items, party_templates or factions)\n";
 
 // Module bytes as one line of output: no control byte of a file reaches the terminal.
 std::string shown(std::string_view bytes, std::size_t maxChars = foundation::kReportMaxChars) {

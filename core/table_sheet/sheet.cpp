@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <list>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
 #include "core/foundation/text.h"
+#include "core/factions/faction_description.h"
+#include "core/factions/faction_txt.h"
 #include "core/foundation/u64.h"
 #include "core/items/item_description.h"
 #include "core/items/item_ops.h"
@@ -217,6 +220,7 @@ struct TroopTraits {
     using Record = TroopRecord;
     static constexpr TableKind kKind = TableKind::Troops;
     static constexpr std::string_view kName = "troops";
+    static constexpr std::string_view kFile = "troops.txt";
     static std::size_t count(const EditorSession& s) { return static_cast<std::size_t>(std::max(0, s.troops.gTroopCount)); }
     static const Record& record(const EditorSession& s, std::size_t i) { return s.troops.gTroops[i]; }
     template <class V, class... R> static void visit(const EditorSession& s, V& v, R&... r) {
@@ -276,6 +280,7 @@ struct ItemTraits {
     using Record = ItemRecord;
     static constexpr TableKind kKind = TableKind::Items;
     static constexpr std::string_view kName = "items";
+    static constexpr std::string_view kFile = "item_kinds1.txt";
     static std::size_t count(const EditorSession& s) {
         return std::min(static_cast<std::size_t>(std::max(0, s.items.gItemCount)), s.items.gItems.size());
     }
@@ -300,6 +305,7 @@ struct PartyTemplateTraits {
     using Record = PartyTemplateRecord;
     static constexpr TableKind kKind = TableKind::PartyTemplates;
     static constexpr std::string_view kName = "party_templates";
+    static constexpr std::string_view kFile = "party_templates.txt";
     static std::size_t count(const EditorSession& s) {
         return std::min(static_cast<std::size_t>(std::max(0, s.partyTemplates.gPTCount)),
                         s.partyTemplates.gPartyTemplates.size());
@@ -319,6 +325,27 @@ struct PartyTemplateTraits {
         }
         return BadPartyTemplateField(r);
     }
+    static bool derivedAt(const Field&, std::size_t, std::vector<Column>&) { return false; }
+    static std::string derivedCell(const Record& r, const Column&) { return r.dispName; }
+    static std::optional<std::string> setDerived(Record&, const Column&, std::string_view) {
+        return "display names are changed in the language files";
+    }
+};
+
+struct FactionTraits {
+    using Record = FactionRecord;
+    static constexpr TableKind kKind = TableKind::Factions;
+    static constexpr std::string_view kName = "factions";
+    static constexpr std::string_view kFile = "factions.txt";
+    static std::size_t count(const EditorSession& s) {
+        return std::min(static_cast<std::size_t>(std::max(0, s.factions.gFactionCount)), s.factions.gFactions.size());
+    }
+    static const Record& record(const EditorSession& s, std::size_t i) { return s.factions.gFactions[i]; }
+    template <class V, class... R> static void visit(const EditorSession&, V& v, R&... r) { VisitFaction(v, r...); }
+    static bool edit(EditorSession& s, std::size_t i, std::string_view what, const std::function<bool(Record&)>& f) {
+        return s.editFaction(static_cast<std::int32_t>(i), what, f);
+    }
+    static std::optional<std::string> bad(const EditorSession&, const Record& r) { return BadFactionField(r); }
     static bool derivedAt(const Field&, std::size_t, std::vector<Column>&) { return false; }
     static std::string derivedCell(const Record& r, const Column&) { return r.dispName; }
     static std::optional<std::string> setDerived(Record&, const Column&, std::string_view) {
@@ -526,17 +553,37 @@ std::unique_ptr<Sheet> MakeSheet(EditorSession& session, TableKind table, const 
     case TableKind::PartyTemplates:
         if (session.partyTemplates.gPTCount < 0) return nullptr;
         return std::make_unique<RecordSheet<PartyTemplateTraits>>(session, texts);
+    case TableKind::Factions:
+        if (session.factions.gFactionCount < 0) return nullptr;
+        return std::make_unique<RecordSheet<FactionTraits>>(session, texts);
     }
     return nullptr;
 }
 
+namespace {
+// Every table with a sheet: its kind, its name in commands and settings, its file.
+template <class... T> constexpr std::array<std::tuple<TableKind, std::string_view, std::string_view>, sizeof...(T)> TableList() {
+    return {{{T::kKind, T::kName, T::kFile}...}};
+}
+constexpr auto kTables = TableList<TroopTraits, ItemTraits, PartyTemplateTraits, FactionTraits>();
+} // namespace
+
 std::optional<TableKind> TableNamed(std::string_view name) {
-    if (name == TroopTraits::kName) return TableKind::Troops;
-    if (name == ItemTraits::kName) return TableKind::Items;
-    if (name == PartyTemplateTraits::kName) return TableKind::PartyTemplates;
+    for (const auto& [kind, tableName, file] : kTables)
+        if (name == tableName) return kind;
     return std::nullopt;
 }
 
-std::vector<TableKind> SheetTables() { return {TableKind::Troops, TableKind::Items, TableKind::PartyTemplates}; }
+std::string_view TableFile(TableKind table) {
+    for (const auto& [kind, tableName, file] : kTables)
+        if (kind == table) return file;
+    return {};
+}
+
+std::vector<TableKind> SheetTables() {
+    std::vector<TableKind> out;
+    for (const auto& [kind, tableName, file] : kTables) out.push_back(kind);
+    return out;
+}
 
 } // namespace ostrel::sheet

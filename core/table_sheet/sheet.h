@@ -98,5 +98,7 @@ std::unique_ptr<Sheet> MakeSheet(EditorSession& session, TableKind table, const 
 std::optional<TableKind> TableNamed(std::string_view name);
 // The tables a sheet exists for, in the order the command line lists them.
 std::vector<TableKind> SheetTables();
+// The file a table is read from ("troops.txt"); empty for a table without a sheet.
+std::string_view TableFile(TableKind table);
 
 } // namespace ostrel::sheet

@@ -53,15 +53,6 @@ long double sortValue(const std::string& text) {
 constexpr char kColumnsSection[] = "GridColumns";
 constexpr int kColumnsValueMax = 1 << 16; // a troop's hundreds of columns
 
-// The file a table's grid shows (its window title).
-const char* tableFile(TableKind table) {
-    switch (table) {
-    case TableKind::Troops: return "troops.txt";
-    case TableKind::Items: return "item_kinds1.txt";
-    case TableKind::PartyTemplates: return "party_templates.txt";
-    default: return "";
-    }
-}
 
 } // namespace
 
@@ -308,7 +299,7 @@ void TableGrid::retranslate() {
         if (auto* l = qobject_cast<QLabel*>(control)) l->setText(caption);
         if (auto* b = qobject_cast<QPushButton*>(control)) b->setText(caption);
     }
-    form_.setWindowTitle(qs(FillIn(gridText("title", "%1"), tableFile(table_))));
+    form_.setWindowTitle(qs(FillIn(gridText("title", "%1"), std::string(sheet::TableFile(table_)))));
     // The column captions are the sheet's: built again in the chosen language.
     reload();
 }

@@ -21,8 +21,12 @@ using namespace ostrel_test;
 const char* kFiles[] = {"troops.txt", "item_kinds1.txt", "party_templates.txt"};
 
 struct OpenedModule : SessionSeams {
-    explicit OpenedModule(const std::string& edition = "newer")
+    // factions: the module gets the factions fixture (the fixture modules have no factions.txt).
+    explicit OpenedModule(const std::string& edition = "newer", bool factions = false)
         : game(copyFixtureGame(dir)), session(reporter, progress, clock, dialogs, labels, dir / "bin" / "ostrel") {
+        if (factions)
+            fs::copy_file(fs::path(OSTREL_FIXTURES_DIR) / "factions" / "factions.txt",
+                          game / "Modules" / edition / "factions.txt");
         fillTestMessages(session.messages);
         writeBytes(dir / "bin" / "ostrel.ini",
                    "[Modules]\r\nModDir=" + PathToUtf8(game / "Modules" / edition) + "/module.ini\r\n");
@@ -139,6 +143,43 @@ INSTANTIATE_TEST_SUITE_P(EveryTableBothEditions, SheetRoundTrip,
                                            RoundTripCase{"classic", TableKind::Troops, ".xlsx"},
                                            RoundTripCase{"classic", TableKind::Items, ".xlsx"},
                                            RoundTripCase{"classic", TableKind::PartyTemplates, ".xlsx"}));
+
+// The fourth table gets its sheet from its description alone: one column per relation, an
+// unchanged sheet changes nothing, one relation typed changes exactly that number in the file.
+TEST(SheetOfFactions, RoundTripsAndOneRelationChangesOneNumber) {
+    OpenedModule m("newer", true);
+    const auto s = MakeSheet(m.session, TableKind::Factions);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->rows(), 4u);
+    const fs::path file = m.module() / "factions.txt";
+    const std::string before = readBytes(file);
+    for (const char* extension : {".csv", ".xlsx"}) {
+        const fs::path sheetFile = m.dir / (std::string("factions") + extension);
+        ASSERT_EQ(ExportSheet(*s, sheetFile), "");
+        std::string error;
+        const auto data = ReadSheetFile(sheetFile, &error);
+        ASSERT_TRUE(data) << error;
+        EXPECT_EQ(PlanText(PlanImport(*s, *data)), "no change\n") << extension;
+    }
+    col(*s, "relations(2)");
+    const ImportPlan plan = PlanImport(*s, sheetOf({"id", "relations(2)"}, {{"fac_commoners", "-0.7"}}));
+    ASSERT_EQ(ApplyImport(m.session, *s, plan, "import"), 1u) << PlanText(plan);
+    ASSERT_TRUE(m.session.saveTables({TableKind::Factions}).saved(TableKind::Factions));
+    // Only the commoners' relations line differs, in its third number.
+    const std::string after = readBytes(file);
+    const std::string was = " 0.000000  0.100000  -0.600000  0.000000 ";
+    const std::size_t at = before.find(was);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(after.substr(0, at), before.substr(0, at));
+    const std::size_t lineEnd = before.find('\n', at);
+    const std::string rest = before.substr(lineEnd);
+    ASSERT_GE(after.size(), rest.size());
+    EXPECT_EQ(after.substr(after.size() - rest.size()), rest);
+    std::string line = after.substr(at, after.size() - rest.size() - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_TRUE(line.starts_with(" 0.000000  0.100000  -0.7")) << line;
+    EXPECT_TRUE(line.ends_with("  0.000000 ")) << line;
+}
 
 // --- one change ------------------------------------------------------------------------------
 
