@@ -199,6 +199,17 @@ TEST_F(GridWindowTest, FlagsShowAsWordsAndAreTypedBackAsWordsOrNumber) {
     // The sheet written out keeps the number.
     form = std::make_unique<GridForm>();
     grid = new TableGrid(*form, *shell, TableKind::Troops);
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // Pasted words too: the named ones stored as the number, the others refused by name.
+    const int flags = column("flags");
+    QApplication::clipboard()->setText(QStringLiteral("Mounted\nHero | Knight\n"));
+    clickCell(2, flags);
+    dialogs.answers = {true};
+    QTest::keySequence(form->grdCells, QKeySequence::Paste);
+    EXPECT_EQ(grid->model().sheet()->cell(grid->model().recordOf(2), static_cast<std::size_t>(flags)), "1024");
+    EXPECT_NE(form->labStatus->text().toStdString().find("Knight"), std::string::npos);
     const auto csv = dir.path() / "troops.csv";
     ASSERT_TRUE(grid->exportTo(csv.string()));
     const std::string written = foundation_test::readBytes(csv);
