@@ -1,7 +1,8 @@
 // The grid of a table as a user drives it: a click on a header sorts by the column as numbers,
 // typing into a cell stores through the edit path (or is refused at the cell), a pasted block
 // is one undo step after a question, a copy gives tab-separated text, the filter box narrows
-// the rows and a double click opens the record.
+// the rows and a double click opens the record; flags show as words; every text follows the
+// panel's language buttons; the columns a user hides and moves come back after a restart.
 
 #include <QApplication>
 #include <QClipboard>
