@@ -61,12 +61,40 @@ constexpr int kColumnsValueMax = 1 << 16; // a troop's hundreds of columns
 SheetModel::SheetModel(EditorSession& session, TableKind table, const TextLookup& texts, QObject* parent)
     : QAbstractTableModel(parent), session_(session), table_(table), texts_(texts) {
     sheet_ = sheet::MakeSheet(session_, table_, texts_);
+    nameBitWords();
     applyOrder();
+}
+
+void SheetModel::nameBitWords() {
+    words_.clear();
+    if (!sheet_) return;
+    for (const auto& c : sheet_->columns()) words_.push_back(sheet::BitWordsOf(table_, c.key, texts_));
+}
+
+std::string SheetModel::shownCell(std::size_t record, int column) const {
+    std::string text = sheet_->cell(record, static_cast<std::size_t>(column));
+    const auto& words = words_[static_cast<std::size_t>(column)];
+    if (!words || text.empty()) return text;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return text; // not a number: as it stands
+    return sheet::WordsOf(value, *words);
+}
+
+std::optional<std::string> SheetModel::cellFromUser(int column, const std::string& text, std::string* error) const {
+    const auto& words = words_[static_cast<std::size_t>(column)];
+    if (!words || text.empty()) return text;
+    // Digits alone go to the sheet as typed, so its own check of the number applies.
+    if (text.find_first_not_of("0123456789") == std::string::npos) return text;
+    const auto value = sheet::ValueOfWords(text, *words, error);
+    if (!value) return std::nullopt;
+    return std::to_string(*value);
 }
 
 void SheetModel::reload() {
     beginResetModel();
     sheet_ = sheet::MakeSheet(session_, table_, texts_);
+    nameBitWords();
     applyOrder();
     if (sortColumn_ >= 0 && sheet_ && sortColumn_ < static_cast<int>(sheet_->columns().size())) {
         endResetModel();
@@ -86,7 +114,7 @@ int SheetModel::columnCount(const QModelIndex& parent) const {
 
 QVariant SheetModel::data(const QModelIndex& index, int role) const {
     if (!sheet_ || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    return qs(sheet_->cell(recordOf(index.row()), static_cast<std::size_t>(index.column())));
+    return qs(shownCell(recordOf(index.row()), index.column()));
 }
 
 QVariant SheetModel::headerData(int section, Qt::Orientation o, int role) const {
@@ -108,9 +136,11 @@ Qt::ItemFlags SheetModel::flags(const QModelIndex& index) const {
 bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!sheet_ || !index.isValid() || role != Qt::EditRole) return false;
     const std::size_t record = recordOf(index.row());
-    const std::vector<sheet::CellEdit> cells{{static_cast<std::size_t>(index.column()), utf8(value.toString())}};
-    const sheet::RowOutcome out = sheet_->tryRow(record, cells);
     lastRefusal_.clear();
+    const auto typed = cellFromUser(index.column(), utf8(value.toString()), &lastRefusal_);
+    if (!typed) return false;
+    const std::vector<sheet::CellEdit> cells{{static_cast<std::size_t>(index.column()), *typed}};
+    const sheet::RowOutcome out = sheet_->tryRow(record, cells);
     if (!out.refused.empty()) lastRefusal_ = out.refused.front().reason;
     if (!out.recordRefusal.empty()) lastRefusal_ = out.recordRefusal;
     if (!lastRefusal_.empty() || out.changed.empty()) return false;
@@ -177,7 +207,7 @@ void SheetModel::applyOrder() {
         bool keep = filterText_.empty();
         for (std::size_t c : textColumns)
             if (!keep && containsNoCase(sheet_->cell(r, c), filterText_)) keep = true;
-        if (keep && byValue) keep = containsNoCase(sheet_->cell(r, static_cast<std::size_t>(*filterColumn_)), filterValue_);
+        if (keep && byValue) keep = containsNoCase(shownCell(r, *filterColumn_), filterValue_);
         if (keep) rows_.push_back(r);
     }
 }
@@ -473,15 +503,23 @@ void TableGrid::pasteCells() {
         if (!form_.grdCells->isColumnHidden(logical)) columns.push_back(logical);
     }
     std::map<std::size_t, std::vector<sheet::CellEdit>> edits;
+    std::string wordRefusals;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int r = 0; r < lines.size() && anchor.row() + r < model_->rowCount(); ++r) {
         const QStringList cells = lines[r].split(QLatin1Char('\t'));
         const std::size_t record = model_->recordOf(anchor.row() + r);
-        for (int c = 0; c < cells.size() && c < static_cast<int>(columns.size()); ++c)
-            edits[record].push_back({static_cast<std::size_t>(columns[static_cast<std::size_t>(c)]), utf8(cells[c])});
+        for (int c = 0; c < cells.size() && c < static_cast<int>(columns.size()); ++c) {
+            const int column = columns[static_cast<std::size_t>(c)];
+            std::string error;
+            // A bit word's words become its number; words naming no bit are refused here.
+            if (const auto typed = model_->cellFromUser(column, utf8(cells[c]), &error))
+                edits[record].push_back({static_cast<std::size_t>(column), *typed});
+            else
+                wordRefusals += sheet->id(record) + " " + sheet->columns()[static_cast<std::size_t>(column)].key + ": " + error + "\n";
+        }
     }
     std::size_t changing = 0;
-    std::string refusals;
+    std::string refusals = wordRefusals;
     for (const auto& [record, cells] : edits) {
         const sheet::RowOutcome out = sheet->tryRow(record, cells);
         for (const auto& r : out.refused)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/table_sheet/flag_words.h"
 #include "core/table_sheet/sheet.h"
 #include "windows/kit/editor_services.h"
 #include "windows/kit/ostrel_window.h"
@@ -49,13 +50,20 @@ class SheetModel final : public QAbstractTableModel {
     const std::string& lastRefusal() const { return lastRefusal_; }
     // The cells of rows changed through the session: shown again.
     void refreshCells();
+    // A cell as the grid shows it: a bit word with names as its words, else the sheet's text.
+    std::string shownCell(std::size_t record, int column) const;
+    // What a user typed or pasted into a column, as the sheet takes it (a bit word's words as
+    // its number); nullopt with *error when the words name no bit.
+    std::optional<std::string> cellFromUser(int column, const std::string& text, std::string* error) const;
 
   private:
     void applyOrder();
+    void nameBitWords();
     EditorSession& session_;
     TableKind table_;
     TextLookup texts_;
     std::unique_ptr<sheet::Sheet> sheet_;
+    std::vector<std::optional<sheet::BitWords>> words_; // per column
     std::vector<std::size_t> all_;  // every record, in the sort order
     std::vector<std::size_t> rows_; // the records shown
     std::string filterText_, filterValue_;

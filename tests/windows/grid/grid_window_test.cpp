@@ -1,7 +1,8 @@
 // The grid of a table as a user drives it: a click on a header sorts by the column as numbers,
 // typing into a cell stores through the edit path (or is refused at the cell), a pasted block
 // is one undo step after a question, a copy gives tab-separated text, the filter box narrows
-// the rows and a double click opens the record.
+// the rows and a double click opens the record; flags show as words; every text follows the
+// panel's language buttons; the columns a user hides and moves come back after a restart.
 
 #include <QApplication>
 #include <QClipboard>
@@ -156,6 +157,65 @@ TEST_F(GridWindowTest, FilterNarrowsTheRowsAndDoubleClickOpensTheRecord) {
 
     form->txtFilter->clear();
     EXPECT_EQ(grid->model().rowCount(), all);
+}
+
+// Bit words as words in the cell, typed back as words or a number; the files keep the number.
+TEST_F(GridWindowTest, FlagsShowAsWordsAndAreTypedBackAsWordsOrNumber) {
+    startDemoAndOpen();
+    QTest::mouseClick(shell->form2().cmdLanguage[1], Qt::LeftButton); // English
+    struct Case {
+        TableKind table;
+        const char* typed;
+        const char* stored; // "" when refused
+        const char* shown;  // the cell afterwards, or the text the refusal names
+    };
+    const Case cases[] = {
+        {TableKind::Troops, "Hero | Mounted", "1040", "Hero | Mounted"},
+        {TableKind::Troops, "hero|0x4", "20", "Hero | 0x4"},
+        {TableKind::Troops, "17", "17", "Female | Hero"},
+        {TableKind::Troops, "Hero | Knight", "", "Knight"},
+        {TableKind::Items, "One-handed weapon | Unique", "4098", "One-handed weapon | Unique"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form = std::make_unique<GridForm>();
+        grid = new TableGrid(*form, *shell, c.table);
+        form->resize(1000, 700);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        const int flags = column("flags");
+        const std::string before = grid->model().sheet()->cell(grid->model().recordOf(1), static_cast<std::size_t>(flags));
+        typeIntoCell(1, flags, QString::fromUtf8(c.typed));
+        const std::string stored = grid->model().sheet()->cell(grid->model().recordOf(1), static_cast<std::size_t>(flags));
+        const std::string shown = grid->model().data(grid->model().index(1, flags)).toString().toStdString();
+        if (*c.stored) {
+            EXPECT_EQ(stored, c.stored);
+            EXPECT_EQ(shown, c.shown);
+        } else {
+            EXPECT_EQ(stored, before);
+            EXPECT_NE(form->labStatus->text().toStdString().find(c.shown), std::string::npos)
+                << form->labStatus->text().toStdString();
+        }
+    }
+    // The sheet written out keeps the number.
+    form = std::make_unique<GridForm>();
+    grid = new TableGrid(*form, *shell, TableKind::Troops);
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // Pasted words too: the named ones stored as the number, the others refused by name.
+    const int flags = column("flags");
+    QApplication::clipboard()->setText(QStringLiteral("Mounted\nHero | Knight\n"));
+    clickCell(2, flags);
+    dialogs.answers = {true};
+    QTest::keySequence(form->grdCells, QKeySequence::Paste);
+    EXPECT_EQ(grid->model().sheet()->cell(grid->model().recordOf(2), static_cast<std::size_t>(flags)), "1024");
+    EXPECT_NE(form->labStatus->text().toStdString().find("Knight"), std::string::npos);
+    const auto csv = dir.path() / "troops.csv";
+    ASSERT_TRUE(grid->exportTo(csv.string()));
+    const std::string written = foundation_test::readBytes(csv);
+    EXPECT_NE(written.find(",17,"), std::string::npos);
+    EXPECT_EQ(written.find("Female | Hero"), std::string::npos);
 }
 
 // The grid as the program opens it: the panel's table button, then the table's line in its menu.
