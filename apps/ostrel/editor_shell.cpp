@@ -114,11 +114,11 @@ EditorShell::EditorShell(ShellOptions options)
 
 bool EditorShell::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close) {
-        QObject* windows[4] = {ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()};
+        OstrelWindow* windows[4] = {ptForm_.get(), form1_.get(), form3_.get(), modTester_.get()};
         for (int i = 0; i < 4; ++i)
             if (watched == windows[i]) {
                 form2_->cmdChangeForm[static_cast<std::size_t>(i)]->setEnabled(true);
-                rememberPlace(*static_cast<QWidget*>(watched));
+                rememberPlace(*windows[i]);
             }
     }
     return QObject::eventFilter(watched, event);
