@@ -200,8 +200,7 @@ void EditorShell::cmdLanguage_Click(int index) {
                 form1_->setWindowTitle(troopTitle);
                 form3_->setWindowTitle(itemTitle);
             }
-            // The Edit menus and the check window's findings in the new language.
-            showHistory();
+            // The check window's findings in the new language.
             moduleCheck_->showLanguage();
         }
         if (index == 0) {

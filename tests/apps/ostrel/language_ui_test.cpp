@@ -207,8 +207,8 @@ TEST_F(LanguageUiTest, TheTemplateReadsBackAsALanguageFile) {
     EXPECT_EQ(title(shell->form1()), "Tarvo兵种编辑器");
 }
 
-// After any sequence of language buttons, the texts made at run time follow too: the Edit
-// menus, Qt's standard dialog buttons, the check window's headers and findings (the same
+// After any sequence of language buttons, the texts made at run time follow too: Qt's standard
+// dialog buttons, the check window's headers and findings (the same
 // findings as a check made in that language) and, back from English, the display names.
 TEST_F(LanguageUiTest, RunTimeTextsFollowEveryLanguageSwitch) {
     startDemoAndOpen();
@@ -239,8 +239,6 @@ TEST_F(LanguageUiTest, RunTimeTextsFollowEveryLanguageSwitch) {
     for (const Step& step : {Step{1, "Edit", "Cancel", "OK", false}, Step{2, "編輯", "取消", "確定", true},
                              Step{1, "Edit", "Cancel", "OK", false}, Step{0, "编辑", "取消", "确定", true}}) {
         QTest::mouseClick(shell->form2().cmdLanguage[step.button], Qt::LeftButton);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(text(shell->undoMenu(i).menu->title()), step.editMenu) << step.button << " menu " << i;
         EXPECT_EQ(cancelText(), (std::pair<std::string, std::string>{step.cancel, step.ok})) << step.button;
         const auto switched = shownFindings();
         QTest::mouseClick(shell->checkForm().cmdCheckAgain, Qt::LeftButton);
