@@ -151,6 +151,10 @@ EditorShell::~EditorShell() {
     if (standardTexts_) QCoreApplication::removeTranslator(standardTexts_.get());
 }
 
+QPushButton& EditorShell::factionsButton() {
+    return *form2_->cmdChangeForm[static_cast<std::size_t>(factionEditor_->panelCaptionKey())];
+}
+
 foundation::Reporter& EditorShell::reporter() {
     return *reporter_;
 }

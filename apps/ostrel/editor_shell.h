@@ -95,7 +95,7 @@ class EditorShell final : public QObject, public EditorServices, private OpenHoo
     ModuleCheck& moduleCheck() { return *moduleCheck_; }
     FactionForm& factionForm() { return *factionForm_; }
     FactionEditor& factionEditor() { return *factionEditor_; }
-    QPushButton& factionsButton() { return *form2_->cmdChangeForm[4]; }
+    QPushButton& factionsButton();
 
     // --- EditorServices ------------------------------------------------------------------
     EditorSession& session() override { return *session_; }
