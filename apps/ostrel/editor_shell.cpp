@@ -105,6 +105,7 @@ EditorShell::EditorShell(ShellOptions options)
     });
     QCoreApplication::installTranslator(standardTexts_.get());
     helpView_ = std::make_unique<DebugHelpView>(*this);
+    factionEditor_->start();
 
     // New items reach the troop editor's item picker at once: every item, position = number.
     connect(modTesterController_.get(), &ModTester::tablesChanged, this, [this] { showTablesAgain(true); });
@@ -184,8 +185,11 @@ void EditorShell::connectEvents() {
         connect(f.cmdSelectMod[i], &QPushButton::clicked, this, [this, i] { cmdSelectMod_Click(i); });
     for (int i = 0; i < 3; ++i)
         connect(f.cmdLanguage[i], &QPushButton::clicked, this, [this, i] { cmdLanguage_Click(i); });
-    for (int i = 0; i < 4; ++i)
-        connect(f.cmdChangeForm[i], &QPushButton::clicked, this, [this, i] { cmdChangeForm_Click(i); });
+    for (const EditingWindow* w : editingWindows_) {
+        const int key = w->panelCaptionKey();
+        connect(f.cmdChangeForm[static_cast<std::size_t>(key)], &QPushButton::clicked, this,
+                [this, key] { cmdChangeForm_Click(key); });
+    }
     connect(&f, &Form2::closeRequested, this, [this] { cmdQuit_Click(); });
     connect(form1_->cmdBuildTroopsTree, &QPushButton::clicked, this, [this] {
         cmdBuildTroopsTree_Click(*form1_, *session_, dialogs_, PathToUtf8(options_.programFile.parent_path()));
@@ -490,19 +494,12 @@ void EditorShell::setUpModuleCheck() {
             if (w->tableKind() == table) {
                 cmdChangeForm_Click(w->panelCaptionKey());
                 w->showField(f.record, f.field);
+                // The editor comes forward with the keyboard in the field (the field is its
+                // focus widget), and the check window stays where it is, behind it.
+                w->window().raise();
+                w->window().activateWindow();
                 return;
             }
-        const int editor = f.table == CheckTable::PartyTemplates ? 0 : f.table == CheckTable::Troops ? 1 : 2;
-        if (f.table == CheckTable::DisplayNames || f.table == CheckTable::Registry || busy_) return;
-        cmdChangeForm_Click(editor);
-        if (editor == 0) ptEditor_->showField(f.record, f.field);
-        if (editor == 1) troopEditor_->showField(f.record, f.field);
-        if (editor == 2) itemEditor_->showField(f.record, f.field);
-        // The editor comes forward with the keyboard in the field (the field is its focus
-        // widget), and the check window stays where it is, behind it.
-        OstrelWindow* windows[3] = {ptForm_.get(), form1_.get(), form3_.get()};
-        windows[editor]->raise();
-        windows[editor]->activateWindow();
     };
 }
 

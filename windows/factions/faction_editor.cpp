@@ -41,6 +41,9 @@ FactionEditor::FactionEditor(FactionForm& form, EditorServices& services) : form
     }
     connect(form_.txtRelation, &QLineEdit::textChanged, this, [this] { relationTyped(BoxStep::Typing); });
     connect(form_.txtRelation, &QLineEdit::editingFinished, this, [this] { relationTyped(BoxStep::Leaving); });
+}
+
+void FactionEditor::start() {
     applyTexts();
     showFaction(-1);
 }

@@ -22,7 +22,10 @@ class FactionForm;
 class FactionEditor final : public QObject, public EditingWindow {
     Q_OBJECT
   public:
+    // Keeps the services only: the shell makes its editing windows before its session.
     FactionEditor(FactionForm& form, EditorServices& services);
+    // Once the services' session and language exist: the texts and an empty, disabled form.
+    void start();
 
     // The table as it stands (after an open, an undo, a redo, a save): the list with its filter,
     // the faction shown and the pairs whose sides differ.

@@ -311,6 +311,7 @@ void TroopEditor::render() {
     const TroopTable& table = services_.session().troops;
     form_.enableEdit(false);
     form_.cmdSaveSkillWP->setEnabled(false);
+    for (auto* b : form_.txtWP) b->setEnabled(false);
     if (!current()) {
         shown_ = -1;
         clearFields();
@@ -345,6 +346,8 @@ void TroopEditor::render() {
     form_.txtItemTxtID->setText(Qs(getTXTID(5, n)));
     form_.enableEdit(true);
     form_.cmdSaveSkillWP->setEnabled(true);
+    // A proficiency is typed like every other number: the box takes keys while a troop is shown.
+    for (auto* b : form_.txtWP) b->setEnabled(true);
     fillingTroop = false;
 }
 

@@ -56,6 +56,7 @@ const PanelControl kPanel[] = {
     {"cmdChangeForm", 1, "兵种编辑器", false, true, ""},
     {"cmdChangeForm", 2, "物品编辑器", false, true, ""},
     {"cmdChangeForm", 3, "Mod Tester", false, true, ""},
+    {"cmdChangeForm", 4, "势力编辑器", false, true, ""},
     {"MainProgBar", -1, "", true, true, ""},
     {"Inform_lab", -1, "", true, true, ""},
     {"labStatusBar", -1, "", true, true, ""},

@@ -496,7 +496,7 @@ TEST(CliSheets, ExportImportDryRunAndOneChangedCell) {
     EXPECT_NE(after.find("  4 4 4 4 9"), std::string::npos);
 
     for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"export", PathToUtf8(module), "factions", "x.csv"},
+         {std::vector<std::string>{"export", PathToUtf8(module), "parties", "x.csv"},
           std::vector<std::string>{"import", PathToUtf8(module), "troops"},
           std::vector<std::string>{"export", PathToUtf8(module), "troops", "x.csv", "--dry-run"}}) {
         CliRun r(bad);

@@ -46,7 +46,7 @@ TEST_F(ModuleCli, DecodesWhatTheDemoModuleHoldsAndListsTheRest) {
     EXPECT_EQ(scripts.rfind("scripts = [\n    (\"game_start\", [\n", 0), 0u) << scripts;
     EXPECT_NE(scripts.find("\"trp_player\""), std::string::npos);
     EXPECT_TRUE(says("[1/5] scripts.txt"));  // progress
-    EXPECT_TRUE(says("read for names only: party_templates.txt, troops.txt"));
+    EXPECT_TRUE(says("read for names only: factions.txt, party_templates.txt, troops.txt"));
     EXPECT_TRUE(says("not decoded (not known): module.ini"));
     EXPECT_TRUE(says("variables.txt not found"));  // the demo names no variables
     EXPECT_EQ(out.str(), "");

@@ -90,15 +90,15 @@ TEST_F(MainFormNames, AFolderThatIsGoneOrLacksNameFilesIsReported) {
     EXPECT_EQ(form->moduleNames(), nullptr);
     EXPECT_NE(form->StatusLabel->text().toStdString().find("gone"), std::string::npos);
 
-    // The demo module has 6 of the 22 files that name objects (actions.txt, for animations,
+    // The demo module has 7 of the 22 files that name objects (actions.txt, for animations,
     // is one of the missing): the first missing one is shown, with how many more there are,
     // and the names it has are used.
     const auto demo = std::filesystem::path(OSTREL_SOURCE_DIR) / "demo" / "Modules" / "Demo";
     dialogs.files = {(demo / "troops.txt").string()};
     form->cmdModuleFolder->click();
     const std::string status = form->StatusLabel->text().toStdString();
-    EXPECT_NE(status.find("factions.txt not found"), std::string::npos) << status;
-    EXPECT_NE(status.find("(+15)"), std::string::npos) << status;
+    EXPECT_NE(status.find("parties.txt not found"), std::string::npos) << status;
+    EXPECT_NE(status.find("(+14)"), std::string::npos) << status;
     EXPECT_EQ(Convert(*form, "1 2133 2 360287970189639680 0"), "(assign, \"trp_player\", 0),\n");
 }
 

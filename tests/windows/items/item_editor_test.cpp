@@ -467,6 +467,8 @@ TEST_F(ItemEditorTest, MeshBoxesShowTheItemsOwnSlotsAndTheCountIsTakenOnClick) {
     type(f().Tmdlnm[2], "m_new");
     EXPECT_EQ(item(5).meshNames[1], "m_new");
     EXPECT_TRUE(item(5).edited);
+    // Every mesh the count takes in needs a name first.
+    type(f().Tmdlnm[3], "m_third");
     f().T_mdl->setFocus();
     f().T_mdl->selectAll();
     QTest::keyClicks(f().T_mdl, "3"); // typed: not taken yet
