@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "tests/core/foundation/temp_dir.h"
@@ -226,10 +227,13 @@ class PanelGridTest : public ShellTest {
     static void pickInNextMenu(std::function<QString(QMenu&)> which) {
         auto tries = std::make_shared<int>(0);
         auto pick = std::make_shared<std::function<void()>>();
-        *pick = [which, tries, pick] {
+        // The function holds itself weakly (no cycle, nothing leaks); each waiting timer holds it.
+        const std::weak_ptr<std::function<void()>> self = pick;
+        *pick = [which, tries, self] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu) {
-                if (++*tries < 200) QTimer::singleShot(10, *pick);
+                if (++*tries < 200)
+                    if (auto again = self.lock()) QTimer::singleShot(10, [again] { (*again)(); });
                 return;
             }
             const QString wanted = which(*menu);
@@ -241,7 +245,7 @@ class PanelGridTest : public ShellTest {
             menu->close();
             ADD_FAILURE() << "no line " << wanted.toStdString() << " in the menu";
         };
-        QTimer::singleShot(0, *pick);
+        QTimer::singleShot(0, [pick] { (*pick)(); });
     }
     GridForm* openFromPanel(const char* file) {
         pickInNextMenu([file](QMenu&) { return QString::fromUtf8(file); });
