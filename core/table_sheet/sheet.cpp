@@ -276,7 +276,17 @@ struct TroopTraits {
     }
 };
 
-struct ItemTraits {
+// A table whose only derived column is the display name (read-only: it lives in the language
+// files).
+template <class R> struct DisplayNameOnly {
+    static bool derivedAt(const Field&, std::size_t, std::vector<Column>&) { return false; }
+    static std::string derivedCell(const R& r, const Column&) { return r.dispName; }
+    static std::optional<std::string> setDerived(R&, const Column&, std::string_view) {
+        return "display names are changed in the language files";
+    }
+};
+
+struct ItemTraits : DisplayNameOnly<ItemRecord> {
     using Record = ItemRecord;
     static constexpr TableKind kKind = TableKind::Items;
     static constexpr std::string_view kName = "items";
@@ -294,14 +304,9 @@ struct ItemTraits {
     static std::optional<std::string> bad(const EditorSession& s, const Record& r) {
         return BadItemField(r, ItemEditionOf(s.items.gItemHeader));
     }
-    static bool derivedAt(const Field&, std::size_t, std::vector<Column>&) { return false; }
-    static std::string derivedCell(const Record& r, const Column&) { return r.dispName; }
-    static std::optional<std::string> setDerived(Record&, const Column&, std::string_view) {
-        return "display names are changed in the language files";
-    }
 };
 
-struct PartyTemplateTraits {
+struct PartyTemplateTraits : DisplayNameOnly<PartyTemplateRecord> {
     using Record = PartyTemplateRecord;
     static constexpr TableKind kKind = TableKind::PartyTemplates;
     static constexpr std::string_view kName = "party_templates";
@@ -325,14 +330,9 @@ struct PartyTemplateTraits {
         }
         return BadPartyTemplateField(r);
     }
-    static bool derivedAt(const Field&, std::size_t, std::vector<Column>&) { return false; }
-    static std::string derivedCell(const Record& r, const Column&) { return r.dispName; }
-    static std::optional<std::string> setDerived(Record&, const Column&, std::string_view) {
-        return "display names are changed in the language files";
-    }
 };
 
-struct FactionTraits {
+struct FactionTraits : DisplayNameOnly<FactionRecord> {
     using Record = FactionRecord;
     static constexpr TableKind kKind = TableKind::Factions;
     static constexpr std::string_view kName = "factions";
@@ -346,11 +346,6 @@ struct FactionTraits {
         return s.editFaction(static_cast<std::int32_t>(i), what, f);
     }
     static std::optional<std::string> bad(const EditorSession&, const Record& r) { return BadFactionField(r); }
-    static bool derivedAt(const Field&, std::size_t, std::vector<Column>&) { return false; }
-    static std::string derivedCell(const Record& r, const Column&) { return r.dispName; }
-    static std::optional<std::string> setDerived(Record&, const Column&, std::string_view) {
-        return "display names are changed in the language files";
-    }
 };
 
 // The sheet over one table, through its traits.
